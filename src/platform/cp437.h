@@ -1,0 +1,26 @@
+// Code page 437: the PC character set of every screen cell.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kivo {
+
+// Returns the Unicode code point shown for a code page 437 byte (0 shows as a blank).
+char32_t Cp437ToUnicode(uint8_t ch);
+
+// Returns the code page 437 byte for a code point, or '?' when the set lacks it.
+uint8_t UnicodeToCp437(char32_t cp);
+
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, char32_t cp);
+
+// Converts code page 437 bytes to UTF-8.
+std::string Cp437ToUtf8(std::string_view text);
+
+// Converts UTF-8 text to code page 437, character by character ("?" where
+// the set lacks a character or the input is not valid UTF-8).
+std::string Utf8ToCp437(std::string_view text);
+
+}  // namespace kivo

@@ -1,0 +1,70 @@
+// Keys as the program sees them: one character, or a zero character and a scan code.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string_view>
+
+namespace kivo {
+
+namespace scan {
+inline constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66,
+                         kF9 = 67, kF10 = 68;
+inline constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
+                         kPgDn = 81, kIns = 82, kDel = 83, kShiftF1 = 84;
+inline constexpr uint8_t kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117;
+}  // namespace scan
+
+namespace keych {
+inline constexpr char kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27;
+}  // namespace keych
+
+struct Key {
+  char ch = 0;       // the character of an ordinary key; 0 for an extended key
+  uint8_t scan = 0;  // the scan code of an extended key
+
+  static constexpr Key Char(char c) { return Key{c, 0}; }
+  static constexpr Key Extended(uint8_t code) { return Key{0, code}; }
+  constexpr bool extended() const { return ch == 0; }
+  bool operator==(const Key&) const = default;
+};
+
+// A keyboard: terminal input, or a script in tests.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Returns the next waiting key. When none is waiting, waits up to `timeout`
+  // (zero: no wait) and returns nothing if no key came.
+  virtual std::optional<Key> Poll(std::chrono::milliseconds timeout) = 0;
+  // Waits for the next key, however long it takes.
+  virtual Key Wait() = 0;
+  // Discards every key waiting.
+  virtual void Flush() = 0;
+};
+
+// Keys given in advance; for tests. Waiting on an empty script is a test error.
+class ScriptedKeys : public KeySource {
+ public:
+  void Push(Key key) { keys_.push_back(key); }
+  void PushText(std::string_view text) {
+    for (char c : text) keys_.push_back(Key::Char(c));
+  }
+  void PushExtended(uint8_t code) { keys_.push_back(Key::Extended(code)); }
+  bool empty() const { return keys_.empty(); }
+  size_t pending() const { return keys_.size(); }
+
+  std::optional<Key> Poll(std::chrono::milliseconds timeout) override;
+  Key Wait() override;
+  void Flush() override { keys_.clear(); }
+
+  // How often Poll found the script empty while asked to wait (idle passes).
+  int idle_waits() const { return idle_waits_; }
+
+ private:
+  std::deque<Key> keys_;
+  int idle_waits_ = 0;
+};
+
+}  // namespace kivo

@@ -1,0 +1,73 @@
+// The screen services: text and attributes written straight into cells,
+// saved and restored rectangles, scrolled windows, the cursor.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/cell_grid.h"
+#include "platform/console.h"
+
+namespace kivo {
+
+// Returns the attribute byte for a foreground (0-31) and background (0-15)
+// colour number: numbers 16-31 and backgrounds 8-15 set bit 7.
+constexpr uint8_t MakeAttr(int fg, int bg) {
+  return static_cast<uint8_t>(((fg & 16) * 8) | ((bg & 15) * 16) | (fg & 15));
+}
+
+// The 80 x ScreenRows cell buffer every Part draws into, shown through a Console.
+// Nothing is ever written outside the screen's cells.
+class Screen {
+ public:
+  Screen(Console& console, int rows) : console_(&console), grid_(rows) {}
+
+  int rows() const { return grid_.rows(); }
+  const CellGrid& grid() const { return grid_; }
+  Console& console() { return *console_; }
+
+  // Sets the console to 80 x rows; the screen is cleared and the cursor homed.
+  void SetTextRows(int rows);
+  // Attribute bit 7 always means bright background here: blinking has no meaning on a terminal.
+  void SetBlink(bool) {}
+  // Clears every cell to a blank in attribute 07h.
+  void Clear();
+
+  // Writes text into the cells from (row, col) on, running on into the next row.
+  void PrintAt(std::string_view text, int row, int col, uint8_t attr);
+  // Sets the attribute of every cell of the rectangle; characters stay.
+  void PaintBox(int top, int left, int bottom, int right, uint8_t attr);
+  // Copies the rectangle's cells, row by row.
+  std::vector<Cell> SaveRect(int top, int left, int bottom, int right) const;
+  // Copies saved cells back into the rectangle.
+  void RestoreRect(const std::vector<Cell>& buffer, int top, int left, int bottom, int right);
+  // Scroll the window's contents by lines rows, filling with blanks in the
+  // attribute of its top-left cell; the cursor is left at (top, left).
+  void ScrollUp(int top, int left, int bottom, int right, int lines);
+  void ScrollDown(int top, int left, int bottom, int right, int lines);
+
+  void SetCursor(int row, int col) {
+    cursor_.row = row;
+    cursor_.col = col;
+  }
+  void HideCursor() { cursor_.visible = false; }
+  // Shows the cursor as a full block (insert) or the lower half (overwrite).
+  void ShowCursor(bool block) {
+    cursor_.visible = true;
+    cursor_.block = block;
+  }
+  const CursorState& cursor() const { return cursor_; }
+
+  // Shows the cells on the console (the console sends only what changed).
+  void Refresh() { console_->Present(grid_, cursor_); }
+
+ private:
+  void Scroll(int top, int left, int bottom, int right, int lines, bool up);
+
+  Console* console_;
+  CellGrid grid_;
+  CursorState cursor_;
+};
+
+}  // namespace kivo

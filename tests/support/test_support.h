@@ -1,0 +1,28 @@
+// Helpers shared by the test suites: temporary host directories.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kivo::testing {
+
+// A fresh host directory removed again at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Creates a file (and its parent directories) below the directory.
+  std::filesystem::path WriteFile(const std::string& relative, std::string_view content = {}) const;
+  // Creates a directory (and its parents) below the directory.
+  std::filesystem::path MakeDir(const std::string& relative) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace kivo::testing
