@@ -42,6 +42,8 @@ class KeySource {
   virtual Key Wait() = 0;
   // Discards every key waiting.
   virtual void Flush() = 0;
+  // True once the program has been asked to end (SIGTERM, SIGHUP, a lost terminal).
+  virtual bool QuitRequested() const { return false; }
 };
 
 // Keys given in advance; for tests. Waiting on an empty script is a test error.
