@@ -23,4 +23,9 @@ LocalTime SystemClock::Now() const {
   return t;
 }
 
+long long SystemClock::MonotonicMs() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace kivo

@@ -13,11 +13,14 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalTime Now() const = 0;
+  // Milliseconds of a clock that never goes back, for measuring intervals.
+  virtual long long MonotonicMs() const = 0;
 };
 
 class SystemClock : public Clock {
  public:
   LocalTime Now() const override;
+  long long MonotonicMs() const override;
 };
 
 class FixedClock : public Clock {
@@ -25,9 +28,12 @@ class FixedClock : public Clock {
   explicit FixedClock(LocalTime t = {}) : time_(t) {}
   void Set(LocalTime t) { time_ = t; }
   LocalTime Now() const override { return time_; }
+  long long MonotonicMs() const override { return monotonic_ms_; }
+  void Advance(long long ms) { monotonic_ms_ += ms; }
 
  private:
   LocalTime time_;
+  long long monotonic_ms_ = 0;
 };
 
 }  // namespace kivo

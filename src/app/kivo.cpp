@@ -1,0 +1,166 @@
+#include "app/kivo.h"
+
+#include <algorithm>
+
+#include "app/key_tables.h"
+#include "app/status_line.h"
+
+namespace kivo {
+namespace {
+
+// While keys stream in, the terminal is still refreshed this often.
+constexpr long long kRefreshIntervalMs = 40;
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+std::array<std::string, 2> BuildTitleRows() {
+  std::string row1 = std::string(25, ' ') + "MOSSGLADE SOFTWARE" + std::string(15, ' ') + "            V1.02 ";
+  row1.resize(80, ' ');
+  std::string row2(80, ' ');
+  row2.replace(59, 16, "F1-Help F10-Exit");
+  return {row1, row2};
+}
+
+Kivo::Kivo(Host host, Options options)
+    : host_(host),
+      options_(std::move(options)),
+      scheme_(),
+      screen_(host.console, options_.ScreenRows),
+      main_(screen_, scheme_, BuildTitleRows()) {
+  // Display kind: no colours on a terminal without them or when NO_COLOR is
+  // set; bright backgrounds need 16 colours.
+  const int colours = host_.console.ColourCount();
+  use_colour_ = colours > 0 && !host_.env.Get("NO_COLOR").has_value() && !options_.black_white;
+  ega_monitor_ = (colours >= 16 && !options_.cga_colours) ? 1 : 0;
+  scheme_ = MakeColourScheme(use_colour_, ega_monitor_);
+}
+
+void Kivo::Start() {
+  screen_.SetTextRows(options_.ScreenRows);
+  screen_.SetCursor(screen_.rows(), 79);
+  screen_.HideCursor();
+  screen_.SetBlink(false);
+
+  main_.DrawTreePane();
+  main_.DrawOutputPane();
+  main_.DrawFilesPane();
+  main_.SaveScreen(MainScreen::kBlankFiles);
+
+  main_.ShowPaneFocus();
+  UpdateStatusLine();
+  main_.SaveMainScreen();
+  screen_.SetCursor(screen_.rows(), 80);
+  screen_.HideCursor();
+  loop_ = LoopState{};
+  screen_.Refresh();
+  last_refresh_ms_ = host_.clock.MonotonicMs();
+}
+
+void Kivo::UpdateStatusLine() {
+  const std::string line = BuildStatusLine(host_.clock.Now(), loop_.Insert, host_.locks.Read());
+  screen_.PrintAt(std::string_view(line).substr(0, 80), screen_.rows(), 1, scheme_.StatusText);
+}
+
+void Kivo::RefreshIfDue() {
+  const long long now = host_.clock.MonotonicMs();
+  if (now - last_refresh_ms_ >= kRefreshIntervalMs) {
+    screen_.Refresh();
+    last_refresh_ms_ = now;
+  }
+}
+
+std::optional<Key> Kivo::PollKey(std::chrono::milliseconds timeout) {
+  std::optional<Key> key = host_.keys.Poll(std::chrono::milliseconds(0));
+  if (key) {
+    RefreshIfDue();
+  } else {
+    screen_.Refresh();
+    last_refresh_ms_ = host_.clock.MonotonicMs();
+    if (timeout.count() > 0) key = host_.keys.Poll(timeout);
+  }
+  if (key && key->extended() && key->scan == scan::kIns) loop_.Insert = !loop_.Insert;
+  return key;
+}
+
+Key Kivo::WaitKey() {
+  if (auto key = PollKey()) return *key;
+  Key key = host_.keys.Wait();
+  if (key.extended() && key.scan == scan::kIns) loop_.Insert = !loop_.Insert;
+  return key;
+}
+
+void Kivo::Run() { RunLoop(false); }
+
+void Kivo::RunUntilIdle() { RunLoop(true); }
+
+void Kivo::RunLoop(bool until_idle) {
+  idle_reached_ = false;
+  Next next = Next::kLoopHead;
+  while (!ended_ && !idle_reached_) {
+    if (host_.keys.QuitRequested()) {
+      ended_ = true;
+      break;
+    }
+    switch (next) {
+      case Next::kExit:
+        ended_ = true;
+        continue;
+      case Next::kDispatchPending:
+        next = DispatchOrdinary();
+        continue;
+      case Next::kLoopHead:
+        loop_.ScanCode = 0;
+        break;
+      case Next::kStatusEntry:
+        UpdateStatusLine();
+        break;
+    }
+    // A key read ahead that the ordinary table left alone goes to the extended table.
+    if (loop_.PendingKey && loop_.PendingKey->extended()) {
+      next = DispatchExtended();
+      continue;
+    }
+    loop_.PendingKey = PollKey();
+    next = loop_.PendingKey ? Dispatch() : Idle(until_idle);
+  }
+  screen_.Refresh();
+}
+
+Next Kivo::Idle(bool until_idle) {
+  UpdateStatusLine();
+  // Sleep in the input wait until a key comes or the clock reaches the next second.
+  const auto now = host_.clock.Now();
+  const auto wait = std::chrono::milliseconds(std::max(1, 1000 - now.millisecond));
+  loop_.PendingKey = PollKey(wait);
+  if (loop_.PendingKey) return Dispatch();
+  if (until_idle) idle_reached_ = true;
+  return Next::kStatusEntry;
+}
+
+Next Kivo::Dispatch() { return loop_.PendingKey->extended() ? DispatchExtended() : DispatchOrdinary(); }
+
+Next Kivo::DispatchOrdinary() {
+  if (!loop_.PendingKey || loop_.PendingKey->extended()) return Next::kStatusEntry;
+  const char key = Upper(loop_.PendingKey->ch);
+  for (const OrdinaryKeyRow& row : OrdinaryKeyTable()) {
+    if (row.key == key && row.condition(*this)) {
+      loop_.PendingKey.reset();
+      return row.action(*this);
+    }
+  }
+  loop_.PendingKey.reset();
+  return Next::kStatusEntry;
+}
+
+Next Kivo::DispatchExtended() {
+  loop_.ScanCode = loop_.PendingKey->scan;
+  loop_.PendingKey.reset();
+  for (const ExtendedKeyRow& row : ExtendedKeyTable()) {
+    if ((row.scan == kAnyScanCode || row.scan == loop_.ScanCode) && row.condition(*this)) return row.action(*this);
+  }
+  return Next::kLoopHead;
+}
+
+}  // namespace kivo

@@ -1,0 +1,91 @@
+// The assembled program: start-up, the key loop and the state of every pane.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "app/loop_state.h"
+#include "app/options.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos_fs.h"
+#include "platform/host_env.h"
+#include "platform/keys.h"
+#include "platform/lock_states.h"
+#include "screen/colour_scheme.h"
+#include "screen/main_screen.h"
+#include "screen/screen.h"
+
+namespace kivo {
+
+// What the host gives the program: the display, the keyboard, the clock, the
+// lock lights, the drives and the environment.
+struct Host {
+  Console& console;
+  KeySource& keys;
+  const Clock& clock;
+  LockSource& locks;
+  DosFileSystem& fs;
+  const HostEnv& env;
+};
+
+// Returns the two title rows: maker and version, key hint.
+std::array<std::string, 2> BuildTitleRows();
+
+class Kivo {
+ public:
+  Kivo(Host host, Options options);
+
+  // Sets up the display and draws the filled main screen.
+  void Start();
+  // Runs the key loop until F10 or a request to quit.
+  void Run();
+  // Runs the key loop until every waiting key is handled and an idle pass is done (tests).
+  void RunUntilIdle();
+  bool ended() const { return ended_; }
+
+  // Returns a waiting key, else waits up to timeout for one. The terminal is
+  // refreshed before any wait and at a steady rate while keys stream in. The
+  // Ins key flips the insert state as it is read.
+  std::optional<Key> PollKey(std::chrono::milliseconds timeout = std::chrono::milliseconds(0));
+  // Waits for a key, however long it takes.
+  Key WaitKey();
+
+  // Rebuilds the status line on the bottom row.
+  void UpdateStatusLine();
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  MainScreen& main_screen() { return main_; }
+  const ColourScheme& scheme() const { return scheme_; }
+  LoopState& loop() { return loop_; }
+  const LoopState& loop() const { return loop_; }
+  const Options& options() const { return options_; }
+  Host& host() { return host_; }
+  bool use_colour() const { return use_colour_; }
+  int ega_monitor() const { return ega_monitor_; }
+
+ private:
+  void RunLoop(bool until_idle);
+  Next Idle(bool until_idle);
+  Next Dispatch();
+  Next DispatchOrdinary();
+  Next DispatchExtended();
+  void RefreshIfDue();
+
+  Host host_;
+  Options options_;
+  bool use_colour_ = true;
+  int ega_monitor_ = 0;
+  ColourScheme scheme_;
+  Screen screen_;
+  MainScreen main_;
+  LoopState loop_;
+  bool ended_ = false;
+  bool idle_reached_ = false;
+  long long last_refresh_ms_ = 0;
+};
+
+}  // namespace kivo

@@ -1,0 +1,77 @@
+#include "screen/main_screen.h"
+
+#include "screen/window.h"
+
+namespace kivo {
+
+const std::array<std::string, 3> kBannerLines = {
+    "   kivo  -  keyboard file manager and archive browser  ",
+    "   Trees, files, ZIP and ARC archives on one screen.   ",
+    "   Press F1 for the keys, F10 to leave.  Mossglade.    ",
+};
+
+void MainScreen::DrawTreePane() {
+  screen_.PrintAt(title_rows_[0], 1, 1, scheme_.TitleRow1);
+  screen_.PrintAt(title_rows_[1], 2, 1, scheme_.TitleRow2);
+  DrawWindow(screen_, 4, 2, rows() - 10, 57, 2, scheme_.PaneFrame.fg, scheme_.PaneFrame.bg, scheme_.PaneTitle,
+             "Directory Structure");
+}
+
+void MainScreen::DrawOutputPane() {
+  DrawWindow(screen_, rows() - 7, 2, rows() - 2, 57, 2, scheme_.PaneFrame.fg, scheme_.PaneFrame.bg,
+             scheme_.PaneTitle, "Output Path Specification");
+  for (int i = 0; i < 3; ++i) screen_.PrintAt(kBannerLines[static_cast<size_t>(i)], rows() - 5 + i, 3, scheme_.NormalText);
+}
+
+void MainScreen::DrawFilesPane() {
+  DrawWindow(screen_, 4, 60, rows() - 2, 79, 2, scheme_.PaneFrame.fg, scheme_.PaneFrame.bg, scheme_.PaneTitle,
+             "Dir Files");
+}
+
+void MainScreen::ShowPaneFocus() {
+  focus_on_files_ = !focus_on_files_;
+  screen_.PrintAt("Directory Structure", 3, 3, focus_on_files_ ? scheme_.NormalText : scheme_.ActiveTitle);
+  screen_.PrintAt("Dir Files", 3, 61, focus_on_files_ ? scheme_.ActiveTitle : scheme_.NormalText);
+  SaveMainScreen();
+  screen_.SetCursor(rows(), 79);
+}
+
+void MainScreen::DrawDialogBox() {
+  screen_.PaintBox(8, 23, 14, 25, scheme_.Shadow);
+  screen_.PaintBox(15, 23, 15, 55, scheme_.Shadow);
+  DrawWindow(screen_, 8, 25, 13, 56, 4, scheme_.DialogFrame.fg, scheme_.DialogFrame.bg, scheme_.DialogTitle, "");
+}
+
+void MainScreen::DrawHelpBox(int left, int right, int lines) {
+  screen_.PaintBox(4, left - 2, lines + 4, left + 1, scheme_.Shadow);
+  screen_.PaintBox(lines + 4, left - 2, lines + 4, right - 1, scheme_.Shadow);
+  DrawWindow(screen_, 4, left, lines + 2, right, 4, scheme_.DialogFrame.fg, scheme_.DialogFrame.bg,
+             scheme_.DialogTitle, "");
+}
+
+MainScreen::Area MainScreen::AreaOf(Slot slot) const {
+  if (slot == kBlankFiles) return {4, 60, rows() - 3, 78};
+  return {1, 1, rows() - 1, 80};
+}
+
+std::vector<Cell>& MainScreen::StorageOf(Slot slot) {
+  switch (slot) {
+    case kMain: return main_slot_;
+    case kSecond: return second_slot_;
+    case kBlankFiles: break;
+  }
+  return blank_files_slot_;
+}
+
+void MainScreen::SaveScreen(Slot slot) {
+  const Area a = AreaOf(slot);
+  StorageOf(slot) = screen_.SaveRect(a.top, a.left, a.bottom, a.right);
+}
+
+void MainScreen::RestoreScreen(Slot slot) {
+  const Area a = AreaOf(slot);
+  // A slot never saved restores as cells of character 0 in attribute 0.
+  screen_.RestoreRect(StorageOf(slot), a.top, a.left, a.bottom, a.right);
+}
+
+}  // namespace kivo
