@@ -63,6 +63,11 @@ void Kivo::UpdateStatusLine() {
   screen_.PrintAt(std::string_view(line).substr(0, 80), screen_.rows(), 1, scheme_.StatusText);
 }
 
+bool Kivo::LoadFileList(bool /*blank_first*/) {
+  // The Files window is assembled in a later step; until then it stays blank.
+  return true;
+}
+
 void Kivo::RefreshIfDue() {
   const long long now = host_.clock.MonotonicMs();
   if (now - last_refresh_ms_ >= kRefreshIntervalMs) {
@@ -129,6 +134,10 @@ void Kivo::RunLoop(bool until_idle) {
 }
 
 Next Kivo::Idle(bool until_idle) {
+  if (!loop_.FilesLoaded) {
+    if (!LoadFileList(true)) return Next::kDispatchPending;
+    loop_.FilesLoaded = true;
+  }
   UpdateStatusLine();
   // Sleep in the input wait until a key comes or the clock reaches the next second.
   const auto now = host_.clock.Now();

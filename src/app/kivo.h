@@ -56,6 +56,11 @@ class Kivo {
   // Rebuilds the status line on the bottom row.
   void UpdateStatusLine();
 
+  // Loads the Files window for the selected directory (the list area blanked
+  // first when asked). Returns false when a key abandoned the load while the
+  // tree had the keys: the key then waits in PendingKey and FilesLoaded is clear.
+  bool LoadFileList(bool blank_first);
+
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
   MainScreen& main_screen() { return main_; }
