@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "support/kivo_harness.h"
+
+namespace kivo {
+namespace {
+
+using testing::KivoHarness;
+
+TEST(KeyLoop, StartsOnTheTreeAndTabSwitchesTheFocusMark) {
+  KivoHarness h;
+  h.Start();
+  h.Run();
+  EXPECT_EQ(h.kivo().loop().ActivePane, Pane::kTree);
+  EXPECT_EQ(h.grid().at(3, 3).attr, 0x4E);
+  h.Type("\t");
+  EXPECT_EQ(h.kivo().loop().ActivePane, Pane::kFiles);
+  EXPECT_EQ(h.grid().at(3, 3).attr, 0x1F);
+  EXPECT_EQ(h.grid().at(3, 61).attr, 0x4E);
+  h.Type("\t");
+  EXPECT_EQ(h.kivo().loop().ActivePane, Pane::kTree);
+  EXPECT_EQ(h.grid().at(3, 3).attr, 0x4E);
+}
+
+TEST(KeyLoop, UnknownKeysAndEscWithoutHelpChangeNothing) {
+  KivoHarness h;
+  h.Start();
+  h.Run();
+  const std::string before = h.grid().Dump();
+  h.Type("7\x1b" "q");
+  h.Press(scan::kF5);
+  EXPECT_EQ(h.grid().Dump(), before);
+  EXPECT_FALSE(h.kivo().ended());
+}
+
+TEST(KeyLoop, InsFlipsTheStatusLineAndF10Ends) {
+  KivoHarness h;
+  h.Start();
+  h.Run();
+  EXPECT_EQ(h.Text(25, 39, 8), " TYPEON ");
+  h.Press(scan::kIns);
+  EXPECT_EQ(h.Text(25, 39, 8), " INSERT ");
+  h.keys.PushExtended(scan::kF10);
+  h.keys.PushText("\t");  // never read: the program has ended
+  h.Run();
+  EXPECT_TRUE(h.kivo().ended());
+  EXPECT_EQ(h.keys.pending(), 1u);
+}
+
+TEST(KeyLoop, StatusLineFollowsTheClockWhileIdle) {
+  KivoHarness h;
+  h.Start();
+  h.Run();
+  EXPECT_EQ(h.Text(25, 27, 12), " 9:05:07pm \xB3");
+  h.clock.Set(LocalTime{.year = 1989, .month = 1, .day = 4, .weekday = 3, .hour = 21, .minute = 5, .second = 8});
+  h.locks.Set({.caps = true, .num = false, .scroll = false});
+  h.Run();
+  EXPECT_EQ(h.Text(25, 27, 12), " 9:05:08pm \xB3");
+  EXPECT_EQ(h.Text(25, 48, 10), " CAPS ON  ");
+}
+
+TEST(KeyLoop, NoColourGivesTheMonochromeScheme) {
+  KivoHarness h;
+  h.env.Set("NO_COLOR", "1");
+  h.Start();
+  EXPECT_EQ(h.grid().at(1, 1).attr, 0x70);
+  EXPECT_EQ(h.grid().at(25, 1).attr, 0x70);
+}
+
+}  // namespace
+}  // namespace kivo
