@@ -1,0 +1,20 @@
+// Lists the members of an ARC archive.
+#pragma once
+
+#include <cstdint>
+
+#include "archive/archive_entry.h"
+#include "archive/byte_source.h"
+
+namespace kivo {
+
+// Walks the member headers from the start of the archive into listing
+// entries, in archive order, at most kMaxArchiveEntries of them. Never reads
+// member data; a damaged chain gives the entries before the damage, and a
+// file that is not an ARC archive gives none.
+EntryTable ReadArcDirectory(const ByteSource& archive);
+
+// Returns the name of an ARC method (header version) byte, at most 8 characters.
+const char* ArcMethodName(uint8_t method);
+
+}  // namespace kivo

@@ -1,0 +1,27 @@
+#include "archive/byte_source.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kivo {
+
+bool ByteSource::ReadExact(uint64_t offset, std::span<uint8_t> out) const {
+  const uint64_t total = size();
+  if (offset > total || out.size() > total - offset) return false;
+  size_t done = 0;
+  while (done < out.size()) {
+    const size_t n = ReadAt(offset + done, out.subspan(done));
+    if (n == 0) return false;  // the file shrank or the host failed
+    done += n;
+  }
+  return true;
+}
+
+size_t MemoryBytes::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
+  if (offset >= bytes_.size()) return 0;
+  const size_t n = std::min<uint64_t>(out.size(), bytes_.size() - offset);
+  std::memcpy(out.data(), bytes_.data() + offset, n);
+  return n;
+}
+
+}  // namespace kivo

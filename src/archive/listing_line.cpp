@@ -1,0 +1,61 @@
+#include "archive/listing_line.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "archive/archive_entry.h"
+#include "screen/text.h"
+
+namespace kivo {
+namespace {
+
+std::string UnsignedNumberText(uint64_t value) { return " " + std::to_string(value); }
+
+// Rounds to the nearest integer, exact halves to the even neighbour, whatever
+// the floating-point environment says.
+double RoundHalfEven(double x) {
+  const double floor = std::floor(x);
+  const double rest = x - floor;
+  if (rest > 0.5) return floor + 1;
+  if (rest < 0.5) return floor;
+  return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
+}
+
+}  // namespace
+
+std::string ListingName(std::string_view name) {
+  if (name.size() > 1) {
+    const size_t zero = name.find('\0', 1);
+    if (zero != std::string_view::npos) name = name.substr(0, zero);
+  }
+  return std::string(name.substr(0, 12));
+}
+
+double SavingPercent(uint64_t unpacked, uint64_t packed) {
+  if (unpacked == 0) return 0;
+  // The difference is exact in integers; only the division is in floating point.
+  const double diff = unpacked >= packed ? static_cast<double>(unpacked - packed)
+                                         : -static_cast<double>(packed - unpacked);
+  const double percent = RoundHalfEven(diff / static_cast<double>(unpacked) * 100.0);
+  return percent == 0 ? 0.0 : percent;  // no "-0" from a tiny growth
+}
+
+std::string SavingField(uint64_t unpacked, uint64_t packed) {
+  const double percent = SavingPercent(unpacked, packed);
+  char digits[40];  // a saving is at least -(2^64 x 100), 22 digits
+  std::snprintf(digits, sizeof digits, "%.0f", percent);
+  const std::string text = (percent < 0 ? "" : " ") + std::string(digits) + "%";
+  return RightJustify(text, 4);
+}
+
+std::string ListingLine(std::string_view name, uint64_t unpacked, std::string_view method, uint64_t packed) {
+  std::string line = PadRight(name, 12);
+  line += "  " + RightJustify(UnsignedNumberText(unpacked), 10);
+  line += "    " + PadRight(method, 8);
+  line += "   " + RightJustify(UnsignedNumberText(packed), 10);
+  line += "    " + SavingField(unpacked, packed);
+  line.resize(kListingLineWidth, ' ');
+  return line;
+}
+
+}  // namespace kivo

@@ -1,0 +1,31 @@
+// The fixed-width listing line shared by the ZIP and ARC readers.
+//
+// Columns (1-based): 1-12 name, 15-24 unpacked size, 29-36 method,
+// 40-49 packed size, 54-57 saving; every other position is blank.
+// Numbers are decimal with a leading blank; a text too long for its field
+// first loses that blank and then keeps its first characters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kivo {
+
+// Returns the name as the listing shows it: cut before the first zero byte at
+// the second position or later (a zero in the first position alone cuts
+// nothing), then its first 12 characters.
+std::string ListingName(std::string_view name);
+
+// Returns the saving in percent, (unpacked - packed) / unpacked x 100 rounded
+// to the nearest integer with halves to the even one; 0 when unpacked is 0.
+// Negative when the member grew in packing.
+double SavingPercent(uint64_t unpacked, uint64_t packed);
+
+// Returns the 4-character saving field: the percentage's number text and "%".
+std::string SavingField(uint64_t unpacked, uint64_t packed);
+
+// Returns the 58-character line. Pre: method is at most 8 characters.
+std::string ListingLine(std::string_view name, uint64_t unpacked, std::string_view method, uint64_t packed);
+
+}  // namespace kivo

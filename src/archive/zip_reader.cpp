@@ -1,0 +1,215 @@
+// ZIP directory reader.
+//
+// Format summary (all numbers little-endian):
+//   end record, 22 bytes, within the last 22 + 65,535 bytes of the file:
+//     0 signature 50 4B 05 06, 4 disk, 6 directory's disk, 8 entries on this
+//     disk, 10 total entries (2 bytes each), 12 directory size (4),
+//     16 directory offset (4), 20 comment length (2), then the comment.
+//   ZIP64 locator, 20 bytes just before the end record: 0 signature
+//     50 4B 06 07, 4 disk, 8 offset of the ZIP64 end record (8), 16 disks.
+//   ZIP64 end record, 56 bytes: 0 signature 50 4B 06 06, ..., 32 total
+//     entries (8), 40 directory size (8), 48 directory offset (8).
+//   central directory header, 46 bytes, then name, extra field, comment:
+//     0 signature 50 4B 01 02, 8 flags (bit 11: UTF-8 name), 10 method,
+//     20 compressed size (4), 24 uncompressed size (4), 28 name length,
+//     30 extra length, 32 comment length (2 each), 42 local header offset.
+//   extra field: blocks of id (2), length (2), data; id 1 (ZIP64) holds 8-byte
+//     values for the header fields stored as FFFFFFFF: uncompressed size,
+//     compressed size, local header offset, in that order.
+#include "archive/zip_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/listing_line.h"
+#include "archive/little_endian.h"
+#include "platform/cp437.h"
+
+namespace kivo {
+namespace {
+
+constexpr uint32_t kEndSignature = 0x06054B50;
+constexpr uint32_t kCentralSignature = 0x02014B50;
+constexpr uint32_t kZip64EndSignature = 0x06064B50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr uint64_t kEndSize = 22;
+constexpr uint64_t kMaxComment = 65535;
+constexpr uint64_t kCentralSize = 46;
+constexpr uint64_t kZip64LocatorSize = 20;
+constexpr uint64_t kZip64EndSize = 56;
+constexpr uint16_t kMax16 = 0xFFFF;
+constexpr uint32_t kMax32 = 0xFFFFFFFF;
+constexpr uint16_t kUtf8NameFlag = 1 << 11;
+
+// Where the directory is, as the end records tell it.
+struct DirectoryPlace {
+  uint64_t entries = 0;
+  uint64_t size = 0;
+  uint64_t offset = 0;
+  uint64_t end = 0;  // where the directory should end: the first end record after it
+};
+
+bool SignatureAt(const ByteSource& src, uint64_t pos, uint32_t signature) {
+  std::array<uint8_t, 4> sig;
+  return src.ReadExact(pos, sig) && Le32(sig.data()) == signature;
+}
+
+// Finds the end record, latest first: the first one whose comment fits in the
+// file, else (a file cut short inside its comment) the latest one whose 22
+// bytes lie in the file. A comment may itself hold the signature, and stored
+// data may too, so neither the first occurrence nor the full window is trusted.
+std::optional<uint64_t> FindEndRecord(const ByteSource& src) {
+  const uint64_t length = src.size();
+  if (length < kEndSize) return std::nullopt;
+  const uint64_t window = std::min(length, kEndSize + kMaxComment);
+  const uint64_t start = length - window;
+  std::vector<uint8_t> buf(window);
+  if (!src.ReadExact(start, buf)) return std::nullopt;
+  std::optional<uint64_t> latest;
+  for (uint64_t i = window - kEndSize + 1; i-- > 0;) {
+    if (Le32(&buf[i]) != kEndSignature) continue;
+    if (!latest) latest = start + i;
+    if (i + kEndSize + Le16(&buf[i + 20]) <= window) return start + i;
+  }
+  return latest;
+}
+
+// Finds the ZIP64 end record through the locator just before the end record.
+// An archive with data put in front has its recorded offset shifted; the
+// record then stands right before the locator.
+std::optional<uint64_t> FindZip64End(const ByteSource& src, uint64_t end_pos) {
+  if (end_pos < kZip64LocatorSize) return std::nullopt;
+  const uint64_t locator_pos = end_pos - kZip64LocatorSize;
+  std::array<uint8_t, kZip64LocatorSize> locator;
+  if (!src.ReadExact(locator_pos, locator) || Le32(locator.data()) != kZip64LocatorSignature) return std::nullopt;
+  const uint64_t recorded = Le64(&locator[8]);
+  if (recorded <= locator_pos && locator_pos - recorded >= kZip64EndSize &&
+      SignatureAt(src, recorded, kZip64EndSignature)) {
+    return recorded;
+  }
+  if (locator_pos >= kZip64EndSize && SignatureAt(src, locator_pos - kZip64EndSize, kZip64EndSignature)) {
+    return locator_pos - kZip64EndSize;
+  }
+  return std::nullopt;
+}
+
+std::optional<DirectoryPlace> ReadEndRecords(const ByteSource& src, uint64_t end_pos) {
+  std::array<uint8_t, kEndSize> end;
+  if (!src.ReadExact(end_pos, end)) return std::nullopt;
+  DirectoryPlace place{Le16(&end[10]), Le32(&end[12]), Le32(&end[16]), end_pos};
+  const bool at_maximum = Le16(&end[4]) == kMax16 || Le16(&end[6]) == kMax16 || Le16(&end[8]) == kMax16 ||
+                          Le16(&end[10]) == kMax16 || Le32(&end[12]) == kMax32 || Le32(&end[16]) == kMax32;
+  if (const auto zip64_pos = FindZip64End(src, end_pos)) {
+    place.end = *zip64_pos;  // the directory ends where the ZIP64 record begins
+    std::array<uint8_t, kZip64EndSize> zip64;
+    if (at_maximum && src.ReadExact(*zip64_pos, zip64)) {
+      place.entries = Le64(&zip64[32]);
+      place.size = Le64(&zip64[40]);
+      place.offset = Le64(&zip64[48]);
+    }
+  }
+  return place;
+}
+
+// The first central header: at the recorded offset, else (data put in front
+// of the archive) where the directory's size says it begins; nothing when
+// neither holds a header.
+std::optional<uint64_t> DirectoryStart(const ByteSource& src, const DirectoryPlace& place) {
+  if (SignatureAt(src, place.offset, kCentralSignature)) return place.offset;
+  if (place.entries == 0 || place.size == 0) return std::nullopt;
+  if (place.size <= place.end && SignatureAt(src, place.end - place.size, kCentralSignature)) {
+    return place.end - place.size;
+  }
+  return std::nullopt;
+}
+
+// Replaces sizes stored as FFFFFFFF with their values from the ZIP64 extra block.
+void ApplyZip64Extra(std::span<const uint8_t> extra, uint64_t& unpacked, uint64_t& packed) {
+  size_t pos = 0;
+  while (pos + 4 <= extra.size()) {
+    const uint16_t id = Le16(&extra[pos]);
+    const size_t length = Le16(&extra[pos + 2]);
+    if (pos + 4 + length > extra.size()) return;
+    if (id == 1) {
+      std::span<const uint8_t> data = extra.subspan(pos + 4, length);
+      size_t at = 0;
+      if (unpacked == kMax32 && at + 8 <= data.size()) unpacked = Le64(&data[at]), at += 8;
+      if (packed == kMax32 && at + 8 <= data.size()) packed = Le64(&data[at]);
+      return;
+    }
+    pos += 4 + length;
+  }
+}
+
+}  // namespace
+
+const char* ZipMethodName(uint16_t method) {
+  switch (method) {
+    case 0: return "Stored  ";
+    case 1: return "Shrunk  ";
+    case 2: return "Factor 1";
+    case 3: return "Factor 2";
+    case 4: return "Factor 3";
+    case 5: return "Factor 4";
+    case 6: return "Imploded";
+    case 8: return "Deflated";
+    case 9: return "Deflat64";
+    case 12: return "BZip2   ";
+    case 14: return "LZMA    ";
+    case 93: return "Zstd    ";
+    case 95: return "XZ      ";
+    case 98: return "PPMd    ";
+    case 99: return "AES     ";
+    default: return "Unknown ";
+  }
+}
+
+ZipDirectory ReadZipDirectory(const ByteSource& archive) {
+  const auto end_pos = FindEndRecord(archive);
+  if (!end_pos) return NoEndRecord{};
+  EntryTable table;
+  const auto place = ReadEndRecords(archive, *end_pos);
+  const auto start = place ? DirectoryStart(archive, *place) : std::nullopt;
+  if (!start) return table;
+
+  // Each header is read once; the walk only moves forward, by at least 46
+  // bytes, so it ends at the file's end at the latest.
+  uint64_t pos = *start;
+  while (table.size() < kMaxArchiveEntries) {
+    std::array<uint8_t, kCentralSize> header;
+    if (!archive.ReadExact(pos, header) || Le32(header.data()) != kCentralSignature) break;
+    const uint16_t flags = Le16(&header[8]);
+    const uint16_t method = Le16(&header[10]);
+    uint64_t packed = Le32(&header[20]);
+    uint64_t unpacked = Le32(&header[24]);
+    const uint16_t name_length = Le16(&header[28]);
+    const uint16_t extra_length = Le16(&header[30]);
+    const uint16_t comment_length = Le16(&header[32]);
+
+    std::string name(name_length, '\0');
+    if (!archive.ReadExact(pos + kCentralSize, std::span(reinterpret_cast<uint8_t*>(name.data()), name.size()))) {
+      break;  // the name runs off the file
+    }
+    if (unpacked == kMax32 || packed == kMax32) {
+      // Only the part of the extra field inside the file is looked at.
+      const uint64_t extra_pos = pos + kCentralSize + name_length;
+      const uint64_t in_file = archive.size() - std::min(archive.size(), extra_pos);
+      std::vector<uint8_t> extra(std::min<uint64_t>(extra_length, in_file));
+      if (archive.ReadExact(extra_pos, extra)) ApplyZip64Extra(extra, unpacked, packed);
+    }
+
+    ArchiveEntry entry;
+    entry.utf8_name = (flags & kUtf8NameFlag) != 0;
+    const std::string shown = entry.utf8_name ? Utf8ToCp437(name) : name;
+    entry.line = ListingLine(ListingName(shown), unpacked, ZipMethodName(method), packed);
+    entry.stored_name = std::move(name);
+    table.push_back(std::move(entry));
+    pos += kCentralSize + name_length + extra_length + comment_length;
+  }
+  return table;
+}
+
+}  // namespace kivo

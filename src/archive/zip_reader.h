@@ -1,0 +1,29 @@
+// Lists the members of a ZIP archive (also QWK and REP mail packets).
+#pragma once
+
+#include <variant>
+
+#include "archive/archive_entry.h"
+#include "archive/byte_source.h"
+
+namespace kivo {
+
+// The archive has no end-of-central-directory record: it is not a ZIP archive.
+struct NoEndRecord {
+  bool operator==(const NoEndRecord&) const = default;
+};
+
+// What reading a ZIP directory gives: no end record, or the members.
+using ZipDirectory = std::variant<NoEndRecord, EntryTable>;
+
+// Reads the central directory into listing entries, in directory order, at
+// most kMaxArchiveEntries of them. Reads only the end records and the central
+// directory, never member data; a damaged directory gives the entries before
+// the damage.
+ZipDirectory ReadZipDirectory(const ByteSource& archive);
+
+// Returns the 8-character name of a ZIP compression method ("Unknown " for
+// methods without one).
+const char* ZipMethodName(uint16_t method);
+
+}  // namespace kivo
