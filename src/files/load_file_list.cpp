@@ -1,0 +1,53 @@
+#include "files/load_file_list.h"
+
+#include <string>
+
+#include "files/sort_strings.h"
+
+namespace kivo {
+namespace {
+
+// Gives the list rows from first_row down the cells of the blank window
+// (slot 4, rows 4 to ListBottom, columns 60 to 78) and leaves the rest as shown.
+void BlankRowsFrom(FilesWindow& window, int first_row) {
+  constexpr int kTop = FilesWindow::ListTop - 1, kLeft = 60, kRight = 78;
+  MainScreen& main = window.main_screen();
+  Screen& screen = main.screen();
+  const int bottom = window.ListBottom();
+  if (first_row > bottom) return;
+  const auto shown = screen.SaveRect(kTop, kLeft, bottom, kRight);
+  main.RestoreScreen(MainScreen::kBlankFiles);
+  const auto blank = screen.SaveRect(first_row, kLeft, bottom, kRight);
+  screen.RestoreRect(shown, kTop, kLeft, bottom, kRight);
+  screen.RestoreRect(blank, first_row, kLeft, bottom, kRight);
+}
+
+}  // namespace
+
+bool LoadFileList(FilesWindow& window, const DosFileSystem& fs, std::string_view dir, bool blank_first,
+                  const std::function<bool()>& key_arrived) {
+  if (blank_first) window.main_screen().RestoreScreen(MainScreen::kBlankFiles);
+  FileList& list = window.List;
+  list.Clear();
+
+  DosSearch search(fs);
+  // Attribute 0: ordinary and read-only files only; no directories, hidden or system files.
+  if (dir.empty() || search.First(std::string(dir) + "*.*", 0) != doserr::kOk) {
+    list.SetPlaceholder();
+  } else {
+    list.Add(search.found().name);
+    for (;;) {
+      if (key_arrived && key_arrived()) return false;
+      if (search.Next() != doserr::kOk) break;
+      if (list.FileCount == FileList::MaxFiles - 1) break;  // the MaxFiles-th file is not listed
+      list.Add(search.found().name);
+    }
+    SortStrings(list.Names, 1, static_cast<size_t>(list.FileCount));
+  }
+
+  if (!blank_first) BlankRowsFrom(window, FilesWindow::ListTop + list.FileCount);
+  window.DrawList();
+  return true;
+}
+
+}  // namespace kivo

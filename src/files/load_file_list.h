@@ -1,0 +1,27 @@
+// Reading a directory into the Files window.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "files/files_window.h"
+#include "platform/dos_fs.h"
+
+namespace kivo {
+
+// Reads the ordinary files of dir (a DOS path ending in a backslash, such as
+// C:\DOS\; empty when there is no directory) into window.List, sorts them and
+// draws the window; SelectedEntry and SelectionRow are left as they are.
+// With blank_first the list area becomes the blank window (slot 4) first;
+// without it the new lines are written over the old ones and the list rows
+// below the new list are blanked. At most MaxFiles - 1 files, the first the
+// search returns. An empty or unreadable directory lists the placeholder.
+//
+// key_arrived is polled once per directory entry; when it returns true the
+// load is abandoned: nothing is sorted or drawn and the result is false.
+// The caller decides what a key means (it keeps the key and abandons only
+// while the tree has the keys). Returns true when the list was drawn.
+bool LoadFileList(FilesWindow& window, const DosFileSystem& fs, std::string_view dir, bool blank_first,
+                  const std::function<bool()>& key_arrived);
+
+}  // namespace kivo
