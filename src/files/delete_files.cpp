@@ -1,0 +1,105 @@
+#include "files/delete_files.h"
+
+#include <string>
+
+#include "files/load_file_list.h"
+#include "screen/text.h"
+#include "screen/window.h"
+
+namespace kivo {
+namespace {
+
+constexpr int kDialogColumn = 28;
+constexpr size_t kMessageLine2Width = 53;  // columns 17 to 69 of the message box
+constexpr size_t kMessageLine3Width = 33;  // columns 37 to 69
+
+struct DeleteContext {
+  FilesWindow& window;
+  DosFileSystem& fs;
+  std::string_view dir;
+  const std::function<Key()>& wait_key;
+  MessageLines lines;
+};
+
+void ShowAndPresent(DeleteContext& ctx, const MessageLines& lines) {
+  MainScreen& main = ctx.window.main_screen();
+  ShowMessageBox(main.screen(), main.scheme(), lines);
+  main.screen().Refresh();
+}
+
+// Shows the message box for entry i and deletes its file.
+void DeleteEntry(DeleteContext& ctx, int i) {
+  const FileList& list = ctx.window.List;
+  ctx.lines[3] = list.Names[static_cast<size_t>(i)];
+  ShowAndPresent(ctx, ctx.lines);
+  if (list.IsPlaceholder()) return;
+
+  const std::string path = std::string(TrimBlanks(ctx.dir)) + std::string(list.Name(i));
+  if (!ctx.fs.FileExists(path)) return;  // gone since the list was read
+  const std::error_code error = ctx.fs.RemoveFile(path);
+  if (!error || error == std::errc::no_such_file_or_directory) return;
+
+  MessageLines refused{"", "File Deletion",
+                       PadRight("Cannot delete " + std::string(list.Name(i)) + ": " + error.message(),
+                                kMessageLine2Width),
+                       PadRight("Press any key to go on.", kMessageLine3Width)};
+  ShowAndPresent(ctx, refused);
+  ctx.wait_key();
+}
+
+}  // namespace
+
+void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, const std::function<Key()>& wait_key) {
+  MainScreen& main = window.main_screen();
+  Screen& screen = main.screen();
+  const uint8_t text = main.scheme().DialogText;
+  FileList& list = window.List;
+
+  main.SaveMainScreen();
+  main.DrawDialogBox();
+  screen.PrintAt("You are requesting to erase", 8, kDialogColumn, text);
+  screen.PrintAt(" Press ESC to abort -or-   ", 11, kDialogColumn, text);
+  screen.PrintAt(" another key to continue.  ", 12, kDialogColumn, text);
+  screen.PrintAt(std::string(27, ' '), 13, kDialogColumn, text);
+
+  int tagged = 0, first_tagged = 0;
+  for (int i = 1; i <= list.FileCount; ++i) {
+    if (!list.Tagged(i)) continue;
+    if (tagged++ == 0) first_tagged = i;
+  }
+  const bool tagged_mode = tagged > 0;
+  const int count = tagged_mode ? tagged : 1;
+  screen.PrintAt(NumberText(count) + " of " + NumberText(list.FileCount) + " files.", 9, kDialogColumn, text);
+
+  screen.SetCursor(12, 55);
+  screen.HideCursor();
+  screen.Refresh();
+  if (wait_key() == Key::Char(keych::kEsc)) {
+    main.RestoreMainScreen();
+    return;
+  }
+  main.RestoreMainScreen();
+
+  DeleteContext ctx{window, fs, dir, wait_key, {"", "File Deletion", "Using DOS delete to remove the following file ", ""}};
+  if (tagged_mode) {
+    while (window.SelectedEntry > first_tagged) window.MoveFileSelection(FilesWindow::kUp);
+    while (window.SelectedEntry < first_tagged) window.MoveFileSelection(FilesWindow::kDown);
+    for (int i = window.SelectedEntry; i <= list.FileCount; ++i) {
+      main.SaveMainScreen();
+      if (list.Tagged(i)) DeleteEntry(ctx, i);
+      main.RestoreMainScreen();
+      window.MoveFileSelection(FilesWindow::kDown);
+    }
+  } else {
+    DeleteEntry(ctx, window.SelectedEntry);
+    list.TagMark[static_cast<size_t>(window.SelectedEntry)] = " ";
+    main.RestoreMainScreen();
+  }
+
+  LoadFileList(window, fs, dir, true, nullptr);
+  window.MoveFileSelection(FilesWindow::kReset);
+  // The panes changed: the saved main screen must show the new list, not the deleted names.
+  main.SaveMainScreen();
+}
+
+}  // namespace kivo

@@ -1,0 +1,26 @@
+// Deleting the selected file or the tagged files of the Files window.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "files/files_window.h"
+#include "platform/dos_fs.h"
+#include "platform/keys.h"
+
+namespace kivo {
+
+// Asks in the dialog box how many files will go and takes one key from
+// wait_key: ESC puts the screen back and changes nothing, any other key
+// confirms. Then deletes every tagged file, or the selected one when none is
+// tagged, each under a message box, with the bar walking the list; the list
+// is read again from dir (the DOS path it was loaded from, ending in a
+// backslash) and entry 1 selected, and the main screen saved.
+//
+// A name that no longer resolves to a regular file is skipped without a word.
+// A file the host refuses to delete (read-only, directory not writable) gets
+// a message box naming it and the reason, and waits for any key; the other
+// files still go. The placeholder of an empty directory deletes nothing.
+void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, const std::function<Key()>& wait_key);
+
+}  // namespace kivo
