@@ -1,0 +1,78 @@
+#include "archive/listing_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace kivo {
+namespace {
+
+TEST(ListingLine, PutsEachFieldInItsColumns) {
+  //                  1...5...10...15...20...25...30...35...40...45...50...55..58
+  EXPECT_EQ(ListingLine("README.TXT", 13893, "Deflated", 6464),
+            "README.TXT         13893    Deflated         6464     53% ");
+  EXPECT_EQ(ListingLine("", 0, "Stored", 0), std::string(22, ' ') + " 0    Stored              0      0% ");
+  EXPECT_EQ(ListingLine("", 0, "", 0).size(), 58u);
+}
+
+TEST(ListingLine, LongNumbersLoseTheirBlankBeforeAnyDigit) {
+  struct Case {
+    uint64_t size;
+    const char* field;  // columns 15-24
+  } cases[] = {
+      {123456789, " 123456789"},
+      {1234567890, "1234567890"},              // ten digits stay whole
+      {3000000000, "3000000000"},              // above the signed 32-bit range: no minus sign
+      {12345678901, "1234567890"},             // eleven digits keep their first ten
+      {UINT64_MAX, "1844674407"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = ListingLine("X", c.size, "Stored", c.size);
+    EXPECT_EQ(line.substr(14, 10), c.field) << c.size;
+    EXPECT_EQ(line.substr(39, 10), c.field) << c.size;
+  }
+}
+
+TEST(SavingField, RoundsHalvesToEvenAndFitsFourColumns) {
+  struct Case {
+    uint64_t unpacked, packed;
+    const char* field;
+  } cases[] = {
+      {8, 7, " 12%"},            // 12.5 goes down to the even 12
+      {200, 173, " 14%"},        // 13.5 goes up to the even 14
+      {0, 0, "  0%"},            // nothing to save
+      {0, 50, "  0%"},
+      {100, 105, " -5%"},
+      {100, 145, "-45%"},
+      {100, 0, "100%"},          // the blank goes, the percent sign stays
+      {1000, 1004, "  0%"},      // -0.4 rounds to 0, never "-0"
+      {1000, 995, "  0%"},       // 0.5 rounds to the even 0
+      {1, 0xFFFFFFFFull, "-429"},  // a huge growth keeps its first characters
+      {1, UINT64_MAX, "-184"},
+      {3000000000, 1500000000, " 50%"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SavingField(c.unpacked, c.packed), c.field) << c.unpacked << " " << c.packed;
+  }
+}
+
+TEST(ListingName, CutsAtAZeroFromTheSecondPositionThenKeepsTwelve) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string stored, shown;
+  } cases[] = {
+      {"SUBDIR/README.TXT", "SUBDIR/READM"},
+      {"ABCDEFGH.TXT", "ABCDEFGH.TXT"},
+      {"AB\0CD"s, "AB"},
+      {"A\0"s, "A"},
+      {"\0ABC"s, "\0ABC"s},   // a zero only in the first position cuts nothing
+      {"\0"s, "\0"s},
+      {"", ""},
+      {"ABCDEFGHIJKLM"s, "ABCDEFGHIJKL"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ListingName(c.stored), c.shown) << c.stored;
+}
+
+}  // namespace
+}  // namespace kivo

@@ -1,0 +1,323 @@
+#include "archive/zip_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "archive_fixtures.h"
+#include "support/test_support.h"
+
+namespace kivo {
+namespace {
+
+using namespace std::string_literals;
+using testing::CentralHeader;
+using testing::EndRecord;
+using testing::HandZip;
+using testing::Member;
+using testing::RunTool;
+using testing::U16;
+using testing::U32;
+using testing::U64;
+using testing::ZipMember;
+
+EntryTable MustList(const std::string& bytes) {
+  auto result = ReadZipDirectory(MemoryBytes(bytes));
+  if (std::holds_alternative<NoEndRecord>(result)) {
+    ADD_FAILURE() << "no end record found";
+    return {};
+  }
+  return std::get<EntryTable>(result);
+}
+
+// The columns of a listing line, read back.
+struct Columns {
+  std::string name, method;
+  uint64_t unpacked = 0, packed = 0;
+};
+
+Columns Split(const std::string& line) {
+  auto number = [&](size_t at) { return std::stoull(line.substr(at, 10)); };
+  std::string name = line.substr(0, 12);
+  name.erase(name.find_last_not_of(' ') + 1);
+  return {name, line.substr(28, 8), number(14), number(39)};
+}
+
+// The members as `zipinfo -l` reports them, in directory order.
+std::vector<Columns> ZipinfoListing(const std::filesystem::path& zip) {
+  const auto run = RunTool({"zipinfo", "-l", zip.string()}, zip.parent_path());
+  EXPECT_TRUE(run.ok()) << run.problem;
+  static const std::map<std::string, std::string> kMethods = {
+      {"stor", "Stored  "}, {"defN", "Deflated"}, {"defX", "Deflated"}, {"defF", "Deflated"},
+      {"defS", "Deflated"}, {"bzp2", "BZip2   "}};
+  std::vector<Columns> members;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream f(line);
+    std::string perms, version, os, unpacked, kind, packed, method, date, time, name;
+    if (!(f >> perms >> version >> os >> unpacked >> kind >> packed >> method >> date >> time >> name)) continue;
+    if (perms.size() != 10) continue;  // header and totals
+    const auto m = kMethods.find(method);
+    EXPECT_NE(m, kMethods.end()) << "zipinfo method " << method;
+    members.push_back({name.substr(0, 12), m == kMethods.end() ? method : m->second, std::stoull(unpacked),
+                       std::stoull(packed)});
+  }
+  return members;
+}
+
+// Files of varied kinds: empty, compressible, incompressible, nested, a long
+// name, and stored bytes that hold an end-record signature.
+void MakeMemberFiles(const testing::TempDir& dir) {
+  std::string numbers, noise;
+  for (int i = 1; i <= 3000; ++i) numbers += std::to_string(i) + "\n";
+  uint32_t x = 12345;
+  for (int i = 0; i < 5000; ++i) noise += static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  dir.WriteFile("in/empty.txt");
+  dir.WriteFile("in/num.txt", numbers);
+  dir.WriteFile("in/rnd.bin", noise);
+  dir.WriteFile("in/SUBDIR/README.TXT", "hello\n");
+  dir.WriteFile("in/a_rather_long_file_name.txt", "long\n");
+  dir.WriteFile("in/trap.bin", "PK\x05\x06"s + std::string(18, '\0') + "after");
+}
+
+struct ToolCase {
+  const char* label;
+  std::vector<std::string> options;
+  size_t comment_bytes = 0;  // an archive comment of this size, through -z
+  size_t front_bytes = 0;    // bytes put in front of the finished archive
+};
+
+void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.label; }
+
+class ZipToolArchives : public ::testing::TestWithParam<ToolCase> {};
+
+TEST_P(ZipToolArchives, ListTheMembersZipinfoReports) {
+  const ToolCase& c = GetParam();
+  testing::TempDir dir;
+  MakeMemberFiles(dir);
+  const auto zip = dir.path() / "test.zip";
+  std::vector<std::string> argv = {"zip"};
+  argv.insert(argv.end(), c.options.begin(), c.options.end());
+  argv.insert(argv.end(), {zip.string(), "empty.txt", "num.txt", "rnd.bin", "SUBDIR", "a_rather_long_file_name.txt",
+                           "trap.bin"});
+  const auto comment = dir.WriteFile("comment.txt", std::string(c.comment_bytes, 'c'));
+  const auto made = RunTool(argv, dir.path() / "in", c.comment_bytes ? comment : "/dev/null");
+  ASSERT_TRUE(made.ok()) << made.problem;
+
+  const auto expected = ZipinfoListing(zip);
+  ASSERT_EQ(expected.size(), 7u);  // six files and the SUBDIR/ entry, in that place
+  std::string bytes = testing::ReadHostFile(zip);
+  if (c.front_bytes) bytes = std::string(c.front_bytes, 'x') + bytes;
+  const EntryTable entries = MustList(bytes);
+  ASSERT_EQ(entries.size(), expected.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Columns got = Split(entries[i].line);
+    EXPECT_EQ(got.name, expected[i].name) << i;
+    EXPECT_EQ(got.method, expected[i].method) << expected[i].name;
+    EXPECT_EQ(got.unpacked, expected[i].unpacked) << expected[i].name;
+    EXPECT_EQ(got.packed, expected[i].packed) << expected[i].name;
+    EXPECT_EQ(entries[i].line.size(), kListingLineWidth);
+    EXPECT_TRUE(entries[i].tag.empty());
+  }
+  EXPECT_EQ(entries[4].stored_name, "SUBDIR/README.TXT");
+  EXPECT_EQ(Split(entries[4].line).name, "SUBDIR/READM");
+}
+
+INSTANTIATE_TEST_SUITE_P(Zip, ZipToolArchives,
+                         ::testing::Values(ToolCase{"deflated", {"-q", "-r"}},
+                                           ToolCase{"stored", {"-q", "-r", "-0"}},
+                                           ToolCase{"bzip2", {"-q", "-r", "-Z", "bzip2"}},
+                                           ToolCase{"zip64_sizes", {"-q", "-r", "-fz"}},
+                                           ToolCase{"comment_3000", {"-q", "-r", "-0", "-z"}, 3000},
+                                           ToolCase{"comment_65000", {"-q", "-r", "-z"}, 65000},
+                                           ToolCase{"data_in_front", {"-q", "-r", "-0"}, 0, 1000},
+                                           ToolCase{"zip64_data_in_front", {"-q", "-r", "-fz"}, 0, 777}),
+                         [](const auto& p) { return std::string(p.param.label); });
+
+TEST(ZipReader, StopsAt256MembersInDirectoryOrder) {
+  testing::TempDir dir;
+  std::vector<std::string> argv = {"zip", "-q", (dir.path() / "many.zip").string()};
+  for (int i = 300; i > 0; --i) {  // added in descending order: directory order is not name order
+    const std::string name = "F" + std::to_string(i) + ".TXT";
+    dir.WriteFile("in/" + name, name);
+    argv.push_back(name);
+  }
+  const auto made = RunTool(argv, dir.path() / "in");
+  ASSERT_TRUE(made.ok()) << made.problem;
+  const auto names = RunTool({"zipinfo", "-1", (dir.path() / "many.zip").string()}, dir.path());
+  ASSERT_TRUE(names.ok()) << names.problem;
+
+  const EntryTable entries = MustList(testing::ReadHostFile(dir.path() / "many.zip"));
+  ASSERT_EQ(entries.size(), kMaxArchiveEntries);
+  std::istringstream lines(names.out);
+  for (const auto& entry : entries) {
+    std::string name;
+    std::getline(lines, name);
+    EXPECT_EQ(entry.stored_name, name);
+  }
+}
+
+TEST(ZipReader, FindsTheEndRecordWithinTheLargestCommentFromTheEnd) {
+  const std::string member = CentralHeader(Member("A.TXT"));
+  const auto zip_of_size = [&](size_t total) {  // one member, padded by its comment to total bytes
+    return HandZip({Member("A.TXT")}, std::string(total - member.size() - 22, 'c'));
+  };
+  struct Case {
+    const char* label;
+    std::string bytes;
+    bool found;
+    size_t entries;
+  } cases[] = {
+      {"empty file", "", false, 0},
+      {"21 bytes", "PK\x05\x06"s + std::string(17, '\0'), false, 0},
+      {"record alone", EndRecord(0, 0, 0, ""), true, 0},
+      {"2,048 bytes", zip_of_size(2048), true, 1},
+      {"2,049 bytes", zip_of_size(2049), true, 1},
+      {"largest comment", zip_of_size(member.size() + 22 + 65535), true, 1},
+      {"record one byte too far from the end", zip_of_size(member.size() + 22 + 65535) + "x", false, 0},
+      {"no signature", std::string(5000, 'P'), false, 0},
+      {"three signature bytes only", "PK\x05\x07"s + std::string(30, '\0'), false, 0},
+      {"signature in the last 21 bytes", HandZip({Member("A.TXT")}).substr(0, member.size() + 21), false, 0},
+      {"cut short inside its comment", HandZip({Member("A.TXT")}, std::string(100, 'c')).substr(0, member.size() + 40),
+       true, 1},
+      // A record-like text inside the comment whose own comment does not fit is passed over.
+      {"false record in the comment",
+       HandZip({Member("A.TXT")}, "PK\x05\x06"s + std::string(16, '\0') + U16(5000)), true, 1},
+      // Member data holding a signature before the directory does not hide the real record.
+      {"false record in member data",
+       "PK\x05\x06"s + std::string(18, '\0') + HandZip({Member("A.TXT")}).substr(0, member.size()) +
+           EndRecord(1, static_cast<uint32_t>(member.size()), 22, ""),
+       true, 1},
+  };
+  for (const auto& c : cases) {
+    const auto result = ReadZipDirectory(MemoryBytes(c.bytes));
+    ASSERT_EQ(std::holds_alternative<EntryTable>(result), c.found) << c.label;
+    if (c.found) {
+      EXPECT_EQ(std::get<EntryTable>(result).size(), c.entries) << c.label;
+    }
+  }
+}
+
+TEST(ZipReader, FindsTheDirectoryAtItsOffsetOrJustBeforeTheEndRecord) {
+  const std::string dir = CentralHeader(Member("A.TXT")) + CentralHeader(Member("B.TXT"));
+  const auto size = static_cast<uint32_t>(dir.size());
+  struct Case {
+    const char* label;
+    std::string bytes;
+    size_t entries;
+  } cases[] = {
+      {"recorded offset", dir + EndRecord(2, size, 0, ""), 2},
+      {"data in front, offset not adjusted", std::string(500, 'x') + dir + EndRecord(2, size, 0, ""), 2},
+      {"offset past the end", dir + EndRecord(2, size, 0xFFFFFF00, ""), 2},
+      {"offset and size both wrong", std::string(500, 'x') + dir + EndRecord(2, size + 7, 3, ""), 0},
+      {"size larger than the file", dir + EndRecord(2, 0xFFFFFF00, 0xFFFFFF00, ""), 0},
+      {"empty directory at a wrong offset", dir + EndRecord(0, 0, 9, ""), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MustList(c.bytes).size(), c.entries) << c.label;
+}
+
+TEST(ZipReader, TakesLargeSizesFromTheZip64Extra) {
+  const std::string other_block = U16(0x5455) + U16(5) + "\x03xxxx";
+  struct Case {
+    const char* label;
+    uint32_t unpacked, packed;
+    std::string extra;
+    const char* sizes;  // columns 15-24 and 40-49
+  } cases[] = {
+      {"both sizes", 0xFFFFFFFF, 0xFFFFFFFF, U16(1) + U16(16) + U64(5000000000) + U64(3000000000),
+       "5000000000|3000000000"},
+      {"packed only", 100, 0xFFFFFFFF, U16(1) + U16(8) + U64(4294967296), "       100|4294967296"},
+      {"after another block", 0xFFFFFFFF, 7, other_block + U16(1) + U16(8) + U64(12345678901),
+       "1234567890|         7"},
+      {"block cut short", 0xFFFFFFFF, 7, U16(1) + U16(8) + U32(1), "4294967295|         7"},
+      {"no block", 0xFFFFFFFF, 0xFFFFFFFF, "", "4294967295|4294967295"},
+      {"unsigned 32-bit sizes", 3000000000, 1234567890, "", "3000000000|1234567890"},
+  };
+  for (const auto& c : cases) {
+    const EntryTable entries = MustList(HandZip({Member("BIG.DAT", 8, c.packed, c.unpacked, 0, c.extra)}));
+    ASSERT_EQ(entries.size(), 1u) << c.label;
+    EXPECT_EQ(entries[0].line.substr(14, 10) + "|" + entries[0].line.substr(39, 10), c.sizes) << c.label;
+  }
+}
+
+// A directory found only through the ZIP64 end record, as a writer leaves it
+// when the counts or offsets overflow the 32-bit end record.
+std::string Zip64Archive(std::string_view front, bool with_locator) {
+  const std::string dir = CentralHeader(Member("A.TXT")) + CentralHeader(Member("B.TXT")) + CentralHeader(Member("C.TXT"));
+  const uint64_t zip64_pos = front.size() + dir.size();
+  const std::string zip64_end = "PK\x06\x06"s + U64(44) + U16(45) + U16(45) + U32(0) + U32(0) + U64(3) + U64(3) +
+                                U64(dir.size()) + U64(0);  // offset recorded as if nothing were in front
+  const std::string locator = "PK\x06\x07"s + U32(0) + U64(zip64_pos - front.size()) + U32(1);
+  return std::string(front) + dir + zip64_end + (with_locator ? locator : "") +
+         EndRecord(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, "");
+}
+
+TEST(ZipReader, FollowsTheZip64EndRecord) {
+  EXPECT_EQ(MustList(Zip64Archive("", true)).size(), 3u);
+  EXPECT_EQ(MustList(Zip64Archive(std::string(300, 'x'), true)).size(), 3u);
+  EXPECT_EQ(MustList(Zip64Archive("", false)).size(), 0u);  // no locator: the 32-bit fields lead nowhere
+}
+
+TEST(ZipReader, NamesEveryPublishedMethod) {
+  const std::map<uint16_t, std::string> names = {
+      {0, "Stored  "},  {1, "Shrunk  "},  {2, "Factor 1"},  {3, "Factor 2"},  {4, "Factor 3"},
+      {5, "Factor 4"},  {6, "Imploded"},  {7, "Unknown "},  {8, "Deflated"},  {9, "Deflat64"},
+      {10, "Unknown "}, {12, "BZip2   "}, {14, "LZMA    "}, {93, "Zstd    "}, {95, "XZ      "},
+      {98, "PPMd    "}, {99, "AES     "}, {300, "Unknown "}};
+  std::vector<ZipMember> members;
+  for (const auto& [method, name] : names) members.push_back(Member("M.TXT", method));
+  const EntryTable entries = MustList(HandZip(members));
+  ASSERT_EQ(entries.size(), names.size());
+  size_t i = 0;
+  for (const auto& [method, name] : names) EXPECT_EQ(entries[i++].line.substr(28, 8), name) << method;
+}
+
+TEST(ZipReader, ShowsNamesInCodePage437AndKeepsTheStoredName) {
+  struct Case {
+    std::string stored;
+    uint16_t flags;
+    std::string shown;  // columns 1-12
+  } cases[] = {
+      {"\xC3\x84rger\xE2\x82\xAC.txt", 1 << 11, "\x8Erger?.txt  "},  // UTF-8: A-umlaut is 8E, the euro sign is missing
+      {"\x8Erger.txt", 0, "\x8Erger.txt   "},                          // code page 437 as it stands
+      {"\xC3\x84.txt", 0, "\xC3\x84.txt      "},                       // not flagged: bytes kept
+      {"AB\0CD.TXT"s, 0, "AB          "},
+      {"\0ABC"s, 0, "\0ABC        "s},
+  };
+  for (const auto& c : cases) {
+    const EntryTable entries = MustList(HandZip({Member(c.stored, 0, 0, 0, c.flags)}));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].line.substr(0, 12), c.shown) << c.stored;
+    EXPECT_EQ(entries[0].stored_name, c.stored);
+    EXPECT_EQ(entries[0].utf8_name, c.flags != 0);
+  }
+}
+
+TEST(ZipReader, EndsADamagedDirectoryWithTheEntriesBeforeTheDamage) {
+  const std::string a = CentralHeader(Member("A.TXT"));
+  std::string runaway_name = CentralHeader(Member("B.TXT"));
+  runaway_name.replace(28, 2, U16(60000));
+  std::string runaway_extra = CentralHeader(Member("B.TXT"));
+  runaway_extra.replace(30, 2, U16(60000));
+  std::string bad_signature = CentralHeader(Member("B.TXT"));
+  bad_signature[3] = 0x03;
+  const auto with_end = [](const std::string& dir) {
+    return dir + EndRecord(3, static_cast<uint32_t>(dir.size()), 0, "");
+  };
+  struct Case {
+    const char* label;
+    std::string bytes;
+    size_t entries;
+  } cases[] = {
+      {"name runs off the file", with_end(a + runaway_name + a), 1},
+      {"extra field runs off the file", with_end(a + runaway_extra + a), 2},
+      {"a header without its signature", with_end(a + bad_signature + a), 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MustList(c.bytes).size(), c.entries) << c.label;
+}
+
+}  // namespace
+}  // namespace kivo
