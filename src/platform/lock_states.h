@@ -1,6 +1,8 @@
 // Caps, Num and Scroll Lock as the keyboard shows them.
 #pragma once
 
+#include <memory>
+
 namespace kivo {
 
 struct LockStates {
@@ -22,5 +24,10 @@ class FixedLocks : public LockSource {
  private:
   LockStates states_;
 };
+
+// Opens the host's lock lights: the Linux console's LEDs when standard input
+// is a virtual console, else the keyboard LEDs under /sys/class/leds when
+// readable, else a source that reports every lock off.
+std::unique_ptr<LockSource> OpenHostLockSource();
 
 }  // namespace kivo
