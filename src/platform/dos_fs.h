@@ -35,9 +35,11 @@ inline constexpr int kOk = 0, kFileNotFound = 2, kPathNotFound = 3, kNoMoreFiles
 
 // One entry found by a directory search.
 struct DosEntry {
-  std::string name;   // 8.3 name as DOS shows it, upper case: README.TXT, LONGFI~1.TXT
-  uint32_t size = 0;  // size in bytes, 0xFFFFFFFF for larger files
-  uint8_t attr = 0;   // dosattr bits
+  std::string name;      // 8.3 name as DOS shows it, upper case: README.TXT, LONGFI~1.TXT
+  uint32_t size = 0;     // size in bytes, 0xFFFFFFFF for larger files
+  uint8_t attr = 0;      // dosattr bits
+  uint64_t host_id = 0;  // the host entry's inode number; RemoveFile takes it to tell the
+                         // entry listed from a later holder of the same alias
 };
 
 // Identity of a host directory, to notice a directory reached twice (links).
@@ -48,13 +50,19 @@ struct HostDirId {
 
 class DosFileSystem;
 
-// One directory search with its own search record; searches do not disturb each other.
+// One directory search with its own search record; searches do not disturb
+// each other. The directory is read once, at First; the attributes and size of
+// each entry are read as Next reaches it.
 class DosSearch {
  public:
-  explicit DosSearch(const DosFileSystem& fs) : fs_(&fs) {}
+  explicit DosSearch(const DosFileSystem& fs);
+  ~DosSearch();
+  DosSearch(DosSearch&&) noexcept;
+  DosSearch& operator=(DosSearch&&) noexcept;
 
   // Starts a search for spec: a DOS path whose last part may hold * and ?
-  // (matched the DOS way: "*." finds names without an extension). Attributes:
+  // (matched the DOS way: "*." and "*" find names without an extension, "*.*"
+  // finds all; see dos_name.h). Attributes:
   // 0 finds ordinary files (read-only ones too); adding kHidden, kSystem or
   // kDirectory finds those as well. Entries come in host listing order; "."
   // and ".." come first in a directory search below a root.
@@ -64,12 +72,13 @@ class DosSearch {
   // Returns 0 when a further entry was found, 18 when none is left.
   int Next();
   // The entry found last. Pre: the last First or Next returned 0.
-  const DosEntry& found() const { return entries_[pos_]; }
+  const DosEntry& found() const { return found_; }
 
  private:
+  struct State;
   const DosFileSystem* fs_;
-  std::vector<DosEntry> entries_;
-  size_t pos_ = 0;
+  std::unique_ptr<State> state_;  // the open directory and the position in it
+  DosEntry found_;
 };
 
 class DosFileSystem {
@@ -84,7 +93,7 @@ class DosFileSystem {
 
   // Whether the drive letter (either case) is mapped to a host directory.
   bool IsMapped(char drive) const;
-  // Host directory of a mapped drive.
+  // Host directory of a mapped drive (made absolute).
   std::optional<std::filesystem::path> DriveRoot(char drive) const;
   // Mapped drive letters in order.
   std::vector<char> Drives() const;
@@ -95,9 +104,10 @@ class DosFileSystem {
   // bits minus one, so "c" and "C" are alike); an unmapped drive changes nothing.
   void SelectDrive(std::string_view drive);
   // Changes the current directory of the drive named in path (or the current
-  // one): 0 on success, 1 on failure.
+  // one): 0 on success, 1 on failure. ".." at a root stays at the root. For
+  // the current drive the process's working directory follows.
   int ChangeDir(std::string_view path);
-  // The current directory of a drive, "\" or "\DOS\UTIL".
+  // The current directory of a drive, "\" or "\DOS\UTIL" (8.3 names, upper case).
   std::string CurrentDir(char drive) const;
   // True when path names an existing directory that can be entered. Leaves
   // the current drive and directories as they were.
@@ -112,22 +122,31 @@ class DosFileSystem {
   std::optional<HostDirId> DirectoryId(std::string_view dos_path) const;
 
   // File operations by DOS path. Create makes the file under the name given
-  // when no entry resolves to it, and truncates the entry that does.
+  // when no entry resolves to it, and truncates the entry that does (refusing
+  // directories and read-only files, as DOS does).
   std::optional<InputFile> OpenRead(std::string_view path, std::error_code* error = nullptr) const;
   std::optional<OutputFile> Create(std::string_view path, std::error_code* error = nullptr);
-  // Deletes a regular file; refuses directories and read-only files. The
-  // name is resolved afresh at the moment of the call.
-  std::error_code RemoveFile(std::string_view path);
+  // Deletes a regular file; refuses directories (is_a_directory) and
+  // read-only files (permission_denied); no_such_file_or_directory when the
+  // name no longer stands for a file. The name is resolved afresh, from a
+  // fresh listing, at the moment of the call. Aliases are numbered over a
+  // directory's current names, so deleting LONGFI~1.TXT turns LONGFI~2.TXT
+  // into LONGFI~1.TXT: pass listed_id (DosEntry::host_id of the entry shown)
+  // and the file listed is deleted under whatever alias it has now, or
+  // nothing when it is gone, never another file that took over the name.
+  std::error_code RemoveFile(std::string_view path, std::optional<uint64_t> listed_id = std::nullopt);
+  // Makes a directory under the name given; refuses a name already present.
   std::error_code MakeDir(std::string_view path);
+  // Removes an empty directory; refuses a drive's root and any drive's current directory.
   std::error_code RemoveDir(std::string_view path);
 
  private:
   friend class DosSearch;
   struct Impl;
   std::map<char, std::filesystem::path> drives_;
-  std::array<std::string, 26> cwd_;  // per drive: "" at the root, else "DOS\UTIL"
+  std::array<std::vector<std::string>, 26> cwd_;  // per drive: the 8.3 names below the root
   char current_ = 'C';
-  std::shared_ptr<Impl> impl_;      // caches of directory alias tables
+  std::shared_ptr<Impl> impl_;  // bounded cache of directory alias tables, the user's ids
 };
 
 }  // namespace kivo

@@ -1,0 +1,55 @@
+// 8.3 names: which host names are already 8.3, the aliases of the other names
+// of one directory, and DOS wildcard matching.
+//
+// Character rules:
+// - Valid in an 8.3 name: letters (either case; shown upper-cased), digits and
+//   ! # $ % & ' ( ) - @ ^ _ ` { } ~. Anything else (blank, + , ; = [ ] and
+//   further dots, control characters, bytes of 128 and above) is not.
+// - A valid 8.3 name is 1 to 8 valid characters, optionally followed by one
+//   dot and 1 to 3 valid characters ("NAME." with an empty extension is not).
+// - Alias of any other name: leading dots are dropped; the last remaining dot
+//   starts the extension; blanks and dots are dropped from both parts; ASCII
+//   letters are upper-cased; every other invalid character (a multi-byte UTF-8
+//   character counts as one) becomes "_"; an empty base becomes "_". The alias
+//   is the first 6 characters of the base, "~", a number, and the first 3
+//   characters of the extension; from ~10 on the base gives up one character
+//   per extra digit so the base part stays at most 8 characters.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivo::dosname {
+
+// Whether the character may appear in an 8.3 name (letters of either case).
+bool IsValidChar(unsigned char c);
+// Whether name is a valid 8.3 name, compared without regard to case.
+bool IsValid83(std::string_view name);
+// ASCII upper case; other bytes unchanged.
+std::string ToUpper(std::string_view text);
+
+// The DOS names of the host names of one directory, in the order given:
+// valid 8.3 names claim their upper-cased form first (the first in byte order
+// wins a clash), then every other name gets an alias numbered in byte order of
+// the host names. The result depends only on the set of names, not their
+// order. An empty string marks a name no alias could be formed for (more than
+// 9,999,999 names sharing a base), which is then not shown.
+std::vector<std::string> AssignAliases(const std::vector<std::string_view>& host_names);
+
+// A DOS search pattern such as "*.*", "*.", "A?C.TXT", matched the DOS way:
+// the base (8) and extension (3) are filled out to fixed fields, "*" fills the
+// rest of its field with "?" (characters after it are ignored), "?" matches
+// any character or the end of the field. So "*." and "*" find only names
+// without an extension, "*.*" finds every name. Case does not matter.
+class DosPattern {
+ public:
+  explicit DosPattern(std::string_view pattern);
+  bool Matches(std::string_view dos_name) const;
+
+ private:
+  std::array<char, 11> fields_{};
+};
+
+}  // namespace kivo::dosname
