@@ -1,0 +1,33 @@
+// The directory table: full paths ending in a backslash (C:\, C:\DOS\), the
+// drives of the drive list one after the other, each in scan order.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivo {
+
+class DirTree {
+ public:
+  static constexpr int kCapacity = 256;
+
+  DirTree() : entries_(1) {}
+
+  int TreeCount() const { return static_cast<int>(entries_.size()) - 1; }
+  bool full() const { return TreeCount() >= kCapacity; }
+  // Entry i (1 to TreeCount); entry 0 and any index out of range read as "".
+  const std::string& operator[](int i) const;
+  // The drive of entry i: its first two characters ("" out of range).
+  std::string DriveOf(int i) const { return (*this)[i].substr(0, 2); }
+
+  // Appends a path; false (and nothing stored) once the table is full.
+  bool Append(std::string_view path);
+  // Empties the table: TreeCount 0.
+  void Clear() { entries_.resize(1); }
+
+ private:
+  std::vector<std::string> entries_;  // entries_[0] is always ""
+};
+
+}  // namespace kivo

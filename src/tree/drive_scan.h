@@ -1,0 +1,58 @@
+// The walk of one drive's directories into the DirTree and its tree file.
+//
+// Order: depth first, pre-order; siblings in the host's listing order. Only
+// what a "*." search with the directory attribute finds is entered: names
+// with an extension, hidden and system directories stay out with everything
+// below them. A host directory reached a second time (a link) is left out.
+// Once the DirTree is full the walk ends.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/dos_fs.h"
+#include "platform/host_file.h"
+#include "screen/main_screen.h"
+#include "tree/dir_tree.h"
+
+namespace kivo {
+
+class DriveScan {
+ public:
+  // While scanning, the terminal is refreshed at most this often.
+  static constexpr long long kRefreshIntervalMs = 50;
+
+  // file: the open tree file, or nullptr to scan into memory only.
+  DriveScan(const DosFileSystem& fs, const Clock& clock, MainScreen& main, DirTree& tree, OutputFile* file)
+      : fs_(fs), clock_(clock), main_(main), tree_(tree), file_(file) {}
+
+  // Appends the directories of a drive ("C:") to the DirTree and the tree
+  // file, showing each on the output path line; the last one is on the
+  // terminal when it returns.
+  void ScanDrive(std::string_view drive);
+  // Records a directory (a path ending in a backslash) and walks below it.
+  void ScanDirectory(const std::string& path);
+  // Records one directory: a DirTree entry, a tree file line and the output
+  // path line. Nothing at all once the DirTree is full.
+  void AddTreeEntry(const std::string& path);
+
+  // True when a line could not be written to the tree file.
+  bool write_failed() const { return write_failed_; }
+
+ private:
+  void RefreshIfDue(bool force);
+
+  const DosFileSystem& fs_;
+  const Clock& clock_;
+  MainScreen& main_;
+  DirTree& tree_;
+  OutputFile* file_;
+  std::set<HostDirId> visited_;
+  bool write_failed_ = false;
+  bool refreshed_ = false;
+  long long last_refresh_ms_ = 0;
+};
+
+}  // namespace kivo

@@ -1,0 +1,137 @@
+#include "tree/tree_window.h"
+
+#include "screen/text.h"
+#include "tree/output_path.h"
+
+namespace kivo {
+namespace {
+
+constexpr int kPaneTop = 4, kPaneLeft = 3, kPaneRight = 57, kPaneWidth = 55;
+
+int PaneBottom(const MainScreen& main) { return main.rows() - 10; }
+
+void ParkCursor(MainScreen& main) {
+  main.screen().SetCursor(main.rows(), 80);
+  main.screen().HideCursor();
+}
+
+// One step; false when the selection is already at that end.
+bool Step(MainScreen& main, TreeState& state, int direction) {
+  const int before = state.TreeSelection;
+  MoveTreeSelection(main, state, direction, 0);
+  return state.TreeSelection != before;
+}
+
+}  // namespace
+
+std::string TreeDisplayLine(std::string_view path) {
+  std::string_view dir = path;
+  if (!dir.empty() && dir.back() == '\\') dir.remove_suffix(1);
+  const size_t last = dir.rfind('\\');
+  if (last == std::string_view::npos) return std::string(dir);  // a root: its drive alone
+  // The parent path (up to and including the backslash) less one character.
+  return std::string(last, ' ') + std::string(dir.substr(last));
+}
+
+void BuildTreeDisplay(MainScreen& main, TreeState& state) {
+  state.TreeDisplay.assign(1, std::string());
+  for (int i = 1; i <= state.tree.TreeCount(); ++i) state.TreeDisplay.push_back(TreeDisplayLine(state.tree[i]));
+
+  Screen& screen = main.screen();
+  const uint8_t normal = main.scheme().NormalText;
+  screen.PrintAt(std::string(kPaneWidth, ' '), 5, kPaneLeft, normal);
+  for (int i = 1; i <= state.tree.TreeCount() && i + 3 <= PaneBottom(main); ++i) {
+    const std::string& line = state.TreeDisplay[static_cast<size_t>(i)];
+    screen.PrintAt(line.size() >= 53 ? line.substr(0, 50) : line, i + 3, kPaneLeft, normal);
+  }
+}
+
+void PaintFirstEntryBar(MainScreen& main, const TreeState& state) {
+  if (!state.HasSelection()) return;
+  main.screen().PrintAt(state.TreeDisplay[1].substr(0, kPaneWidth), kPaneTop, kPaneLeft, main.scheme().SelectionBar);
+}
+
+void MoveTreeSelection(MainScreen& main, TreeState& state, int direction, int entry) {
+  if (entry == -1) {
+    ShowOutputPathLine(main, state);
+    return;
+  }
+  if (entry == 1) {
+    state.TreeSelection = 1;
+    state.TreeBarOffset = 0;
+    ShowOutputPathLine(main, state);
+    return;
+  }
+  if (direction == kMoveUp && state.TreeSelection <= 1) return;
+  if (direction == kMoveDown && state.TreeSelection >= state.tree.TreeCount()) return;
+  if (direction != kMoveUp && direction != kMoveDown) return;
+
+  Screen& screen = main.screen();
+  const ColourScheme& scheme = main.scheme();
+  const int bottom = PaneBottom(main);
+  const int row = kPaneTop + state.TreeBarOffset;
+  screen.PrintAt(std::string(kPaneWidth, ' '), row, kPaneLeft, scheme.NormalText);
+  screen.PrintAt(std::string_view(state.TreeDisplay[static_cast<size_t>(state.TreeSelection)]).substr(0, kPaneWidth),
+                 row, kPaneLeft, scheme.NormalText);
+
+  const int delta = direction == kMoveDown ? 1 : -1;
+  state.TreeBarOffset += delta;
+  state.TreeSelection += delta;
+  if (kPaneTop + state.TreeBarOffset > bottom) {
+    screen.ScrollUp(kPaneTop, kPaneLeft, bottom, kPaneRight, 1);
+    ParkCursor(main);
+    state.TreeBarOffset = main.rows() - 14;
+  } else if (state.TreeBarOffset < 0) {
+    screen.ScrollDown(kPaneTop, kPaneLeft, bottom, kPaneRight, 1);
+    ParkCursor(main);
+    state.TreeBarOffset = 0;
+  }
+
+  const std::string bar = state.Selected() + "*.*";
+  screen.PrintAt(std::string_view(bar).substr(0, kPaneWidth), kPaneTop + state.TreeBarOffset, kPaneLeft,
+                 scheme.SelectionBar);
+  ShowOutputPathLine(main, state);
+}
+
+void TreePage(MainScreen& main, TreeState& state, int direction) {
+  for (int i = 0; i < main.rows() - 14; ++i) {
+    if (!Step(main, state, direction)) break;
+  }
+}
+
+bool TreeHome(MainScreen& main, TreeState& state) {
+  if (state.TreeSelection <= 1) return false;
+  main.RestoreScreen(MainScreen::kBlankFiles);
+  while (Step(main, state, kMoveUp)) {
+  }
+  return true;
+}
+
+bool TreeEnd(MainScreen& main, TreeState& state) {
+  if (state.TreeSelection >= state.tree.TreeCount()) return false;
+  main.RestoreScreen(MainScreen::kBlankFiles);
+  while (Step(main, state, kMoveDown)) {
+  }
+  return true;
+}
+
+bool SelectPreviousDrive(MainScreen& main, TreeState& state) {
+  if (state.drives.DriveCount() < 2 || !state.HasSelection() || state.TreeSelection == 1) return false;
+  const std::string drive = state.tree.DriveOf(state.TreeSelection);
+  while (state.tree.DriveOf(state.TreeSelection) == drive && state.TreeSelection != 1) {
+    if (!Step(main, state, kMoveUp)) break;
+  }
+  return true;
+}
+
+bool SelectNextDrive(MainScreen& main, TreeState& state) {
+  if (state.drives.DriveCount() < 2 || !state.HasSelection() || state.TreeSelection == state.tree.TreeCount())
+    return false;
+  const std::string drive = state.tree.DriveOf(state.TreeSelection);
+  while (state.tree.DriveOf(state.TreeSelection) == drive && state.TreeSelection != state.tree.TreeCount()) {
+    if (!Step(main, state, kMoveDown)) break;
+  }
+  return true;
+}
+
+}  // namespace kivo

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "tree_fixture.h"
+
+namespace kivo {
+namespace {
+
+using testing::Lines;
+using testing::TreeScreen;
+
+TEST(TreeWindow, DisplayLinesIndentUnderTheParent) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\", "C:"},
+      {"C:\\DOS\\", "  \\DOS"},
+      {"C:\\DOS\\UTILITY\\", "      \\UTILITY"},
+      {"C:\\DOS\\UTIL\\", "      \\UTIL"},
+      {"D:\\A\\B\\C\\", "      \\C"},
+  };
+  for (const auto& [path, line] : cases) EXPECT_EQ(TreeDisplayLine(path), line) << path;
+}
+
+TEST(TreeWindow, FirstScreenShowsTheTreeWithTheBarOnTheDrive) {
+  TreeScreen t;
+  t.screen.PrintAt("Scanning Drive", 5, 7, t.scheme.NormalText);
+  t.Show({"C:\\", "C:\\DOS\\", "C:\\DOS\\UTILITY\\", "C:\\DOS\\UTIL\\", "C:\\GAMES\\"});
+  EXPECT_EQ(t.Pane(), Lines({"C:", "  \\DOS", "      \\UTILITY", "      \\UTIL", "  \\GAMES", "", "", "", "", "", "", ""}));
+  EXPECT_EQ(t.screen.grid().Attrs(4, 3, 3), (std::vector<uint8_t>{0xE1, 0xE1, 0x1E}));
+  EXPECT_EQ(t.PathLine(), std::string("C:\\") + std::string(52, ' '));
+}
+
+TEST(TreeWindow, BarShowsTheFullPathAndScrollsAtThePaneEdges) {
+  TreeScreen t;  // 25 rows: pane rows 4-15, 12 lines
+  t.Show({"C:\\", "C:\\A\\", "C:\\B\\", "C:\\C\\", "C:\\D\\", "C:\\E\\", "C:\\F\\", "C:\\G\\", "C:\\H\\", "C:\\I\\",
+          "C:\\J\\", "C:\\K\\", "C:\\L\\", "C:\\M\\"});
+  t.Down();
+  EXPECT_EQ(t.screen.grid().Text(4, 3, 4), "C:  ");
+  EXPECT_EQ(t.screen.grid().Text(5, 3, 10), "C:\\A\\*.*  ");
+  EXPECT_EQ(t.screen.grid().Attrs(5, 3, 9), (std::vector<uint8_t>{0xE1, 0xE1, 0xE1, 0xE1, 0xE1, 0xE1, 0xE1, 0xE1, 0x1F}));
+  EXPECT_EQ(t.screen.grid().Attrs(4, 3, 3), (std::vector<uint8_t>{0x1F, 0x1F, 0x1F}));
+  for (int i = 0; i < 11; ++i) t.Down();  // onto entry 13: one line scrolled
+  EXPECT_EQ(t.state.TreeSelection, 13);
+  EXPECT_EQ(t.state.TreeBarOffset, 11);
+  EXPECT_EQ(t.Pane(), Lines({"  \\A", "  \\B", "  \\C", "  \\D", "  \\E", "  \\F", "  \\G", "  \\H", "  \\I", "  \\J",
+                             "  \\K", "C:\\L\\*.*"}));
+  EXPECT_EQ(t.PathLine(), "C:\\L\\" + std::string(50, ' '));
+  t.Down();
+  t.Down();  // the last entry: nothing more happens
+  const std::string at_end = t.screen.grid().Dump();
+  t.Down();
+  EXPECT_EQ(t.screen.grid().Dump(), at_end);
+  EXPECT_EQ(t.state.TreeSelection, 14);
+  for (int i = 0; i < 13; ++i) t.Up();  // back to entry 1: the pane scrolls down again
+  EXPECT_EQ(t.state.TreeSelection, 1);
+  EXPECT_EQ(t.state.TreeBarOffset, 0);
+  EXPECT_EQ(t.Pane(), Lines({"C:\\*.*", "  \\A", "  \\B", "  \\C", "  \\D", "  \\E", "  \\F", "  \\G", "  \\H", "  \\I",
+                             "  \\J", "  \\K"}));
+  const std::string at_top = t.screen.grid().Dump();
+  t.Up();
+  EXPECT_EQ(t.screen.grid().Dump(), at_top);
+}
+
+TEST(TreeWindow, LongPathsAreCutAtThePaneBorder) {
+  TreeScreen t;
+  const std::string deep = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\";  // 57 characters
+  t.Show({"C:\\", deep});
+  // A display line of 53 characters or more shows its first 50.
+  EXPECT_EQ(t.screen.grid().Text(5, 3, 55), std::string(47, ' ') + "\\FF     ");
+  t.Down();
+  EXPECT_EQ(t.screen.grid().Text(5, 3, 56), deep.substr(0, 55) + "\xBA");  // the frame stays
+  EXPECT_EQ(t.PathLine(), deep.substr(0, 55));
+  EXPECT_EQ(t.screen.grid().Text(t.screen.rows() - 7, 58, 1), "\xBA");
+}
+
+TEST(TreeWindow, PagingTakesPaneHeightMinusOneStepsAt25_43_50Rows) {
+  for (int rows : {25, 43, 50}) {
+    TreeScreen t(rows);
+    t.state.tree.Append("C:\\");
+    for (int i = 0; i < 100; ++i) t.state.tree.Append("C:\\D" + std::to_string(i) + "\\");
+    t.state.drives = DriveList::FromTail("", 'C');
+    BuildTreeDisplay(t.main, t.state);
+    MoveTreeSelection(t.main, t.state, 0, 1);
+    TreePage(t.main, t.state, kMoveDown);
+    EXPECT_EQ(t.state.TreeSelection, 1 + rows - 14) << rows;
+    EXPECT_EQ(t.state.TreeBarOffset, rows - 14) << rows;
+    TreePage(t.main, t.state, kMoveDown);
+    EXPECT_EQ(t.state.TreeSelection, 1 + 2 * (rows - 14)) << rows;
+    EXPECT_EQ(t.screen.grid().Text(rows - 10, 3, 10), ("C:\\D" + std::to_string(2 * (rows - 14) - 1) + "\\*.*").substr(0, 10)) << rows;
+    TreePage(t.main, t.state, kMoveUp);
+    EXPECT_EQ(t.state.TreeSelection, 1 + rows - 14) << rows;
+    EXPECT_EQ(t.state.TreeBarOffset, 0) << rows;
+    EXPECT_TRUE(TreeEnd(t.main, t.state));
+    EXPECT_EQ(t.state.TreeSelection, 101);
+    EXPECT_FALSE(TreeEnd(t.main, t.state));
+    EXPECT_TRUE(TreeHome(t.main, t.state));
+    EXPECT_EQ(t.state.TreeSelection, 1);
+    EXPECT_FALSE(TreeHome(t.main, t.state));
+  }
+}
+
+TEST(TreeWindow, PageDownStopsOnTheLastEntry) {
+  TreeScreen t;
+  t.Show({"C:\\", "C:\\A\\", "C:\\B\\", "C:\\C\\", "C:\\D\\"});
+  TreePage(t.main, t.state, kMoveDown);
+  EXPECT_EQ(t.state.TreeSelection, 5);
+  TreePage(t.main, t.state, kMoveUp);
+  EXPECT_EQ(t.state.TreeSelection, 1);
+}
+
+TEST(TreeWindow, DriveJumpsEndOnTheNeighbouringDrive) {
+  TreeScreen t;
+  t.Show({"C:\\", "C:\\A\\", "C:\\A\\B\\", "D:\\", "D:\\X\\", "E:\\"});
+  EXPECT_TRUE(SelectNextDrive(t.main, t.state));
+  EXPECT_EQ(t.state.Selected(), "D:\\");
+  EXPECT_TRUE(SelectNextDrive(t.main, t.state));
+  EXPECT_EQ(t.state.Selected(), "E:\\");
+  EXPECT_FALSE(SelectNextDrive(t.main, t.state));  // the last entry
+  EXPECT_TRUE(SelectPreviousDrive(t.main, t.state));
+  EXPECT_EQ(t.state.Selected(), "D:\\X\\");
+  EXPECT_TRUE(SelectPreviousDrive(t.main, t.state));
+  EXPECT_EQ(t.state.Selected(), "C:\\A\\B\\");
+  EXPECT_TRUE(SelectPreviousDrive(t.main, t.state));
+  EXPECT_EQ(t.state.TreeSelection, 1);
+  EXPECT_FALSE(SelectPreviousDrive(t.main, t.state));
+  EXPECT_EQ(t.screen.grid().Text(4, 3, 8), "C:\\*.*  ");
+}
+
+TEST(TreeWindow, OneDriveOrAnEmptyTreeMakesEveryMoveANoOp) {
+  TreeScreen one;
+  one.Show({"C:\\", "C:\\A\\"});
+  one.Down();
+  const std::string before = one.screen.grid().Dump();
+  EXPECT_FALSE(SelectPreviousDrive(one.main, one.state));
+  EXPECT_FALSE(SelectNextDrive(one.main, one.state));
+  EXPECT_EQ(one.screen.grid().Dump(), before);
+
+  TreeScreen empty;
+  empty.Show({});
+  empty.state.drives = DriveList::FromTail("+CD", 'C');
+  const std::string blank = empty.screen.grid().Dump();
+  empty.Down();
+  empty.Up();
+  TreePage(empty.main, empty.state, kMoveDown);
+  EXPECT_FALSE(TreeHome(empty.main, empty.state));
+  EXPECT_FALSE(TreeEnd(empty.main, empty.state));
+  EXPECT_FALSE(SelectNextDrive(empty.main, empty.state));
+  EXPECT_FALSE(SelectPreviousDrive(empty.main, empty.state));
+  EXPECT_EQ(empty.screen.grid().Dump(), blank);
+}
+
+}  // namespace
+}  // namespace kivo
