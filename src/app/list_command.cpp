@@ -1,0 +1,67 @@
+#include "app/list_command.h"
+
+#include <cctype>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "archive/arc_reader.h"
+#include "archive/zip_reader.h"
+#include "files/sort_strings.h"
+#include "platform/cp437.h"
+#include "platform/host_file.h"
+#include "screen/text.h"
+
+namespace kivo {
+namespace {
+
+enum class ArchiveKind { kNone, kZip, kArc };
+
+constexpr const char* kZipHeader = " --Filename--   Reg_Size      Method     ZIP_Size    Saved    Tagged ";
+constexpr const char* kArcHeader = " --Filename--   Reg_Size      Method     Arc_Size    Saved    Tagged ";
+
+ArchiveKind KindOf(const std::filesystem::path& file) {
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (ext == ".ZIP" || ext == ".QWK" || ext == ".REP") return ArchiveKind::kZip;
+  if (ext == ".ARC") return ArchiveKind::kArc;
+  return ArchiveKind::kNone;
+}
+
+void PrintLine(std::ostream& out, std::string_view cp437_line) {
+  out << Cp437ToUtf8(TrimTrailingBlanks(cp437_line)) << '\n';
+}
+
+int Fail(std::ostream& err, const std::filesystem::path& file, const std::string& reason) {
+  err << "kivo: " << file.string() << ": " << reason << '\n';
+  return 1;
+}
+
+}  // namespace
+
+int RunListCommand(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
+  const ArchiveKind kind = KindOf(file);
+  if (kind == ArchiveKind::kNone) return Fail(err, file, "not a .ZIP, .QWK, .REP or .ARC archive");
+  std::error_code error;
+  const auto input = InputFile::Open(file, &error);
+  if (!input) return Fail(err, file, "cannot open: " + error.message());
+
+  EntryTable entries;
+  if (kind == ArchiveKind::kZip) {
+    auto directory = ReadZipDirectory(FileBytes(*input));
+    if (std::holds_alternative<NoEndRecord>(directory)) return Fail(err, file, "not a ZIP archive (no end record)");
+    entries = std::move(std::get<EntryTable>(directory));
+  } else {
+    entries = ReadArcDirectory(FileBytes(*input));
+  }
+
+  std::vector<std::string> lines;
+  lines.reserve(entries.size());
+  for (auto& entry : entries) lines.push_back(std::move(entry.line));
+  SortStrings(lines);
+  PrintLine(out, kind == ArchiveKind::kZip ? kZipHeader : kArcHeader);
+  for (const auto& line : lines) PrintLine(out, line);
+  return 0;
+}
+
+}  // namespace kivo

@@ -1,0 +1,108 @@
+#include "app/list_command.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+
+#include "archive/archive_fixtures.h"
+#include "support/test_support.h"
+
+namespace kivo {
+namespace {
+
+using namespace std::string_literals;
+using testing::ArcMember;
+using testing::HandZip;
+using testing::Member;
+
+struct Listed {
+  int code;
+  std::string out, err;
+};
+
+Listed List(const std::filesystem::path& file) {
+  std::ostringstream out, err;
+  const int code = RunListCommand(file, out, err);
+  return {code, out.str(), err.str()};
+}
+
+const char* const kZipHeader = " --Filename--   Reg_Size      Method     ZIP_Size    Saved    Tagged\n";
+const char* const kArcHeader = " --Filename--   Reg_Size      Method     Arc_Size    Saved    Tagged\n";
+
+TEST(ListCommand, PrintsTheHeaderAndTheSortedLinesAsUtf8) {
+  testing::TempDir dir;
+  // Directory order Z, \x8E (A-umlaut in code page 437), A: the listing sorts by byte value.
+  const std::string zip = HandZip({Member("Z.TXT", 8, 50, 100), Member("\x8E.TXT", 0, 7, 7), Member("A.TXT", 12, 1, 0)});
+  const std::string expected = std::string(kZipHeader) +
+                               "A.TXT                  0    BZip2               1      0%\n"
+                               "Z.TXT                100    Deflated           50     50%\n"
+                               "\xC3\x84.TXT                  7    Stored              7      0%\n";
+  for (const char* name : {"MAIL.ZIP", "mail.qwk", "Mail.Rep"}) {
+    const Listed got = List(dir.WriteFile(name, zip));
+    EXPECT_EQ(got.code, 0) << name;
+    EXPECT_EQ(got.out, expected) << name;
+    EXPECT_EQ(got.err, "") << name;
+  }
+
+  const std::string arc = ArcMember(2, "B.TXT", 3, 3, "abc") + ArcMember(3, "A.TXT", 1, 83, "a") + testing::kArcEnd;
+  for (const char* name : {"OLD.ARC", "old.arc"}) {
+    const Listed got = List(dir.WriteFile(name, arc));
+    EXPECT_EQ(got.code, 0) << name;
+    EXPECT_EQ(got.out, std::string(kArcHeader) +
+                           "A.TXT                 83    Packed              1     99%\n"
+                           "B.TXT                  3    Stored              3      0%\n")
+        << name;
+  }
+  EXPECT_EQ(List(dir.WriteFile("EMPTY.ZIP", HandZip({}))).out, kZipHeader);
+}
+
+TEST(ListCommand, FailsWithOneLineNamingTheFileAndTheReason) {
+  testing::TempDir dir;
+  const std::string zip = HandZip({Member("A.TXT")});
+  struct Case {
+    std::filesystem::path file;
+    const char* reason;
+  } cases[] = {
+      {dir.path() / "MISSING.ZIP", "No such file or directory"},
+      {dir.MakeDir("FOLDER.ZIP"), "directory"},
+      {dir.WriteFile("NOTZIP.ZIP", "just text, no end record"), "no end record"},
+      {dir.WriteFile("EMPTY.QWK", ""), "no end record"},
+      {dir.WriteFile("ARCHIVE.TXT", zip), ".ZIP, .QWK, .REP or .ARC"},
+      {dir.WriteFile("ARCHIVE", zip), ".ZIP, .QWK, .REP or .ARC"},
+      {dir.WriteFile("ARCHIVE.ZIP.BAK", zip), ".ZIP, .QWK, .REP or .ARC"},
+  };
+  for (const auto& c : cases) {
+    const Listed got = List(c.file);
+    EXPECT_EQ(got.code, 1) << c.file;
+    EXPECT_EQ(got.out, "") << c.file;
+    EXPECT_NE(got.err.find(c.file.string()), std::string::npos) << got.err;
+    EXPECT_NE(got.err.find(c.reason), std::string::npos) << got.err;
+    EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << got.err;
+    EXPECT_EQ(got.err.back(), '\n');
+  }
+}
+
+TEST(ListCommand, ListsWhatTheRealArchiversMake) {
+  testing::TempDir dir;
+  dir.WriteFile("in/b.txt", std::string(2000, 'b'));
+  dir.WriteFile("in/a.txt", "aaa");
+  const auto zip = testing::RunTool({"zip", "-q", "-0", (dir.path() / "T.ZIP").string(), "b.txt", "a.txt"},
+                                    dir.path() / "in");
+  ASSERT_TRUE(zip.ok()) << zip.problem;
+  const auto arc = testing::RunTool({"arc", "a", (dir.path() / "T.ARC").string(), "b.txt", "a.txt"}, dir.path() / "in");
+  ASSERT_TRUE(arc.ok()) << arc.problem;
+
+  EXPECT_EQ(List(dir.path() / "T.ZIP").out, std::string(kZipHeader) +
+                                                "a.txt                  3    Stored              3      0%\n"
+                                                "b.txt               2000    Stored           2000      0%\n");
+  const Listed got = List(dir.path() / "T.ARC");
+  EXPECT_EQ(got.code, 0);
+  EXPECT_EQ(got.out.substr(0, got.out.find('\n') + 1), kArcHeader);
+  EXPECT_NE(got.out.find("\na.txt                  3    Stored              3      0%\n"), std::string::npos) << got.out;
+  EXPECT_NE(got.out.find("\nb.txt               2000    "), std::string::npos) << got.out;
+}
+
+}  // namespace
+}  // namespace kivo
