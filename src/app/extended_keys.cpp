@@ -1,12 +1,15 @@
 // Extended keys (a zero character and a scan code) of the main loop.
 #include "app/key_tables.h"
 #include "app/kivo.h"
+#include "app/tree_commands.h"
 #include "platform/keys.h"
 
 namespace kivo {
 namespace {
 
 bool Always(const Kivo&) { return true; }
+bool HelpShown(const Kivo& k) { return k.loop().HelpShown; }
+bool TreeKeys(const Kivo& k) { return !k.loop().HelpShown && k.loop().ActivePane == Pane::kTree; }
 
 // F10: leave the screen as a 25-row blank page; the terminal itself is
 // restored when the host lets go of it.
@@ -16,8 +19,21 @@ Next ExitProgram(Kivo& k) {
   return Next::kExit;
 }
 
+Next StepTree(Kivo& k) { return StepTreeSelection(k, k.loop().ScanCode); }
+
+// F9 (a pane switch that leaves both panes dead) is deliberately not offered.
 constexpr ExtendedKeyRow kRows[] = {
+    {scan::kF1, Always, OpenHelp, "Show the help"},
     {scan::kF10, Always, ExitProgram, "End kivo"},
+    {scan::kDel, TreeKeys, RescanDrive, "Tree: scan the selected drive again"},
+    // Del in the Files window comes here.
+    {scan::kPgUp, TreeKeys, PageTreeUp, "Tree: previous screen"},
+    {scan::kPgDn, TreeKeys, PageTreeDown, "Tree: next screen"},
+    {scan::kHome, TreeKeys, GoTreeHome, "Tree: first directory"},
+    {scan::kEnd, TreeKeys, GoTreeEnd, "Tree: last directory"},
+    // Files window movement keys come here.
+    {kAnyScanCode, TreeKeys, StepTree, "Tree: Up and Down move the selection"},
+    {kAnyScanCode, HelpShown, HelpKey, "Help: Up and Down move the bar"},
 };
 
 }  // namespace

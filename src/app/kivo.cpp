@@ -4,6 +4,9 @@
 
 #include "app/key_tables.h"
 #include "app/status_line.h"
+#include "app/tree_commands.h"
+#include "tree/tree_loader.h"
+#include "tree/tree_window.h"
 
 namespace kivo {
 namespace {
@@ -47,6 +50,11 @@ void Kivo::Start() {
   main_.DrawOutputPane();
   main_.DrawFilesPane();
   main_.SaveScreen(MainScreen::kBlankFiles);
+
+  ShowTreeProblems(*this, LoadDriveTrees(main_, host_.fs, host_.clock, tree_, options_.tail));
+  BuildTreeDisplay(main_, tree_);
+  MoveTreeSelection(main_, tree_, 0, 1);
+  PaintFirstEntryBar(main_, tree_);
 
   main_.ShowPaneFocus();
   UpdateStatusLine();

@@ -17,6 +17,7 @@
 #include "screen/colour_scheme.h"
 #include "screen/main_screen.h"
 #include "screen/screen.h"
+#include "tree/tree_state.h"
 
 namespace kivo {
 
@@ -65,6 +66,8 @@ class Kivo {
   const Screen& screen() const { return screen_; }
   MainScreen& main_screen() { return main_; }
   const ColourScheme& scheme() const { return scheme_; }
+  TreeState& tree() { return tree_; }
+  const TreeState& tree() const { return tree_; }
   LoopState& loop() { return loop_; }
   const LoopState& loop() const { return loop_; }
   const Options& options() const { return options_; }
@@ -87,6 +90,7 @@ class Kivo {
   ColourScheme scheme_;
   Screen screen_;
   MainScreen main_;
+  TreeState tree_;
   LoopState loop_;
   bool ended_ = false;
   bool idle_reached_ = false;
