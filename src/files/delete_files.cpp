@@ -32,12 +32,14 @@ void DeleteEntry(DeleteContext& ctx, int i) {
   const FileList& list = ctx.window.List;
   ctx.lines[3] = list.Names[static_cast<size_t>(i)];
   ShowAndPresent(ctx, ctx.lines);
-  if (list.IsPlaceholder()) return;
 
+  // The host identity makes sure the file listed goes, under whatever alias
+  // it has now (an earlier deletion may have renumbered the aliases), and
+  // never another file that took over its name.
   const std::string path = std::string(TrimBlanks(ctx.dir)) + std::string(list.Name(i));
-  if (!ctx.fs.FileExists(path)) return;  // gone since the list was read
-  const std::error_code error = ctx.fs.RemoveFile(path);
-  if (!error || error == std::errc::no_such_file_or_directory) return;
+  const std::error_code error = ctx.fs.RemoveFile(path, list.HostId[static_cast<size_t>(i)]);
+  // Deleted, or gone since the list was read (no longer a regular file): nothing to say.
+  if (!error || error == std::errc::no_such_file_or_directory || error == std::errc::is_a_directory) return;
 
   MessageLines refused{"", "File Deletion",
                        PadRight("Cannot delete " + std::string(list.Name(i)) + ": " + error.message(),

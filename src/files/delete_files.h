@@ -17,8 +17,9 @@ namespace kivo {
 // is read again from dir (the DOS path it was loaded from, ending in a
 // backslash) and entry 1 selected, and the main screen saved.
 //
-// A name that no longer resolves to a regular file is skipped without a word.
-// A file the host refuses to delete (read-only, directory not writable) gets
+// Each file is deleted by its DOS path and the host identity it was listed
+// with, so only the files listed go; one gone since the list was read is
+// skipped without a word. A file the host refuses to delete (read-only, directory not writable) gets
 // a message box naming it and the reason, and waits for any key; the other
 // files still go. The placeholder of an empty directory deletes nothing.
 void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, const std::function<Key()>& wait_key);

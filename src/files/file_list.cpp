@@ -1,5 +1,8 @@
 #include "files/file_list.h"
 
+#include <unordered_map>
+
+#include "files/sort_strings.h"
 #include "screen/text.h"
 
 namespace kivo {
@@ -9,19 +12,31 @@ std::string NameEntry(std::string_view dos_name) { return " " + PadRight(dos_nam
 void FileList::Clear() {
   Names.assign(1, "");
   TagMark.assign(1, "");
+  HostId.assign(1, 0);
   FileCount = 0;
 }
 
-void FileList::Add(std::string_view dos_name) {
+void FileList::Add(std::string_view dos_name, uint64_t host_id) {
   Names.push_back(NameEntry(dos_name));
   TagMark.emplace_back(" ");
+  HostId.push_back(host_id);
   ++FileCount;
+}
+
+void FileList::Sort() {
+  // The names of one directory are unique, so each finds its identity again after the sort.
+  std::unordered_map<std::string, uint64_t> id_of;
+  id_of.reserve(static_cast<size_t>(FileCount));
+  for (int i = 1; i <= FileCount; ++i) id_of.emplace(Names[static_cast<size_t>(i)], HostId[static_cast<size_t>(i)]);
+  SortStrings(Names, 1, static_cast<size_t>(FileCount));
+  for (int i = 1; i <= FileCount; ++i) HostId[static_cast<size_t>(i)] = id_of[Names[static_cast<size_t>(i)]];
 }
 
 void FileList::SetPlaceholder() {
   Clear();
   Names.emplace_back(kPlaceholder);
   TagMark.emplace_back("");
+  HostId.push_back(0);
   FileCount = 1;
 }
 

@@ -1,7 +1,9 @@
 // The file list of the Files window: a name column of 14-character entries
-// and a tag column, entries 1 to FileCount (entry 0 stays empty).
+// and a tag column, entries 1 to FileCount (entry 0 stays empty), and beside
+// them the identity of the host file each name was listed for.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,12 +17,15 @@ struct FileList {
 
   std::vector<std::string> Names{""};    // a blank, the 8.3 name in 12 blank-filled characters, a blank
   std::vector<std::string> TagMark{""};  // " ", the check mark, or "" for the placeholder
+  std::vector<uint64_t> HostId{0};       // DosEntry::host_id of the file listed; 0 for the placeholder
   int FileCount = 0;                     // entries 1..FileCount are the list
 
   // Empties both columns; no entry is left.
   void Clear();
-  // Appends a file by its 8.3 name, untagged.
-  void Add(std::string_view dos_name);
+  // Appends a file by its 8.3 name and host identity, untagged.
+  void Add(std::string_view dos_name, uint64_t host_id);
+  // Sorts entries 1..FileCount by name with SortStrings; the identities follow their names.
+  void Sort();
   // Makes the list the placeholder entry alone.
   void SetPlaceholder();
   // True when the list stands for a directory without files.

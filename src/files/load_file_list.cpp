@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "files/sort_strings.h"
 
 namespace kivo {
 namespace {
@@ -35,14 +34,14 @@ bool LoadFileList(FilesWindow& window, const DosFileSystem& fs, std::string_view
   if (dir.empty() || search.First(std::string(dir) + "*.*", 0) != doserr::kOk) {
     list.SetPlaceholder();
   } else {
-    list.Add(search.found().name);
+    list.Add(search.found().name, search.found().host_id);
     for (;;) {
       if (key_arrived && key_arrived()) return false;
       if (search.Next() != doserr::kOk) break;
       if (list.FileCount == FileList::MaxFiles - 1) break;  // the MaxFiles-th file is not listed
-      list.Add(search.found().name);
+      list.Add(search.found().name, search.found().host_id);
     }
-    SortStrings(list.Names, 1, static_cast<size_t>(list.FileCount));
+    list.Sort();
   }
 
   if (!blank_first) BlankRowsFrom(window, FilesWindow::ListTop + list.FileCount);
