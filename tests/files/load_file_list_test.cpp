@@ -1,0 +1,119 @@
+#include "files/load_file_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "files_fixture.h"
+
+namespace kivo::testing {
+namespace {
+
+class LoadFileListTest : public ::testing::TestWithParam<int> {
+ protected:
+  FilesFixture f{GetParam()};
+
+  // The whole blank-window area, characters and attributes.
+  std::string Area() const {
+    return f.grid().Dump(4, 60, f.rows() - 3, 78) + f.grid().DumpAttrs(4, 60, f.rows() - 3, 78);
+  }
+  std::string BlankArea() {
+    FilesFixture blank(f.rows());
+    return blank.grid().Dump(4, 60, f.rows() - 3, 78) + blank.grid().DumpAttrs(4, 60, f.rows() - 3, 78);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, LoadFileListTest, ::testing::Values(25, 43, 50));
+
+TEST_P(LoadFileListTest, ListsOrdinaryFilesSortedWithTheBarOnTheFirst) {
+  f.Files({"ab.txt", "a.txt", "a", "1.txt", "Zed.c", "longfilename.txt", "ro.txt", ".hidden"});
+  std::filesystem::permissions(f.drive.path() / "ro.txt", std::filesystem::perms(0444));
+  f.drive.MakeDir("sub");
+  f.drive.MakeDir("sub.dir");
+  f.drive.WriteFile("sub/inner.txt");
+
+  ASSERT_TRUE(f.Load());
+  EXPECT_EQ(f.window.List.FileCount, 7);
+  const std::vector<std::string> expected{" 1.TXT          ", " A              ", " A.TXT          ",
+                                          " AB.TXT         ", " LONGFI~1.TXT   ", " RO.TXT         ",
+                                          " ZED.C          "};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(f.Line(5 + i), expected[static_cast<size_t>(i)]) << i;
+  const std::string normal = "1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F";
+  EXPECT_EQ(f.grid().DumpAttrs(5, 62, 7, 77), "E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1\n" + normal + "\n" + normal + "\n");
+  // Below the list the window stays blank, down to the frame.
+  for (int r = 12; r <= f.rows() - 2; ++r) EXPECT_EQ(f.grid().Text(r, 60, 19), std::string(19, ' ')) << r;
+  EXPECT_EQ(f.grid().at(f.rows() - 1, 62).ch, 0xCD);
+}
+
+TEST_P(LoadFileListTest, EmptyOrMissingDirectoryShowsThePlaceholderWithOneCellHighlighted) {
+  f.drive.WriteFile(".profile");
+  f.drive.MakeDir("DOS");
+  for (const char* dir : {"C:\\", "C:\\NOWHERE\\", "X:\\", ""}) {
+    ASSERT_TRUE(LoadFileList(f.window, f.fs, dir, true, nullptr)) << dir;
+    EXPECT_EQ(f.window.List.FileCount, 1) << dir;
+    EXPECT_TRUE(f.window.List.IsPlaceholder()) << dir;
+    EXPECT_EQ(f.Line(5), " No Files!      ") << dir;
+    EXPECT_EQ(f.grid().DumpAttrs(5, 62, 5, 77), "E11F1F1F1F1F1F1F1F1F1F1F1F1F1F1F\n") << dir;
+    EXPECT_EQ(f.grid().Text(6, 62, 16), std::string(16, ' '));
+  }
+}
+
+TEST_P(LoadFileListTest, ListsAtMost1023FilesReadInOnePass) {
+  f.NumberedFiles(1100);
+  int polls = 0;
+  ASSERT_TRUE(LoadFileList(f.window, f.fs, "C:\\", true, [&] {
+    ++polls;
+    return false;
+  }));
+  const FileList& list = f.window.List;
+  ASSERT_EQ(list.FileCount, 1023);
+  EXPECT_EQ(polls, 1023);  // once per entry
+  EXPECT_TRUE(std::is_sorted(list.Names.begin() + 1, list.Names.end()));
+  EXPECT_EQ(std::set<std::string>(list.Names.begin() + 1, list.Names.end()).size(), 1023u);
+  // Only the visible rows are drawn; the last inner row of the pane stays blank.
+  for (int r = 5; r <= f.rows() - 3; ++r) EXPECT_EQ(f.Line(r), list.Line(r - 4)) << r;
+  EXPECT_EQ(f.grid().Text(f.rows() - 2, 60, 19), std::string(19, ' '));
+}
+
+TEST_P(LoadFileListTest, KeyAbandonsTheLoadBeforeAnythingIsDrawn) {
+  f.NumberedFiles(5);
+  ASSERT_TRUE(f.Load());
+  const std::string shown = Area();
+
+  int polls = 0;
+  auto key_on_third = [&] { return ++polls == 3; };
+  EXPECT_FALSE(LoadFileList(f.window, f.fs, "C:\\", false, key_on_third));
+  EXPECT_EQ(polls, 3);
+  EXPECT_EQ(Area(), shown);  // without blanking: the old list stays as it was
+
+  polls = 0;
+  EXPECT_FALSE(LoadFileList(f.window, f.fs, "C:\\", true, key_on_third));
+  EXPECT_EQ(Area(), BlankArea());
+
+  // The next load, with the keyboard quiet, brings the list.
+  ASSERT_TRUE(LoadFileList(f.window, f.fs, "C:\\", true, [] { return false; }));
+  EXPECT_EQ(Area(), shown);
+}
+
+TEST_P(LoadFileListTest, ReloadDropsTagsAndLeavesNoStaleLines) {
+  f.NumberedFiles(f.rows());
+  f.Open();
+  f.window.TagSelectedFile();
+  ASSERT_TRUE(f.window.List.Tagged(1));
+  ASSERT_TRUE(f.Load(false));
+  for (int i = 1; i <= f.window.List.FileCount; ++i) EXPECT_FALSE(f.window.List.Tagged(i)) << i;
+  EXPECT_EQ(f.grid().at(5, 77).ch, ' ');
+
+  // Without blanking, a shorter list still leaves the rows below it blank.
+  for (int i = 4; i <= f.rows(); ++i) std::filesystem::remove(f.drive.path() / FilesFixture::Numbered(i));
+  ASSERT_TRUE(f.Load(false));
+  EXPECT_EQ(f.window.List.FileCount, 3);
+  const std::string unblanked = Area();
+  ASSERT_TRUE(f.Load(true));
+  EXPECT_EQ(unblanked, Area());
+}
+
+}  // namespace
+}  // namespace kivo::testing
