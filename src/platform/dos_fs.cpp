@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <unordered_map>
+#include <thread>
 #include <utility>
 
 #include "platform/dos_name.h"
@@ -139,13 +140,14 @@ struct DosFileSystem::Impl {
     }
   }
 
-  bool ReadOnly(const struct stat& st) const {
-    if (euid == 0 || st.st_uid == euid) return (st.st_mode & S_IWUSR) == 0;
-    if (st.st_gid == egid || std::find(groups.begin(), groups.end(), st.st_gid) != groups.end()) {
-      return (st.st_mode & S_IWGRP) == 0;
-    }
-    return (st.st_mode & S_IWOTH) == 0;
+  // Read-only: no write permission for the user's class (owner bits for the
+  // owner and for root, else group, else other), so mode 444 is read-only even for root.
+  bool ReadOnly(mode_t mode, uid_t uid, gid_t gid) const {
+    if (euid == 0 || uid == euid) return (mode & S_IWUSR) == 0;
+    if (gid == egid || std::find(groups.begin(), groups.end(), gid) != groups.end()) return (mode & S_IWGRP) == 0;
+    return (mode & S_IWOTH) == 0;
   }
+  bool ReadOnly(const struct stat& st) const { return ReadOnly(st.st_mode, st.st_uid, st.st_gid); }
 
   // The alias table of the directory open as dir_fd, whose stat is st.
   std::shared_ptr<const DirTable> Table(int dir_fd, const struct stat& st, bool use_cache) {
@@ -284,14 +286,68 @@ struct DosFileSystem::Impl {
 
 // ---- DosSearch ----
 
+// What a search needs of an entry's stat.
+struct EntryStat {
+  bool ok = false;
+  mode_t mode = 0;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  uint64_t size = 0;
+};
+
 struct DosSearch::State {
   Fd dir;
   std::shared_ptr<const DirTable> table;
   dosname::DosPattern pattern;
   uint8_t attributes = 0;
-  std::vector<const char*> dots;  // "." and ".." still to hand out, in order
-  size_t next = 0;      // next index into table->entries
+  std::vector<const char*> dots{};  // "." and ".." still to hand out, in order
+  size_t next = 0;                // next index into table->entries
   const DosFileSystem::Impl* impl = nullptr;
+  std::vector<EntryStat> stats{};  // per entry, valid below stats_end
+  std::vector<bool> wanted{};      // per entry: passes the name, hidden and type tests
+  size_t stats_end = 0;
+  size_t batch = 512;
+
+  bool Wanted(const DirEntry& e) const {
+    if ((e.host.front() == '.' && (attributes & dosattr::kHidden) == 0) ||
+        (e.type == DT_DIR && (attributes & dosattr::kDirectory) == 0)) {
+      return false;
+    }
+    return pattern.Matches(e.dos);
+  }
+
+  // Stats the wanted entries of the next batch. A stat costs far more than
+  // reading the entry's name, so a large batch is spread over a few threads,
+  // all joined before returning; batches grow, so a caller that stops early
+  // (the first thousand of a huge directory) pays for little more than it used.
+  void StatAhead() {
+    const size_t n = table->entries.size();
+    const size_t begin = stats_end, end = std::min(n, begin + batch);
+    batch = std::min<size_t>(batch * 4, 32768);
+    if (stats.size() < n) {
+      stats.resize(n);
+      wanted.resize(n);
+    }
+    for (size_t i = begin; i < end; ++i) wanted[i] = Wanted(table->entries[i]);
+    const auto work = [this](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) {
+        if (!wanted[i]) continue;
+        struct stat st{};
+        if (::fstatat(dir.get(), table->entries[i].host.c_str(), &st, 0) != 0) continue;
+        stats[i] = EntryStat{true, st.st_mode, st.st_uid, st.st_gid, static_cast<uint64_t>(st.st_size)};
+      }
+    };
+    const size_t threads = end - begin >= 4096 ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8) : 1;
+    std::vector<std::thread> helpers;
+    const size_t share = (end - begin + threads - 1) / threads;
+    for (size_t t = 1; t < threads; ++t) {
+      const size_t from = begin + t * share;
+      if (from < end) helpers.emplace_back(work, from, std::min(end, from + share));
+    }
+    work(begin, std::min(end, begin + share));
+    for (std::thread& helper : helpers) helper.join();
+    stats_end = end;
+  }
 };
 
 DosSearch::DosSearch(const DosFileSystem& fs) : fs_(&fs) {}
@@ -323,8 +379,11 @@ int DosSearch::First(std::string_view spec, uint8_t attributes) {
   auto table = fs_->impl_->Table(fd.get(), st, true);
   if (!table) return doserr::kPathNotFound;
 
-  state_ = std::make_unique<State>(
-      State{std::move(fd), std::move(table), dosname::DosPattern(pattern), attributes, {}, 0, fs_->impl_.get()});
+  state_ = std::make_unique<State>(State{.dir = std::move(fd),
+                                         .table = std::move(table),
+                                         .pattern = dosname::DosPattern(pattern),
+                                         .attributes = attributes,
+                                         .impl = fs_->impl_.get()});
   if (!dir_parts.empty() && (attributes & dosattr::kDirectory) != 0) {
     // Below a root "." and ".." come first, when the pattern takes them.
     for (const char* dots : {"..", "."}) {
@@ -343,27 +402,24 @@ int DosSearch::Next() {
     return doserr::kOk;
   }
   const bool want_dirs = (s.attributes & dosattr::kDirectory) != 0;
-  const bool want_hidden = (s.attributes & dosattr::kHidden) != 0;
   while (s.next < s.table->entries.size()) {
-    const DirEntry& e = s.table->entries[s.next++];
-    if (!s.pattern.Matches(e.dos)) continue;
-    const bool hidden = e.host.front() == '.';
-    if (hidden && !want_hidden) continue;
-    if (e.type == DT_DIR && !want_dirs) continue;
-    struct stat st{};
-    if (::fstatat(s.dir.get(), e.host.c_str(), &st, 0) != 0) continue;  // vanished, or a broken link
+    if (s.next >= s.stats_end) s.StatAhead();
+    const size_t i = s.next++;
+    const EntryStat& st = s.stats[i];
+    if (!s.wanted[i] || !st.ok) continue;  // not asked for, vanished, or a broken link
+    const DirEntry& e = s.table->entries[i];
     uint8_t attr = 0;
     uint32_t size = 0;
-    if (S_ISDIR(st.st_mode)) {
+    if (S_ISDIR(st.mode)) {
       if (!want_dirs) continue;
       attr |= dosattr::kDirectory;
-    } else if (S_ISREG(st.st_mode)) {
-      size = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), 0xFFFFFFFFu));
+    } else if (S_ISREG(st.mode)) {
+      size = static_cast<uint32_t>(std::min<uint64_t>(st.size, 0xFFFFFFFFu));
     } else {
       continue;
     }
-    if (hidden) attr |= dosattr::kHidden;
-    if (s.impl->ReadOnly(st)) attr |= dosattr::kReadOnly;
+    if (e.host.front() == '.') attr |= dosattr::kHidden;
+    if (s.impl->ReadOnly(st.mode, st.uid, st.gid)) attr |= dosattr::kReadOnly;
     found_ = DosEntry{e.dos, size, attr, e.inode};
     return doserr::kOk;
   }

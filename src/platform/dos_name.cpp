@@ -33,9 +33,11 @@ std::string AliasPart(std::string_view part, size_t max) {
 }
 
 std::string AliasWithNumber(const std::string& base, const std::string& ext, uint32_t number) {
-  const std::string tail = "~" + std::to_string(number);
-  std::string name = base.substr(0, 8 - std::min<size_t>(tail.size(), 8)) + tail;
-  if (!ext.empty()) name += "." + ext;
+  const std::string digits = std::to_string(number);  // at most 7 digits
+  std::string name(base, 0, std::min(base.size(), 7 - digits.size()));
+  name.push_back('~');
+  name.append(digits);
+  if (!ext.empty()) name.append(1, '.').append(ext);
   return name;
 }
 
@@ -64,8 +66,6 @@ std::string ToUpper(std::string_view text) {
 std::vector<std::string> AssignAliases(const std::vector<std::string_view>& host_names) {
   const size_t n = host_names.size();
   std::vector<std::string> result(n);
-  std::unordered_set<std::string> taken;
-  taken.reserve(n * 2);
 
   // Valid 8.3 names claim their upper-cased form; on a clash the name first
   // in byte order keeps it and the others join the names needing an alias.
@@ -83,10 +83,12 @@ std::vector<std::string> AssignAliases(const std::vector<std::string_view>& host
     if (host_names[i] < host_names[it->second]) std::swap(loser, it->second);
     need_alias.push_back(loser);
   }
-  for (auto& [upper, index] : claims) {
-    result[index] = upper;
-    taken.insert(upper);
-  }
+  for (auto& [upper, index] : claims) result[index] = upper;
+  if (need_alias.empty()) return result;
+
+  std::unordered_set<std::string> taken;
+  taken.reserve(n);
+  for (auto& [upper, index] : claims) taken.insert(upper);
 
   std::sort(need_alias.begin(), need_alias.end(),
             [&](size_t a, size_t b) { return host_names[a] < host_names[b]; });
@@ -99,8 +101,10 @@ std::vector<std::string> AssignAliases(const std::vector<std::string_view>& host
     const size_t dot = name.rfind('.');
     std::string base = AliasPart(name.substr(0, dot), 6);
     const std::string ext = dot == std::string_view::npos ? std::string() : AliasPart(name.substr(dot + 1), 3);
-    if (base.empty()) base = "_";
-    uint32_t& number = next_number[base + "." + ext];
+    if (base.empty()) base.push_back('_');
+    std::string group = base;
+    group.append(1, '.').append(ext);
+    uint32_t& number = next_number[group];
     for (number = std::max<uint32_t>(number, 1); number <= 9'999'999; ++number) {
       std::string alias = AliasWithNumber(base, ext, number);
       if (taken.insert(alias).second) {
