@@ -116,6 +116,22 @@ TEST_F(DosFsTest, SearchResultCodesAndHugeSizes) {
   EXPECT_EQ(outer.Next(), doserr::kNoMoreFiles);
 }
 
+// Large directories are read in batches, the bigger ones over several threads.
+TEST_F(DosFsTest, LargeDirectoryListsEveryEntryOnce) {
+  constexpr int kFiles = 7000;  // the third batch, past 2,560 entries, is threaded
+  for (int i = 0; i < kFiles; ++i) c_.WriteFile("f" + std::to_string(i) + ".dat", std::string(size_t(i % 7), 'x'));
+  c_.MakeDir("subdir");
+  const DosFileSystem dfs = Drives();
+  DosSearch search(dfs);
+  std::map<std::string, uint32_t> sizes;
+  for (int rc = search.First("C:\\*.*", 0); rc == 0; rc = search.Next()) {
+    EXPECT_TRUE(sizes.emplace(search.found().name, search.found().size).second) << search.found().name;
+  }
+  ASSERT_EQ(sizes.size(), size_t{kFiles});
+  EXPECT_EQ(sizes["F6999.DAT"], 6999u % 7);
+  EXPECT_EQ(sizes["F13.DAT"], 13u % 7);
+}
+
 TEST_F(DosFsTest, ChangeDirFollowsTheProcessAndStopsAtTheRoot) {
   c_.MakeDir("My Documents/deep");
   c_.WriteFile("file.txt");
@@ -265,13 +281,20 @@ TEST_F(DosFsTest, MakeAndRemoveDir) {
 TEST_F(DosFsTest, ListingsFollowChangesOnDisk) {
   c_.WriteFile("old/first.txt");
   const DosFileSystem dfs = Drives();
-  // A directory changed right after it was read, within the same clock tick.
+  // A directory changed right after it was read, within one tick of the
+  // host's coarse clock, so that its time stays the same.
+  timespec now[2]{};
+  ::clock_gettime(CLOCK_REALTIME, &now[0]);
+  now[1] = now[0];
+  const auto old_dir = c_.path() / "old";
+  ASSERT_EQ(::utimensat(AT_FDCWD, old_dir.c_str(), now, 0), 0);
   EXPECT_EQ(Search(dfs, "C:\\OLD\\*.*", 0), (Names{"FIRST.TXT"}));
   c_.WriteFile("old/second.txt");
+  ASSERT_EQ(::utimensat(AT_FDCWD, old_dir.c_str(), now, 0), 0);
   EXPECT_EQ(Sorted(Search(dfs, "C:\\OLD\\*.*", 0)), (Names{"FIRST.TXT", "SECOND.TXT"}));
   // A directory last changed long ago, read (and kept), then changed.
   const timespec hour_ago[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 123}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, (c_.path() / "old").c_str(), hour_ago, 0), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, old_dir.c_str(), hour_ago, 0), 0);
   EXPECT_TRUE(dfs.FileExists("C:\\OLD\\FIRST.TXT"));
   fs::rename(c_.path() / "old/first.txt", c_.path() / "old/third.txt");
   EXPECT_FALSE(dfs.FileExists("C:\\OLD\\FIRST.TXT"));
