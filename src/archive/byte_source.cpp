@@ -18,9 +18,23 @@ bool ByteSource::ReadExact(uint64_t offset, std::span<uint8_t> out) const {
 }
 
 size_t MemoryBytes::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
-  if (offset >= bytes_.size()) return 0;
+  if (offset >= bytes_.size() || out.empty()) return 0;
   const size_t n = std::min<uint64_t>(out.size(), bytes_.size() - offset);
   std::memcpy(out.data(), bytes_.data() + offset, n);
+  return n;
+}
+
+size_t FileBytes::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
+  if (out.empty()) return 0;
+  if (out.size() >= kBlock) return file_.ReadAt(offset, out);
+  const bool cached = offset >= block_offset_ && offset - block_offset_ + out.size() <= block_.size();
+  if (!cached) {
+    block_.resize(kBlock);
+    block_.resize(file_.ReadAt(offset, block_));
+    block_offset_ = offset;
+  }
+  const size_t n = std::min<uint64_t>(out.size(), block_.size() - (offset - block_offset_));
+  std::memcpy(out.data(), block_.data() + (offset - block_offset_), n);
   return n;
 }
 

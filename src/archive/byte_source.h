@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/host_file.h"
 
@@ -34,15 +35,20 @@ class MemoryBytes final : public ByteSource {
   std::string_view bytes_;
 };
 
-// Bytes of an open host file. The file must outlive the source.
+// Bytes of an open host file, read ahead in blocks so that a walk over small
+// headers costs one host read per block. The file must outlive the source;
+// one source serves one thread.
 class FileBytes final : public ByteSource {
  public:
   explicit FileBytes(const InputFile& file) : file_(file) {}
   uint64_t size() const override { return file_.size(); }
-  size_t ReadAt(uint64_t offset, std::span<uint8_t> out) const override { return file_.ReadAt(offset, out); }
+  size_t ReadAt(uint64_t offset, std::span<uint8_t> out) const override;
 
  private:
+  static constexpr size_t kBlock = 65536;
   const InputFile& file_;
+  mutable std::vector<uint8_t> block_;  // the bytes at block_offset_
+  mutable uint64_t block_offset_ = 0;
 };
 
 }  // namespace kivo

@@ -9,7 +9,11 @@
 namespace kivo {
 namespace {
 
-std::string UnsignedNumberText(uint64_t value) { return " " + std::to_string(value); }
+std::string UnsignedNumberText(uint64_t value) {
+  std::string text(1, ' ');
+  text += std::to_string(value);
+  return text;
+}
 
 // Rounds to the nearest integer, exact halves to the even neighbour, whatever
 // the floating-point environment says.
@@ -44,7 +48,9 @@ std::string SavingField(uint64_t unpacked, uint64_t packed) {
   const double percent = SavingPercent(unpacked, packed);
   char digits[40];  // a saving is at least -(2^64 x 100), 22 digits
   std::snprintf(digits, sizeof digits, "%.0f", percent);
-  const std::string text = (percent < 0 ? "" : " ") + std::string(digits) + "%";
+  std::string text(percent < 0 ? "" : " ");
+  text += digits;
+  text += '%';
   return RightJustify(text, 4);
 }
 
