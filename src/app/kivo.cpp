@@ -5,6 +5,7 @@
 #include "app/key_tables.h"
 #include "app/status_line.h"
 #include "app/tree_commands.h"
+#include "files/load_file_list.h"
 #include "tree/tree_loader.h"
 #include "tree/tree_window.h"
 
@@ -31,7 +32,8 @@ Kivo::Kivo(Host host, Options options)
       options_(std::move(options)),
       scheme_(),
       screen_(host.console, options_.ScreenRows),
-      main_(screen_, scheme_, BuildTitleRows()) {
+      main_(screen_, scheme_, BuildTitleRows()),
+      files_(main_) {
   // Display kind: no colours on a terminal without them or when NO_COLOR is
   // set; bright backgrounds need 16 colours.
   const int colours = host_.console.ColourCount();
@@ -57,11 +59,16 @@ void Kivo::Start() {
   PaintFirstEntryBar(main_, tree_);
 
   main_.ShowPaneFocus();
+  files_.MoveFileSelection(FilesWindow::kReset);
+  // The list read here is the selected directory's, so the first idle pass
+  // need not read it again.
+  kivo::LoadFileList(files_, host_.fs, tree_.Selected(), true, nullptr);
   UpdateStatusLine();
   main_.SaveMainScreen();
   screen_.SetCursor(screen_.rows(), 80);
   screen_.HideCursor();
   loop_ = LoopState{};
+  loop_.FilesLoaded = true;
   screen_.Refresh();
   last_refresh_ms_ = host_.clock.MonotonicMs();
 }
@@ -71,9 +78,19 @@ void Kivo::UpdateStatusLine() {
   screen_.PrintAt(std::string_view(line).substr(0, 80), screen_.rows(), 1, scheme_.StatusText);
 }
 
-bool Kivo::LoadFileList(bool /*blank_first*/) {
-  // The Files window is assembled in a later step; until then it stays blank.
-  return true;
+bool Kivo::LoadFileList(bool blank_first) {
+  // A key abandons the load while the tree has the keys (it is dispatched at
+  // once and the list is read when the keyboard rests); otherwise it is dropped.
+  const auto key_arrived = [this] {
+    std::optional<Key> key = host_.keys.Poll(std::chrono::milliseconds(0));
+    if (!key) return false;
+    NoteKey(*key);
+    if (loop_.ActivePane != Pane::kTree) return false;
+    loop_.PendingKey = key;
+    loop_.FilesLoaded = false;
+    return true;
+  };
+  return kivo::LoadFileList(files_, host_.fs, tree_.Selected(), blank_first, key_arrived);
 }
 
 void Kivo::RefreshIfDue() {
@@ -93,14 +110,18 @@ std::optional<Key> Kivo::PollKey(std::chrono::milliseconds timeout) {
     last_refresh_ms_ = host_.clock.MonotonicMs();
     if (timeout.count() > 0) key = host_.keys.Poll(timeout);
   }
-  if (key && key->extended() && key->scan == scan::kIns) loop_.Insert = !loop_.Insert;
+  if (key) NoteKey(*key);
   return key;
+}
+
+void Kivo::NoteKey(const Key& key) {
+  if (key.extended() && key.scan == scan::kIns) loop_.Insert = !loop_.Insert;
 }
 
 Key Kivo::WaitKey() {
   if (auto key = PollKey()) return *key;
   Key key = host_.keys.Wait();
-  if (key.extended() && key.scan == scan::kIns) loop_.Insert = !loop_.Insert;
+  NoteKey(key);
   return key;
 }
 

@@ -17,6 +17,7 @@
 #include "screen/colour_scheme.h"
 #include "screen/main_screen.h"
 #include "screen/screen.h"
+#include "files/files_window.h"
 #include "tree/tree_state.h"
 
 namespace kivo {
@@ -68,6 +69,8 @@ class Kivo {
   const ColourScheme& scheme() const { return scheme_; }
   TreeState& tree() { return tree_; }
   const TreeState& tree() const { return tree_; }
+  FilesWindow& files() { return files_; }
+  const FilesWindow& files() const { return files_; }
   LoopState& loop() { return loop_; }
   const LoopState& loop() const { return loop_; }
   const Options& options() const { return options_; }
@@ -82,6 +85,8 @@ class Kivo {
   Next DispatchOrdinary();
   Next DispatchExtended();
   void RefreshIfDue();
+  // The Ins key flips the insert state as it is read, whoever reads it.
+  void NoteKey(const Key& key);
 
   Host host_;
   Options options_;
@@ -91,6 +96,7 @@ class Kivo {
   Screen screen_;
   MainScreen main_;
   TreeState tree_;
+  FilesWindow files_;
   LoopState loop_;
   bool ended_ = false;
   bool idle_reached_ = false;

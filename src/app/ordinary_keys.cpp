@@ -1,4 +1,5 @@
 // One-character keys of the main loop.
+#include "app/file_commands.h"
 #include "app/key_tables.h"
 #include "app/kivo.h"
 #include "app/tree_commands.h"
@@ -9,19 +10,24 @@ namespace {
 bool Always(const Kivo&) { return true; }
 bool HelpShown(const Kivo& k) { return k.loop().HelpShown; }
 bool TreeKeys(const Kivo& k) { return !k.loop().HelpShown && k.loop().ActivePane == Pane::kTree; }
+bool FilesActive(const Kivo& k) { return k.loop().ActivePane == Pane::kFiles; }
 
-// TAB: the other pane gets the keys and the focus mark.
+// TAB: the other pane gets the keys and the focus mark; the Files window is
+// read again with its first entry selected.
 Next SwitchPane(Kivo& k) {
   LoopState& loop = k.loop();
   loop.ActivePane = loop.ActivePane == Pane::kTree ? Pane::kFiles : Pane::kTree;
+  if (loop.ActivePane == Pane::kFiles) k.files().SelectedEntry = 1;
   k.main_screen().ShowPaneFocus();
+  k.files().MoveFileSelection(FilesWindow::kReset);
+  if (loop.ActivePane == Pane::kFiles) k.LoadFileList(false);
   k.main_screen().SaveMainScreen();
   return Next::kLoopHead;
 }
 
 constexpr OrdinaryKeyRow kRows[] = {
     {'\x1b', HelpShown, CloseHelp, "Close the help"},
-    // Files window rows (SPACE, Z, A), F and S come here.
+    {' ', FilesActive, TagFile, "Files: tag or untag the file, then down a line"},
     {'\r', TreeKeys, ToggleOutputPathLock, "Lock or unlock the output path on the selected directory"},
     {'\t', Always, SwitchPane, "Switch between the tree and the Files window"},
     {'-', TreeKeys, GoPreviousDrive, "Tree: to the last directory of the previous drive"},

@@ -105,6 +105,8 @@ Next RescanDrive(Kivo& k) {
   PaintFirstEntryBar(main, state);
   if (!k.LoadFileList(true)) return Next::kDispatchPending;
   k.UpdateStatusLine();
+  k.files().SelectedEntry = 1;
+  k.files().MoveFileSelection(FilesWindow::kReset);
   main.SaveMainScreen();
   state.output.OutputPathLocked = false;
   return Next::kLoopHead;

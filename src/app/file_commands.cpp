@@ -1,0 +1,44 @@
+#include "app/file_commands.h"
+
+#include "app/kivo.h"
+#include "files/delete_files.h"
+
+namespace kivo {
+
+Next TagFile(Kivo& k) {
+  k.files().TagSelectedFile();
+  return Next::kStatusEntry;
+}
+
+Next DeleteFilesCommand(Kivo& k) {
+  DeleteFiles(k.files(), k.host().fs, k.tree().Selected(), [&k] { return k.WaitKey(); });
+  return Next::kLoopHead;
+}
+
+Next FilesPageUp(Kivo& k) {
+  k.files().PageUp();
+  return Next::kLoopHead;
+}
+
+Next FilesPageDown(Kivo& k) {
+  k.files().PageDown();
+  return Next::kLoopHead;
+}
+
+Next FilesHome(Kivo& k) {
+  k.files().Home();
+  return Next::kLoopHead;
+}
+
+Next FilesEnd(Kivo& k) {
+  k.files().End();
+  return Next::kLoopHead;
+}
+
+Next FilesStep(Kivo& k) {
+  if (k.loop().ScanCode == scan::kUp) k.files().StepUp();
+  if (k.loop().ScanCode == scan::kDown) k.files().StepDown();
+  return Next::kLoopHead;
+}
+
+}  // namespace kivo
