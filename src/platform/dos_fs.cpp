@@ -608,7 +608,9 @@ std::error_code DosFileSystem::RemoveFile(std::string_view path, std::optional<u
   if (!entry) return Errc(std::errc::no_such_file_or_directory);
   struct stat st{};
   if (::fstatat(dir.get(), entry->host.c_str(), &st, 0) != 0) return Errc(std::errc::no_such_file_or_directory);
-  if (S_ISDIR(st.st_mode)) return Errc(std::errc::is_a_directory);
+  // A listed file is always a regular file: a directory under its name or
+  // inode (inodes are reused at once) means the file listed is gone.
+  if (S_ISDIR(st.st_mode) && !listed_id) return Errc(std::errc::is_a_directory);
   if (!S_ISREG(st.st_mode)) return Errc(std::errc::no_such_file_or_directory);
   if (impl_->ReadOnly(st)) return Errc(std::errc::permission_denied);
   impl_->Forget(where->parent.st);
