@@ -261,7 +261,8 @@ std::unique_ptr<Terminal> Terminal::Open(int rows, std::string* error) {
 
   const std::string restore = Capability("sgr0") + Capability("cnorm") + impl->reset_shape + Capability("rmcup");
   impl->signals->SetCrashRestore(impl->shell_modes, restore);
-  impl->ShowAll();
+  // Nothing is drawn until the first Present: a blank screen sent now would
+  // only be overwritten.
   return std::unique_ptr<Terminal>(new Terminal(std::move(impl)));
 }
 
@@ -291,9 +292,9 @@ void Terminal::Present(const CellGrid& grid, const CursorState& cursor) {
     t.cursor = cursor;
     changed = true;
   }
-  if (!changed || t.too_small || t.suspended) return;
-  if (t.repaint) {
-    t.ShowAll();
+  if (!changed || t.suspended) return;
+  if (t.repaint || t.too_small) {
+    if (t.repaint) t.ShowAll();  // while too small, only the notice shows
     return;
   }
   t.PlaceCursor(false);

@@ -70,6 +70,8 @@ void OnCrash(int sig, siginfo_t* info, void*) {
 void Handle(int sig, void (*handler)(int)) {
   struct sigaction sa {};
   sa.sa_handler = handler;
+  // Other blocking calls carry on; poll() still returns at once, restart or not.
+  sa.sa_flags = SA_RESTART;
   sigemptyset(&sa.sa_mask);
   sigaction(sig, &sa, &g_previous[static_cast<size_t>(sig)]);
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -31,7 +32,10 @@ class Child {
     const std::string msg = note + "\n";
     if (write(report_, msg.data(), msg.size()) != static_cast<ssize_t>(msg.size())) _exit(3);
     char c;
-    if (read(go_, &c, 1) != 1) _exit(4);
+    ssize_t n;
+    while ((n = read(go_, &c, 1)) < 0 && errno == EINTR) {
+    }
+    if (n != 1) _exit(4);
   }
 
  private:
@@ -48,6 +52,7 @@ class PtyRun {
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);
+    signal(SIGPIPE, SIG_IGN);  // a child that died early fails the test, not the runner
     std::fflush(nullptr);  // the child must not write the test's buffered output again
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ < 0) std::abort();
