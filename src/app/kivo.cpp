@@ -80,12 +80,16 @@ void Kivo::UpdateStatusLine() {
 
 bool Kivo::LoadFileList(bool blank_first) {
   // A key abandons the load while the tree has the keys (it is dispatched at
-  // once and the list is read when the keyboard rests); otherwise it is dropped.
+  // once and the list is read when the keyboard rests); otherwise it waits
+  // until the load is done, so that nothing typed ahead is lost.
   const auto key_arrived = [this] {
     std::optional<Key> key = host_.keys.Poll(std::chrono::milliseconds(0));
     if (!key) return false;
     NoteKey(*key);
-    if (loop_.ActivePane != Pane::kTree) return false;
+    if (loop_.ActivePane != Pane::kTree) {
+      typed_ahead_.push_back(*key);
+      return false;
+    }
     loop_.PendingKey = key;
     loop_.FilesLoaded = false;
     return true;
@@ -102,6 +106,11 @@ void Kivo::RefreshIfDue() {
 }
 
 std::optional<Key> Kivo::PollKey(std::chrono::milliseconds timeout) {
+  if (!typed_ahead_.empty()) {
+    const Key key = typed_ahead_.front();
+    typed_ahead_.pop_front();
+    return key;
+  }
   std::optional<Key> key = host_.keys.Poll(std::chrono::milliseconds(0));
   if (key) {
     RefreshIfDue();

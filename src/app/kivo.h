@@ -3,6 +3,7 @@
 
 #include <array>
 #include <chrono>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -101,6 +102,7 @@ class Kivo {
   bool ended_ = false;
   bool idle_reached_ = false;
   long long last_refresh_ms_ = 0;
+  std::deque<Key> typed_ahead_;  // keys read while the Files window loaded, not yet handled
 };
 
 }  // namespace kivo

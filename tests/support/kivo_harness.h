@@ -30,6 +30,7 @@ class KivoHarness {
   void Run() { kivo_->RunUntilIdle(); }
 
   Kivo& kivo() { return *kivo_; }
+  FilesWindow& files() { return kivo_->files(); }
   const CellGrid& grid() const { return kivo_->screen().grid(); }
   std::string Text(int row, int col, int len) const { return grid().Text(row, col, len); }
   std::string Dump(int top, int left, int bottom, int right) const { return grid().Dump(top, left, bottom, right); }

@@ -1,0 +1,162 @@
+// The Files window as the key loop drives it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/kivo_harness.h"
+#include "tree/tree_file.h"
+
+namespace kivo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::KivoHarness;
+
+void WriteTree(KivoHarness& h, std::initializer_list<std::string> paths) {
+  std::string bytes;
+  for (const std::string& p : paths) bytes += TreeFileLine(p);
+  h.drive_dir('C').WriteFile("kivotree.lst", bytes);
+}
+
+std::string ListLine(const std::string& name, bool tagged = false) {
+  std::string line = " " + name;
+  line.resize(15, ' ');
+  return line + (tagged ? '\xFB' : ' ');
+}
+
+TEST(FilesKeys, StartUpListsTheRootAndTabGivesTheFilesWindowTheKeys) {
+  KivoHarness h;
+  for (const char* f : {"b.txt", "a", "a.txt", "1st.doc", ".hidden"}) h.drive_dir('C').WriteFile(f, "x");
+  h.drive_dir('C').MakeDir("SUB");
+  h.Start();
+  // kivotree.lst is an ordinary file of the root too.
+  EXPECT_EQ(h.Dump(5, 62, 10, 77),
+            " 1ST.DOC        \n A              \n A.TXT          \n B.TXT          \n KIVOTREE.LST   \n"
+            "                \n");
+  EXPECT_EQ(h.grid().at(5, 62).attr, 0xE1);
+
+  h.Type("\t");
+  h.Press(scan::kDown);
+  h.Type(" ");
+  EXPECT_EQ(h.Text(6, 62, 16), ListLine("A", true));
+  EXPECT_EQ(h.grid().at(7, 62).attr, 0xE1);  // SPACE moved the bar on
+  h.Press(scan::kEnd);
+  EXPECT_EQ(h.files().SelectedEntry, 5);
+
+  h.Type("\t\t");  // to the tree and back: the list is read again and the tag is gone
+  EXPECT_EQ(h.Text(6, 62, 16), ListLine("A"));
+  EXPECT_EQ(h.grid().at(5, 62).attr, 0xE1);
+  EXPECT_EQ(h.files().SelectedEntry, 1);
+}
+
+TEST(FilesKeys, TreeMovesReloadTheListWhenTheKeyboardRests) {
+  KivoHarness h;
+  h.drive_dir('C').WriteFile("DOS/COMMAND.COM", "x");
+  h.drive_dir('C').WriteFile("GAMES/TETRIS.EXE", "x");
+  WriteTree(h, {"C:\\", "C:\\DOS\\", "C:\\GAMES\\"});
+  h.Start();
+  h.Press(scan::kDown);
+  EXPECT_EQ(h.Text(5, 62, 16), ListLine("COMMAND.COM"));
+  h.keys.PushExtended(scan::kDown);
+  h.keys.PushExtended(scan::kUp);  // read ahead as one more step Down
+  h.Run();
+  EXPECT_EQ(h.kivo().tree().TreeSelection, 3);
+  EXPECT_EQ(h.Text(5, 62, 16), ListLine("TETRIS.EXE"));
+  EXPECT_EQ(h.Text(6, 62, 16), std::string(16, ' '));
+}
+
+// Gives its keys only after a number of empty polls, as keys typed while a
+// directory is being read.
+class LateKeys : public KeySource {
+ public:
+  void PushAfter(int polls, Key key) { queue_.push_back({polls, key}); }
+  std::optional<Key> Poll(std::chrono::milliseconds) override {
+    if (queue_.empty()) return std::nullopt;
+    if (queue_.front().first-- > 0) return std::nullopt;
+    const Key k = queue_.front().second;
+    queue_.pop_front();
+    return k;
+  }
+  Key Wait() override { throw std::logic_error("no key to wait for"); }
+  void Flush() override {}
+  int polls_left() const { return queue_.empty() ? 0 : queue_.front().first; }
+
+ private:
+  std::deque<std::pair<int, Key>> queue_;
+};
+
+TEST(FilesKeys, AKeyDuringTheLoadIsDispatchedAtOnceAndTheListComesLater) {
+  HeadlessConsole console;
+  LateKeys keys;
+  FixedClock clock;
+  FixedLocks locks;
+  HostEnv env;
+  testing::TempDir c;
+  for (int i = 0; i < 30; ++i) c.WriteFile("BIG/F" + std::to_string(i) + ".TXT", "x");
+  c.WriteFile("SMALL/ONLY.TXT", "x");
+  std::string tree;
+  for (const char* p : {"C:\\", "C:\\BIG\\", "C:\\SMALL\\"}) tree += TreeFileLine(p);
+  c.WriteFile("kivotree.lst", tree);
+  DosFileSystem dos({{'C', c.path()}}, 'C');
+  Kivo k(Host{console, keys, clock, locks, dos, env}, ParseOptions(""));
+  k.Start();
+
+  // Down onto BIG, then a second Down arrives while BIG is being read.
+  keys.PushAfter(0, Key::Extended(scan::kDown));
+  keys.PushAfter(6, Key::Extended(scan::kDown));
+  k.RunUntilIdle();
+  EXPECT_EQ(k.tree().TreeSelection, 3);
+  EXPECT_EQ(k.screen().grid().Text(5, 62, 16), ListLine("ONLY.TXT"));
+  EXPECT_TRUE(k.loop().FilesLoaded);
+}
+
+TEST(FilesKeys, DelRemovesTheTaggedFilesAfterConfirmation) {
+  KivoHarness h;
+  for (const char* f : {"ONE.TXT", "TWO.TXT", "THREE.TXT"}) h.drive_dir('C').WriteFile(f, "x");
+  h.Start();
+  h.keys.PushText("\t");
+  h.keys.PushExtended(scan::kDown);  // typed while TAB reads the list: kept, not dropped
+  h.Run();
+  h.Type(" ");
+  h.Press(scan::kDown);
+  h.Type(" ");  // sorted: KIVOTREE.LST, ONE.TXT, THREE.TXT, TWO.TXT; ONE and TWO tagged
+
+  h.keys.PushExtended(scan::kDel);
+  h.keys.PushText("\x1b");
+  h.Run();
+  EXPECT_TRUE(fs::exists(h.drive('C') / "ONE.TXT"));
+  EXPECT_EQ(h.Text(6, 62, 16), ListLine("ONE.TXT", true));  // ESC: tags kept, dialog gone
+  EXPECT_EQ(h.Text(9, 28, 20), std::string(20, ' '));
+
+  h.keys.PushExtended(scan::kDel);
+  h.keys.PushText("y");
+  h.Run();
+  EXPECT_FALSE(fs::exists(h.drive('C') / "ONE.TXT"));
+  EXPECT_FALSE(fs::exists(h.drive('C') / "TWO.TXT"));
+  EXPECT_TRUE(fs::exists(h.drive('C') / "THREE.TXT"));
+  EXPECT_TRUE(fs::exists(h.drive('C') / "kivotree.lst"));
+  EXPECT_EQ(h.Dump(5, 62, 7, 77),
+            ListLine("KIVOTREE.LST") + "\n" + ListLine("THREE.TXT") + "\n" + std::string(16, ' ') + "\n");
+  EXPECT_EQ(h.files().SelectedEntry, 1);
+}
+
+TEST(FilesKeys, NoUsableDriveGivesAnEmptyTreeAndThePlaceholder) {
+  KivoHarness h;
+  h.keys.PushText("x");  // closes the message box about drive Q:
+  h.Start("+Q");
+  h.Run();
+  EXPECT_EQ(h.kivo().tree().tree.TreeCount(), 0);
+  EXPECT_EQ(h.Text(5, 62, 15), " No Files!     ");
+  h.Press(scan::kDown);
+  h.Type("\r+-\t ");
+  h.keys.PushExtended(scan::kDel);  // the dialog counts 1 of 1 files; confirming deletes nothing
+  h.keys.PushText("y");
+  h.Run();
+  h.Press(scan::kF1);
+  EXPECT_TRUE(h.kivo().loop().HelpShown);
+  h.Press(scan::kF10);
+  EXPECT_TRUE(h.kivo().ended());
+}
+
+}  // namespace
+}  // namespace kivo
