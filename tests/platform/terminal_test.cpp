@@ -184,6 +184,8 @@ TEST(Terminal, SendsOnlyWhatChangedAndRestoresTheModes) {
     child.Step();
     t->Present(g, CursorState{5, 10, true, true});
     child.Step();
+    t->Present(g, CursorState{5, 10, true, false});
+    child.Step();
   });
   std::string colours;
   run.UntilStep(&colours);
@@ -203,8 +205,11 @@ TEST(Terminal, SendsOnlyWhatChangedAndRestoresTheModes) {
   EXPECT_TRUE(Contains(cursor, "\x1b[?25h")) << cursor;
   EXPECT_TRUE(Contains(cursor, "\x1b[2 q")) << cursor;  // block shape
   EXPECT_TRUE(Contains(cursor, "\x1b[5;10H")) << cursor;
+  run.Go();
+  EXPECT_EQ(run.UntilStep(), "\x1b[4 q") << "only the shape changed: underline";
   const std::string leaving = run.Finish();
   EXPECT_TRUE(Contains(leaving, "\x1b[?1049l")) << "alternate screen left: " << leaving;
+  EXPECT_TRUE(Contains(leaving, "\x1b[2 q")) << "the terminal's own cursor shape: " << leaving;
   EXPECT_TRUE(run.ModesRestored());
 }
 
@@ -275,6 +280,32 @@ TEST(Terminal, TooSmallShowsTheSizeNeededAndRecoversOnEnlarge) {
   const std::string large = run.UntilStep();
   EXPECT_TRUE(Contains(large, "[Dir Files]")) << large;
   run.Finish();
+}
+
+TEST(Terminal, SuspendGivesTheShellModesBackAndResumeRepaints) {
+  PtyRun run("xterm-256color", 80, 25, [](Child& child) {
+    std::string error;
+    auto t = Terminal::Open(25, &error);
+    if (!t) _exit(10);
+    t->Present(SampleGrid(), CursorState{});
+    child.Step();
+    t->Suspend();
+    child.Step();
+    t->Resume();
+    child.Step();
+  });
+  run.UntilStep();
+  EXPECT_FALSE(run.ModesRestored()) << "raw mode while kivo runs";
+  run.Go();
+  const std::string suspended = run.UntilStep();
+  EXPECT_TRUE(Contains(suspended, "\x1b[?1049l")) << suspended;
+  EXPECT_TRUE(run.ModesRestored());
+  run.Go();
+  const std::string resumed = run.UntilStep();
+  EXPECT_TRUE(Contains(resumed, "[Dir Files]")) << "everything repainted: " << resumed;
+  EXPECT_FALSE(run.ModesRestored());
+  run.Finish();
+  EXPECT_TRUE(run.ModesRestored());
 }
 
 TEST(Terminal, TerminationSignalsEndTheWaitAndLeaveCleanly) {
