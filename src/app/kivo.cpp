@@ -14,6 +14,8 @@ namespace {
 
 // While keys stream in, the terminal is still refreshed this often.
 constexpr long long kRefreshIntervalMs = 40;
+// How long the keyboard must be quiet before a stale Files window is read.
+constexpr std::chrono::milliseconds kKeyboardRest(60);
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -173,6 +175,11 @@ void Kivo::RunLoop(bool until_idle) {
 
 Next Kivo::Idle(bool until_idle) {
   if (!loop_.FilesLoaded) {
+    // A held cursor key repeats a few tens of milliseconds apart: the list is
+    // read only once the keyboard has rested that long, so holding a key in
+    // the tree starts no directory read at all.
+    loop_.PendingKey = PollKey(kKeyboardRest);
+    if (loop_.PendingKey) return Dispatch();
     if (!LoadFileList(true)) return Next::kDispatchPending;
     loop_.FilesLoaded = true;
   }
