@@ -185,7 +185,7 @@ TEST(ZipReader, FindsTheEndRecordWithinTheLargestCommentFromTheEnd) {
        true, 1},
       // A record-like text inside the comment whose own comment does not fit is passed over.
       {"false record in the comment",
-       HandZip({Member("A.TXT")}, "PK\x05\x06"s + std::string(16, '\0') + U16(5000)), true, 1},
+       HandZip({Member("A.TXT")}, "PK\x05\x06"s + std::string(12, '\0') + U32(0xFFFFFF) + U16(5000)), true, 1},
       // Member data holding a signature before the directory does not hide the real record.
       {"false record in member data",
        "PK\x05\x06"s + std::string(18, '\0') + HandZip({Member("A.TXT")}).substr(0, member.size()) +
