@@ -6,6 +6,7 @@
 #include "app/status_line.h"
 #include "app/tree_commands.h"
 #include "files/load_file_list.h"
+#include "platform/memory.h"
 #include "tree/tree_loader.h"
 #include "tree/tree_window.h"
 
@@ -72,6 +73,7 @@ void Kivo::Start() {
   loop_ = LoopState{};
   loop_.FilesLoaded = true;
   screen_.Refresh();
+  ReleaseUnusedMemory();
   last_refresh_ms_ = host_.clock.MonotonicMs();
 }
 
@@ -96,7 +98,9 @@ bool Kivo::LoadFileList(bool blank_first) {
     loop_.FilesLoaded = false;
     return true;
   };
-  return kivo::LoadFileList(files_, host_.fs, tree_.Selected(), blank_first, key_arrived);
+  if (!kivo::LoadFileList(files_, host_.fs, tree_.Selected(), blank_first, key_arrived)) return false;
+  ReleaseUnusedMemory();  // a large directory's listing is not kept resident
+  return true;
 }
 
 void Kivo::RefreshIfDue() {

@@ -1,6 +1,7 @@
 // kivo's entry point: the command tail, the host layer, the program.
 #include <filesystem>
-#include <iostream>
+#include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "app/kivo.h"
@@ -17,15 +18,22 @@ int main(int argc, char** argv) {
   using namespace kivo;
   const std::string tail = JoinTail(argc, argv);
   if (tail == "--help") {
-    std::cout << UsageText();
+    std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
   if (tail == "--version") {
-    std::cout << VersionText();
+    std::fputs(VersionText().c_str(), stdout);
     return 0;
   }
-
-  if (argc == 3 && std::string(argv[1]) == "--list") return RunListCommand(argv[2], std::cout, std::cerr);
+  if (argc == 3 && std::string(argv[1]) == "--list") {
+    // String streams rather than std::cout: the standard streams would stay
+    // resident in every run of the screen program.
+    std::ostringstream out, err;
+    const int rc = RunListCommand(argv[2], out, err);
+    std::fwrite(out.str().data(), 1, out.str().size(), stdout);
+    std::fwrite(err.str().data(), 1, err.str().size(), stderr);
+    return rc;
+  }
 
   const Options options = ParseOptions(tail);
   const HostEnv env = HostEnv::FromProcess();
@@ -36,7 +44,7 @@ int main(int argc, char** argv) {
   std::string error;
   auto terminal = Terminal::Open(options.ScreenRows, &error);
   if (!terminal) {
-    std::cerr << "kivo: " << error << "\n";
+    std::fprintf(stderr, "kivo: %s\n", error.c_str());
     return 1;
   }
   auto locks = OpenHostLockSource();

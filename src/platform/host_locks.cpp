@@ -2,11 +2,12 @@
 // under /sys/class/leds, else all off.
 #include "platform/host_locks.h"
 
+#include <fcntl.h>
 #include <linux/kd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <cstdlib>
 #include <system_error>
 #include <vector>
 
@@ -27,6 +28,8 @@ class ConsoleLeds : public LockSource {
   int fd_;
 };
 
+int ReadNumber(const std::filesystem::path& file);
+
 // Reads the brightness files of LED devices found once at the start; a lock
 // is on when any of its LEDs is lit (several keyboards may be attached).
 class SysfsLeds : public LockSource {
@@ -38,13 +41,21 @@ class SysfsLeds : public LockSource {
  private:
   static bool AnyLit(const std::vector<std::filesystem::path>& files) {
     for (const auto& file : files) {
-      std::ifstream in(file);
-      int brightness = 0;
-      if (in >> brightness && brightness > 0) return true;
+      if (ReadNumber(file) > 0) return true;
     }
     return false;
   }
 };
+
+// The number at the start of a small sysfs file; 0 when it cannot be read.
+int ReadNumber(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char buf[16] = {};
+  const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  return n > 0 ? std::atoi(buf) : 0;
+}
 
 bool EndsWith(const std::string& s, std::string_view tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
