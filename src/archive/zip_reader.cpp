@@ -59,8 +59,8 @@ bool SignatureAt(const ByteSource& src, uint64_t pos, uint32_t signature) {
 
 // Finds the end record, latest first: the first one whose comment fits in the
 // file, else (a file cut short inside its comment) the latest one whose 22
-// bytes lie in the file. A comment may itself hold the signature, and stored
-// data may too, so neither the first occurrence nor the full window is trusted.
+// bytes lie in the file. Stored data and comments may hold the signature
+// too, so the search runs from the end over the largest possible comment.
 std::optional<uint64_t> FindEndRecord(const ByteSource& src) {
   const uint64_t length = src.size();
   if (length < kEndSize) return std::nullopt;
