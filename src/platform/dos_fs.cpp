@@ -323,7 +323,8 @@ struct DosSearch::State {
   void StatAhead() {
     const size_t n = table->entries.size();
     const size_t begin = stats_end, end = std::min(n, begin + batch);
-    batch = std::min<size_t>(batch * 4, 32768);
+    // 512, 512, 2048, 8192 ...: the file list's first 1,024 entries cost 1,024 stats.
+    if (begin > 0) batch = std::min<size_t>(batch * 4, 32768);
     if (stats.size() < n) {
       stats.resize(n);
       wanted.resize(n);
