@@ -4,24 +4,20 @@
 //   zip64.zip  two 2.5 GB members and 100 small ones, members and directory
 //              beyond 4 GiB, written sparse (the big members are holes).
 // The archives are generated into a temporary directory at start-up.
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "archive/zip_reader.h"
+#include "bench_support.h"
 #include "platform/host_file.h"
-
-extern char** environ;
 
 namespace {
 
@@ -100,13 +96,9 @@ void WriteZip(const std::filesystem::path& path, const std::vector<BenchMember>&
 }
 
 struct Archives {
-  std::filesystem::path dir, many, zip64;
+  kivo::bench::TempDir dir{"kivo-archive-bench"};
+  std::filesystem::path many = dir.path() / "many.zip", zip64 = dir.path() / "zip64.zip";
   Archives() {
-    std::string templ = (std::filesystem::temp_directory_path() / "kivo-archive-bench-XXXXXX").string();
-    if (!mkdtemp(templ.data())) std::abort();
-    dir = templ;
-    many = dir / "many.zip";
-    zip64 = dir / "zip64.zip";
     std::vector<BenchMember> members;
     char name[32];
     for (int i = 0; i < 65000; ++i) {
@@ -118,39 +110,7 @@ struct Archives {
     for (int i = 0; i < 100; ++i) members.push_back({"SMALL" + std::to_string(i) + ".TXT", 10});
     WriteZip(zip64, members);
   }
-  ~Archives() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
 };
-
-pid_t Spawn(std::vector<const char*> argv, int in, int out) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in, 0);
-  posix_spawn_file_actions_adddup2(&actions, out, 1);
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv.data()), environ) != 0) {
-    std::fprintf(stderr, "cannot run %s\n", argv[0]);
-    std::abort();
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-// zipinfo -1 FILE | head -n 256 > /dev/null
-void RunZipinfoHead(const std::filesystem::path& zip) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
-  const int null_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC), null_out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  const pid_t zipinfo = Spawn({"zipinfo", "-1", zip.c_str()}, null_in, fds[1]);
-  const pid_t head = Spawn({"head", "-n", "256"}, fds[0], null_out);
-  ::close(fds[0]), ::close(fds[1]), ::close(null_in), ::close(null_out);
-  int status;
-  waitpid(zipinfo, &status, 0);
-  waitpid(head, &status, 0);
-}
 
 size_t ReadWithKivo(const std::filesystem::path& zip) {
   const auto file = kivo::InputFile::Open(zip);
@@ -158,18 +118,6 @@ size_t ReadWithKivo(const std::filesystem::path& zip) {
   const auto result = kivo::ReadZipDirectory(kivo::FileBytes(*file));
   return std::get<kivo::EntryTable>(result).size();
 }
-
-// Keeps each run's time per iteration so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -186,18 +134,19 @@ int main(int argc, char** argv) {
       for (auto _ : state) benchmark::DoNotOptimize(ReadWithKivo(p));
     })->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark((std::string("zipinfo_head/") + label).c_str(), [p = path](benchmark::State& state) {
-      for (auto _ : state) RunZipinfoHead(p);
+      const std::vector<std::vector<std::string>> commands = {{"zipinfo", "-1", p.string()}, {"head", "-n", "256"}};
+      for (auto _ : state)
+        if (!kivo::bench::RunPipeline(commands)) state.SkipWithError("zipinfo failed");
     })->Unit(benchmark::kMicrosecond)->UseRealTime();
   }
-  RatioReporter reporter;
+  kivo::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const auto& [label, path] : files) {
-    const auto kivo = reporter.times.find(std::string("kivo/") + label);
-    const auto peer = reporter.times.find(std::string("zipinfo_head/") + label);
-    if (kivo == reporter.times.end() || peer == reporter.times.end()) continue;
+    const double* kivo = reporter.Time(std::string("kivo/") + label);
+    const double* peer = reporter.Time(std::string("zipinfo_head/") + label);
+    if (!kivo || !peer) continue;
     std::printf("%-6s %8.1f MB: kivo %10.1f us, zipinfo -1 | head -n 256 %10.1f us, ratio %.1fx\n", label,
-                static_cast<double>(std::filesystem::file_size(path)) / 1e6, kivo->second, peer->second,
-                peer->second / kivo->second);
+                static_cast<double>(std::filesystem::file_size(path)) / 1e6, *kivo, *peer, *peer / *kivo);
   }
   benchmark::Shutdown();
   return 0;

@@ -4,54 +4,32 @@
 // long names that all need aliases. Each search uses a fresh DosFileSystem, so
 // the directory is read from the host every time. KIVO_BENCH_FILES changes
 // the file count.
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
+#include <vector>
 
+#include "bench_support.h"
 #include "platform/dos_fs.h"
 
 namespace {
 
-int FileCount() {
-  const char* env = std::getenv("KIVO_BENCH_FILES");
-  return env ? std::atoi(env) : 100000;
-}
+namespace bench = kivo::bench;
 
-struct BenchDir {
-  std::filesystem::path path;
-  ~BenchDir() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
+int FileCount() { return bench::EnvCount("KIVO_BENCH_FILES", 100000); }
+
+// Each directory is made on first use and removed at exit.
+const std::filesystem::path& Dir(int64_t kind) {
+  if (kind == 0) {
+    static const bench::TempDir dir =
+        bench::MakeFileDir(FileCount(), [](int i) { return bench::FormatName("P%07d.JPG", i); });
+    return dir.path();
   }
-};
-
-const std::filesystem::path& MakeDir(BenchDir& dir, bool long_names) {
-  if (!dir.path.empty()) return dir.path;
-  std::string templ = (std::filesystem::temp_directory_path() / "kivo-bench-XXXXXX").string();
-  if (!mkdtemp(templ.data())) std::abort();
-  dir.path = templ;
-  char name[64];
-  for (int i = 0; i < FileCount(); ++i) {
-    if (long_names)
-      std::snprintf(name, sizeof name, "Holiday photo %06d edited.jpeg", i);
-    else
-      std::snprintf(name, sizeof name, "P%07d.JPG", i);
-    const int fd = ::open((dir.path / name).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-    if (fd < 0) std::abort();
-    ::close(fd);
-  }
-  return dir.path;
+  static const bench::TempDir dir =
+      bench::MakeFileDir(FileCount(), [](int i) { return bench::FormatName("Holiday photo %06d edited.jpeg", i); });
+  return dir.path();
 }
-
-BenchDir short_dir, long_dir;
-const std::filesystem::path& Dir(int64_t kind) { return kind == 0 ? MakeDir(short_dir, false) : MakeDir(long_dir, true); }
 const char* KindName(int64_t kind) { return kind == 0 ? "8.3" : "long"; }
 
 void BM_DosSearchAll(benchmark::State& state) {
@@ -67,9 +45,9 @@ void BM_DosSearchAll(benchmark::State& state) {
 }
 
 void BM_LsWcL(benchmark::State& state) {
-  const std::string command = "ls -U '" + Dir(state.range(0)).string() + "' | wc -l >/dev/null";
+  const std::vector<std::vector<std::string>> commands = {{"ls", "-U", Dir(state.range(0)).string()}, {"wc", "-l"}};
   for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) state.SkipWithError("ls failed");
+    if (!bench::RunPipeline(commands)) state.SkipWithError("ls failed");
   }
   state.SetLabel(KindName(state.range(0)));
 }
@@ -77,31 +55,19 @@ void BM_LsWcL(benchmark::State& state) {
 BENCHMARK(BM_DosSearchAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_LsWcL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
-// The console report, keeping each run's real time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration)
-        times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (int kind = 0; kind < 2; ++kind) {
-    const std::string arg = "/" + std::to_string(kind);
-    const auto search = reporter.times.find("BM_DosSearchAll" + arg);
-    const auto wc = reporter.times.find("BM_LsWcL" + arg);
-    if (search == reporter.times.end() || wc == reporter.times.end()) continue;
+    const std::string arg = std::to_string(kind);
+    const double* search = reporter.Time("BM_DosSearchAll", arg);
+    const double* wc = reporter.Time("BM_LsWcL", arg);
+    if (!search || !wc) continue;
     std::printf("%d files, %s names: DOS search %.2f ms; ls -U | wc -l %.2f ms; ratio %.2f (goal <= 2)\n",
-                FileCount(), KindName(kind), search->second, wc->second, search->second / wc->second);
+                FileCount(), KindName(kind), *search, *wc, *search / *wc);
   }
   benchmark::Shutdown();
   return 0;

@@ -4,7 +4,6 @@
 // each with a chain 20 deep and 10 subdirectories of 10 more. The scan fills
 // the DirTree (256 entries) and writes the tree file; the start-up is a whole
 // kivo on the headless console reading that file. Median of several runs.
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "app/kivo.h"
+#include "bench_support.h"
 #include "tree/tree_loader.h"
 
 namespace {
@@ -77,15 +77,15 @@ void Report(const char* what, double kivo_ms, double find_ms) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
-  std::string templ = (fs::temp_directory_path() / "kivo-tree-bench-XXXXXX").string();
-  if (!mkdtemp(templ.data())) return 1;
-  const fs::path root = templ;
+  const kivo::bench::TempDir tree("kivo-tree-bench");
+  const fs::path& root = tree.path();
   const int dirs = Generate(root);
   std::printf("host tree: %d directories below %s\n", dirs, root.c_str());
 
-  const std::string find_cmd = "find '" + root.string() + "' -type d | head -n 256 >/dev/null";
+  const std::vector<std::vector<std::string>> find_head = {{"find", root.string(), "-type", "d"},
+                                                           {"head", "-n", "256"}};
   auto find = [&] {
-    if (std::system(find_cmd.c_str()) != 0) std::abort();
+    if (!kivo::bench::RunPipeline(find_head)) std::abort();
   };
 
   int entries = 0;
@@ -120,8 +120,5 @@ int main(int argc, char** argv) {
   const double start_ms = MedianMs(runs, start_up);
   std::printf("start-up loaded %d entries\n", entries);
   Report("start-up with the tree file", start_ms, find_start_ms);
-
-  std::error_code ec;
-  fs::remove_all(root, ec);
   return 0;
 }

@@ -1,0 +1,68 @@
+// Shared pieces of the benchmark programs: temporary directories, running a
+// peer command line as a pipeline of argument vectors, and a console report
+// that keeps each run's real time so a program can print its ratios after the
+// table.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivo::bench {
+
+// A fresh directory below the system's temporary directory, named
+// PREFIX-XXXXXX; removed with everything in it when the object goes.
+class TempDir {
+ public:
+  explicit TempDir(std::string_view prefix);
+  TempDir(TempDir&& other) noexcept;
+  TempDir& operator=(TempDir&&) = delete;
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A temporary directory of count empty files, the i-th named name(i).
+TempDir MakeFileDir(int count, const std::function<std::string(int)>& name);
+
+// printf into a string, for file names.
+[[gnu::format(printf, 1, 2)]] std::string FormatName(const char* format, ...);
+
+// The value of the environment variable as a count, or fallback when it is
+// unset. A value that is not a number ends the program with a message.
+int EnvCount(const char* variable, int fallback);
+
+// Runs the commands as a pipeline, each one's output into the next one's
+// input: the first reads /dev/null, the last writes to /dev/null, stderr is
+// shared. Programs are looked up in PATH. True when the last command exits 0
+// and every earlier one exits 0 or dies of SIGPIPE, as it does when a later
+// one (head) stops reading early.
+bool RunPipeline(const std::vector<std::vector<std::string>>& commands);
+
+// The console report, keeping each run's real time per iteration, in the
+// benchmark's time unit, for the ratios printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override;
+
+  // The time of the run named FUNCTION/ARGS, or FUNCTION when args is empty
+  // (as "BM_LsWcL", "0" or "kivo/many"); nullptr when that run was filtered
+  // out or skipped with an error.
+  const double* Time(std::string_view function, std::string_view args = {}) const;
+
+ private:
+  static std::string Key(std::string_view function, std::string_view args);
+  std::map<std::string, double> times_;
+};
+
+}  // namespace kivo::bench
