@@ -94,7 +94,7 @@ void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, c
     }
   } else {
     DeleteEntry(ctx, window.SelectedEntry);
-    list.TagMark[static_cast<size_t>(window.SelectedEntry)] = " ";
+    list.TagMark[static_cast<size_t>(window.SelectedEntry)].assign(1, ' ');
     main.RestoreMainScreen();
   }
 

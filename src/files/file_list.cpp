@@ -7,7 +7,11 @@
 
 namespace kivo {
 
-std::string NameEntry(std::string_view dos_name) { return " " + PadRight(dos_name, 12) + " "; }
+std::string NameEntry(std::string_view dos_name) {
+  std::string entry(14, ' ');
+  entry.replace(1, 12, PadRight(dos_name, 12));
+  return entry;
+}
 
 void FileList::Clear() {
   Names.assign(1, "");

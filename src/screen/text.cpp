@@ -22,7 +22,9 @@ Field FieldOf(std::string_view text, std::string_view delimiter, int n) {
 }
 
 std::string NumberText(long long value) {
-  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+  std::string text = value < 0 ? "" : " ";
+  text += std::to_string(value);
+  return text;
 }
 
 std::string PadRight(std::string_view text, size_t width) {

@@ -31,7 +31,11 @@ void DrawWindow(Screen& screen, int top, int left, int bottom, int right, int st
   const std::string bottom_row = f.bottom_left + std::string(w, f.horizontal) + f.bottom_right;
 
   const bool show_title = !title.empty() && title.size() + 5 <= w + 2;
-  if (show_title) top_row.replace(1, title.size() + 2, "[" + std::string(title) + "]");
+  if (show_title) {
+    top_row[1] = '[';
+    top_row.replace(2, title.size(), title);
+    top_row[title.size() + 2] = ']';
+  }
 
   screen.PrintAt(top_row, top - 1, left - 1, frame_attr);
   if (show_title) screen.PrintAt(title, top - 1, left + 1, MakeAttr(title_colour, bg));
