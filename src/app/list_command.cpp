@@ -28,18 +28,19 @@ ArchiveKind KindOf(const std::filesystem::path& file) {
   return ArchiveKind::kNone;
 }
 
-void PrintLine(std::ostream& out, std::string_view cp437_line) {
-  out << Cp437ToUtf8(TrimTrailingBlanks(cp437_line)) << '\n';
+void PrintLine(std::string& out, std::string_view cp437_line) {
+  out += Cp437ToUtf8(TrimTrailingBlanks(cp437_line));
+  out += '\n';
 }
 
-int Fail(std::ostream& err, const std::filesystem::path& file, const std::string& reason) {
-  err << "kivo: " << file.string() << ": " << reason << '\n';
+int Fail(std::string& err, const std::filesystem::path& file, const std::string& reason) {
+  err += "kivo: " + file.string() + ": " + reason + "\n";
   return 1;
 }
 
 }  // namespace
 
-int RunListCommand(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
+int RunListCommand(const std::filesystem::path& file, std::string& out, std::string& err) {
   const ArchiveKind kind = KindOf(file);
   if (kind == ArchiveKind::kNone) return Fail(err, file, "not a .ZIP, .QWK, .REP or .ARC archive");
   std::error_code error;

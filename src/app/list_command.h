@@ -2,15 +2,15 @@
 #pragma once
 
 #include <filesystem>
-#include <ostream>
+#include <string>
 
 namespace kivo {
 
-// Prints the archive window's header line for the file's kind (by extension:
+// Appends to out the archive window's header line for the file's kind (by extension:
 // .ZIP, .QWK, .REP or .ARC, any case) and the listing lines sorted as the
 // window shows them, trailing blanks removed, as UTF-8. Returns 0; on a
 // missing or unreadable file, a ZIP without an end record or another
-// extension, writes one line naming the file and the reason to err and returns 1.
-int RunListCommand(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
+// extension, appends one line naming the file and the reason to err and returns 1.
+int RunListCommand(const std::filesystem::path& file, std::string& out, std::string& err);
 
 }  // namespace kivo

@@ -1,7 +1,6 @@
 // kivo's entry point: the command tail, the host layer, the program.
 #include <filesystem>
 #include <cstdio>
-#include <sstream>
 #include <string>
 
 #include "app/kivo.h"
@@ -26,12 +25,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 3 && std::string(argv[1]) == "--list") {
-    // String streams rather than std::cout: the standard streams would stay
-    // resident in every run of the screen program.
-    std::ostringstream out, err;
+    // stdio rather than the C++ streams, which would bring their locale
+    // machinery into every run of the screen program.
+    std::string out, err;
     const int rc = RunListCommand(argv[2], out, err);
-    std::fwrite(out.str().data(), 1, out.str().size(), stdout);
-    std::fwrite(err.str().data(), 1, err.str().size(), stderr);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fwrite(err.data(), 1, err.size(), stderr);
     return rc;
   }
 

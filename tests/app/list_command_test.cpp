@@ -23,9 +23,9 @@ struct Listed {
 };
 
 Listed List(const std::filesystem::path& file) {
-  std::ostringstream out, err;
+  std::string out, err;
   const int code = RunListCommand(file, out, err);
-  return {code, out.str(), err.str()};
+  return {code, out, err};
 }
 
 const char* const kZipHeader = " --Filename--   Reg_Size      Method     ZIP_Size    Saved    Tagged\n";
