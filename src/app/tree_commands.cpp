@@ -53,7 +53,14 @@ Next StepTreeSelection(Kivo& k, uint8_t scan_code) {
       return Next::kLoopHead;
     }
     if (!stepping) return Next::kDispatchPending;
-    loop.PendingKey.reset();  // taken as one more step
+    // A cursor key waiting (a held key repeating) is one more step the same
+    // way; any other key typed meanwhile is handled as itself.
+    const Key waiting = *loop.PendingKey;
+    if (!waiting.extended() || (waiting.scan != scan::kUp && waiting.scan != scan::kDown)) {
+      loop.FilesLoaded = false;
+      return Next::kDispatchPending;
+    }
+    loop.PendingKey.reset();
   }
 }
 

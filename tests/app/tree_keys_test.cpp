@@ -90,6 +90,17 @@ TEST(TreeKeys, KeysWaitingDuringAStepAreFurtherSteps) {
 
   h.Press(scan::kLeft);  // moves nothing
   EXPECT_EQ(h.kivo().tree().TreeSelection, 2);
+
+  // Other keys typed during the steps are not swallowed: ENTER still locks.
+  h.drive_dir('C').MakeDir("B");
+  h.keys.PushExtended(scan::kDown);
+  h.keys.PushText("\r");
+  h.keys.PushExtended(scan::kDown);
+  h.Run();
+  EXPECT_EQ(h.kivo().tree().TreeSelection, 4);
+  EXPECT_TRUE(h.kivo().tree().output.OutputPathLocked);
+  EXPECT_EQ(h.kivo().tree().output.OutputPath, 3);
+  EXPECT_TRUE(h.kivo().loop().FilesLoaded);
 }
 
 TEST(TreeKeys, PagingHomeEndAndDriveJumps) {
