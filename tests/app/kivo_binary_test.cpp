@@ -48,6 +48,7 @@ TEST(KivoBinary, HelpVersionAndListAnswerWithoutAScreen) {
 }
 
 TEST(KivoBinary, RefusesToStartWithoutATerminal) {
+  ASSERT_FALSE(Binary().empty()) << "KIVO_BINARY is not set";
   testing::TempDir dir;
   const auto run = RunTool({Binary()}, dir.path());  // standard input is /dev/null
   EXPECT_EQ(run.exit_code, 1);
