@@ -87,9 +87,15 @@ bool Kivo::LoadFileList(bool blank_first) {
   // once and the list is read when the keyboard rests); otherwise it waits
   // until the load is done, so that nothing typed ahead is lost.
   const auto key_arrived = [this] {
-    std::optional<Key> key = host_.keys.Poll(std::chrono::milliseconds(0));
-    if (!key) return false;
-    NoteKey(*key);
+    std::optional<Key> key;
+    if (loop_.ActivePane == Pane::kTree && !typed_ahead_.empty()) {
+      key = typed_ahead_.front();  // keys typed earlier come first
+      typed_ahead_.pop_front();
+    } else {
+      key = host_.keys.Poll(std::chrono::milliseconds(0));
+      if (!key) return false;
+      NoteKey(*key);
+    }
     if (loop_.ActivePane != Pane::kTree) {
       typed_ahead_.push_back(*key);
       return false;
@@ -99,6 +105,8 @@ bool Kivo::LoadFileList(bool blank_first) {
     return true;
   };
   if (!kivo::LoadFileList(files_, host_.fs, tree_.Selected(), blank_first, key_arrived)) return false;
+  // Whoever asked for it, the list now shows the selected directory.
+  loop_.FilesLoaded = true;
   ReleaseUnusedMemory();  // a large directory's listing is not kept resident
   return true;
 }
@@ -185,7 +193,6 @@ Next Kivo::Idle(bool until_idle) {
     loop_.PendingKey = PollKey(kKeyboardRest);
     if (loop_.PendingKey) return Dispatch();
     if (!LoadFileList(true)) return Next::kDispatchPending;
-    loop_.FilesLoaded = true;
   }
   UpdateStatusLine();
   // Sleep in the input wait until a key comes or the clock reaches the next second.

@@ -7,10 +7,12 @@
 namespace kivo {
 namespace {
 
-bool Always(const Kivo&) { return true; }
 bool HelpShown(const Kivo& k) { return k.loop().HelpShown; }
 bool TreeKeys(const Kivo& k) { return !k.loop().HelpShown && k.loop().ActivePane == Pane::kTree; }
-bool FilesActive(const Kivo& k) { return k.loop().ActivePane == Pane::kFiles; }
+// SPACE and TAB would draw over the help box (and TAB save it as the main
+// screen), so while the help is up they wait like the other pane keys.
+bool FilesKeys(const Kivo& k) { return !k.loop().HelpShown && k.loop().ActivePane == Pane::kFiles; }
+bool HelpHidden(const Kivo& k) { return !k.loop().HelpShown; }
 
 // TAB: the other pane gets the keys and the focus mark; the Files window is
 // read again with its first entry selected.
@@ -27,9 +29,9 @@ Next SwitchPane(Kivo& k) {
 
 constexpr OrdinaryKeyRow kRows[] = {
     {'\x1b', HelpShown, CloseHelp, "Close the help"},
-    {' ', FilesActive, TagFile, "Files: tag or untag the file, then down a line"},
+    {' ', FilesKeys, TagFile, "Files: tag or untag the file, then down a line"},
     {'\r', TreeKeys, ToggleOutputPathLock, "Lock or unlock the output path on the selected directory"},
-    {'\t', Always, SwitchPane, "Switch between the tree and the Files window"},
+    {'\t', HelpHidden, SwitchPane, "Switch between the tree and the Files window"},
     {'-', TreeKeys, GoPreviousDrive, "Tree: to the last directory of the previous drive"},
     {'+', TreeKeys, GoNextDrive, "Tree: to the root of the next drive"},
 };

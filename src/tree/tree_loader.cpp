@@ -16,7 +16,7 @@ bool UsableDrive(const DosFileSystem& fs, const std::string& drive) {
 
 bool TreeFileFound(const DosFileSystem& fs, const std::string& name) {
   DosSearch search(fs);
-  return search.First(name, dosattr::kHidden | dosattr::kSystem | dosattr::kDirectory) == 0;
+  return search.First(name, dosattr::kHidden | dosattr::kSystem | dosattr::kVolume | dosattr::kDirectory) == 0;
 }
 
 // Scans a drive into the DirTree, writing its tree file when it can be created.

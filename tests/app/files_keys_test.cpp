@@ -160,3 +160,40 @@ TEST(FilesKeys, NoUsableDriveGivesAnEmptyTreeAndThePlaceholder) {
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+TEST(FilesKeys, TabRightAfterATreeStepKeepsTheBarOnTheFileDelWillTake) {
+  KivoHarness h;
+  for (const char* f : {"A/ONE.TXT", "A/THREE.TXT", "A/TWO.TXT"}) h.drive_dir('C').WriteFile(f, "x");
+  WriteTree(h, {"C:\\", "C:\\A\\"});
+  h.Start();
+  h.keys.PushExtended(scan::kDown);
+  h.keys.PushText("\t");
+  h.keys.PushExtended(scan::kDown);
+  h.Run();
+  EXPECT_EQ(h.files().SelectedEntry, 2);
+  EXPECT_EQ(h.grid().at(6, 62).attr, 0xE1);  // the bar is on THREE.TXT, the selected entry
+  h.keys.PushExtended(scan::kDel);
+  h.keys.PushText("y");
+  h.Run();
+  EXPECT_FALSE(fs::exists(h.drive('C') / "A" / "THREE.TXT"));
+  EXPECT_TRUE(fs::exists(h.drive('C') / "A" / "ONE.TXT"));
+}
+
+TEST(FilesKeys, TabAndSpaceWaitWhileTheHelpIsShown) {
+  KivoHarness h;
+  h.drive_dir('C').WriteFile("ONE.TXT", "x");
+  h.Start();
+  h.Type("\t");
+  const std::string before = h.Dump(1, 1, 24, 80);
+  h.Press(scan::kF1);
+  h.Type("\t \x1b");
+  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+  EXPECT_EQ(h.kivo().loop().ActivePane, Pane::kFiles);
+  EXPECT_EQ(h.files().List.TagMark[1], " ");
+}
+
+}  // namespace
+}  // namespace kivo
