@@ -16,31 +16,33 @@ std::string NameEntry(std::string_view dos_name) {
 void FileList::Clear() {
   Names.assign(1, "");
   TagMark.assign(1, "");
-  HostId.assign(1, 0);
+  Host.assign(1, HostIdentity{});
   FileCount = 0;
 }
 
-void FileList::Add(std::string_view dos_name, uint64_t host_id) {
+void FileList::Add(std::string_view dos_name, HostIdentity host) {
   Names.push_back(NameEntry(dos_name));
   TagMark.emplace_back(" ");
-  HostId.push_back(host_id);
+  Host.push_back(std::move(host));
   ++FileCount;
 }
 
 void FileList::Sort() {
   // The names of one directory are unique, so each finds its identity again after the sort.
-  std::unordered_map<std::string, uint64_t> id_of;
+  std::unordered_map<std::string, HostIdentity> id_of;
   id_of.reserve(static_cast<size_t>(FileCount));
-  for (int i = 1; i <= FileCount; ++i) id_of.emplace(Names[static_cast<size_t>(i)], HostId[static_cast<size_t>(i)]);
+  for (int i = 1; i <= FileCount; ++i) {
+    id_of.emplace(Names[static_cast<size_t>(i)], std::move(Host[static_cast<size_t>(i)]));
+  }
   SortStrings(Names, 1, static_cast<size_t>(FileCount));
-  for (int i = 1; i <= FileCount; ++i) HostId[static_cast<size_t>(i)] = id_of[Names[static_cast<size_t>(i)]];
+  for (int i = 1; i <= FileCount; ++i) Host[static_cast<size_t>(i)] = std::move(id_of[Names[static_cast<size_t>(i)]]);
 }
 
 void FileList::SetPlaceholder() {
   Clear();
   Names.emplace_back(kPlaceholder);
   TagMark.emplace_back("");
-  HostId.push_back(0);
+  Host.emplace_back();
   FileCount = 1;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_fs.h"
+
 namespace kivo {
 
 struct FileList {
@@ -17,13 +19,13 @@ struct FileList {
 
   std::vector<std::string> Names{""};    // a blank, the 8.3 name in 12 blank-filled characters, a blank
   std::vector<std::string> TagMark{""};  // " ", the check mark, or "" for the placeholder
-  std::vector<uint64_t> HostId{0};       // DosEntry::host_id of the file listed; 0 for the placeholder
+  std::vector<HostIdentity> Host{{}};    // the host file listed; empty for the placeholder
   int FileCount = 0;                     // entries 1..FileCount are the list
 
   // Empties both columns; no entry is left.
   void Clear();
   // Appends a file by its 8.3 name and host identity, untagged.
-  void Add(std::string_view dos_name, uint64_t host_id);
+  void Add(std::string_view dos_name, HostIdentity host);
   // Sorts entries 1..FileCount by name with SortStrings; the identities follow their names.
   void Sort();
   // Makes the list the placeholder entry alone.

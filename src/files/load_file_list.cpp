@@ -34,12 +34,12 @@ bool LoadFileList(FilesWindow& window, const DosFileSystem& fs, std::string_view
   if (dir.empty() || search.First(std::string(dir) + "*.*", 0) != doserr::kOk) {
     list.SetPlaceholder();
   } else {
-    list.Add(search.found().name, search.found().host_id);
+    list.Add(search.found().name, search.found().host);
     for (;;) {
       if (key_arrived && key_arrived()) return false;
       if (search.Next() != doserr::kOk) break;
       if (list.FileCount == FileList::MaxFiles - 1) break;  // the MaxFiles-th file is not listed
-      list.Add(search.found().name, search.found().host_id);
+      list.Add(search.found().name, search.found().host);
     }
     list.Sort();
   }

@@ -398,7 +398,7 @@ int DosSearch::Next() {
   if (!state_) return doserr::kNoMoreFiles;
   State& s = *state_;
   if (!s.dots.empty()) {
-    found_ = DosEntry{s.dots.back(), 0, dosattr::kDirectory, 0};
+    found_ = DosEntry{s.dots.back(), 0, dosattr::kDirectory, {}};
     s.dots.pop_back();
     return doserr::kOk;
   }
@@ -421,7 +421,7 @@ int DosSearch::Next() {
     }
     if (e.host.front() == '.') attr |= dosattr::kHidden;
     if (s.impl->ReadOnly(st.mode, st.uid, st.gid)) attr |= dosattr::kReadOnly;
-    found_ = DosEntry{e.dos, size, attr, e.inode};
+    found_ = DosEntry{e.dos, size, attr, HostIdentity{e.host, e.inode}};
     return doserr::kOk;
   }
   state_.reset();  // done: let the directory go
@@ -592,27 +592,28 @@ std::optional<OutputFile> DosFileSystem::Create(std::string_view path, std::erro
   return OutputFile::Create(host, error);
 }
 
-std::error_code DosFileSystem::RemoveFile(std::string_view path, std::optional<uint64_t> listed_id) {
+std::error_code DosFileSystem::RemoveFile(std::string_view path, const std::optional<HostIdentity>& listed) {
   const auto where = Impl::LocateParent(*this, path, false);
   if (!where) return Errc(std::errc::no_such_file_or_directory);
   const Fd dir = OpenDir(where->parent.host);
   const auto table = dir.ok() ? ReadTable(dir.get()) : nullptr;
   if (!table) return Errc(std::errc::no_such_file_or_directory);
-  const DirEntry* entry = table->Find(where->name);
-  if (listed_id && (!entry || entry->inode != *listed_id)) {
-    // The name has moved on to another entry: look for the one listed.
-    entry = nullptr;
+  // The entry listed is found by its host name, whatever alias it has now.
+  const DirEntry* entry = nullptr;
+  if (listed) {
     for (const DirEntry& e : table->entries) {
-      if (e.inode == *listed_id && e.type != DT_DIR) entry = &e;
+      if (e.host == listed->name) entry = &e;
     }
+  } else {
+    entry = table->Find(where->name);
   }
   if (!entry) return Errc(std::errc::no_such_file_or_directory);
   struct stat st{};
   if (::fstatat(dir.get(), entry->host.c_str(), &st, 0) != 0) return Errc(std::errc::no_such_file_or_directory);
-  // A listed file is always a regular file: a directory under its name or
-  // inode (inodes are reused at once) means the file listed is gone.
-  if (S_ISDIR(st.st_mode) && !listed_id) return Errc(std::errc::is_a_directory);
+  if (S_ISDIR(st.st_mode)) return Errc(std::errc::is_a_directory);
   if (!S_ISREG(st.st_mode)) return Errc(std::errc::no_such_file_or_directory);
+  // Another file under the listed name (the listed one was replaced) is not the file shown.
+  if (listed && entry->inode != listed->inode) return Errc(std::errc::no_such_file_or_directory);
   if (impl_->ReadOnly(st)) return Errc(std::errc::permission_denied);
   impl_->Forget(where->parent.st);
   if (::unlinkat(dir.get(), entry->host.c_str(), 0) != 0) return Errno(errno);

@@ -33,13 +33,21 @@ namespace doserr {
 inline constexpr int kOk = 0, kFileNotFound = 2, kPathNotFound = 3, kNoMoreFiles = 18;
 }
 
+// Which host entry a listed entry was: its host name and inode. Aliases
+// move when names come and go, and inodes are reused at once; the two
+// together name the file that was shown and no other.
+struct HostIdentity {
+  std::string name;
+  uint64_t inode = 0;
+  bool operator==(const HostIdentity&) const = default;
+};
+
 // One entry found by a directory search.
 struct DosEntry {
-  std::string name;      // 8.3 name as DOS shows it, upper case: README.TXT, LONGFI~1.TXT
-  uint32_t size = 0;     // size in bytes, 0xFFFFFFFF for larger files
-  uint8_t attr = 0;      // dosattr bits
-  uint64_t host_id = 0;  // the host entry's inode number; RemoveFile takes it to tell the
-                         // entry listed from a later holder of the same alias
+  std::string name;   // 8.3 name as DOS shows it, upper case: README.TXT, LONGFI~1.TXT
+  uint32_t size = 0;  // size in bytes, 0xFFFFFFFF for larger files
+  uint8_t attr = 0;   // dosattr bits
+  HostIdentity host;  // the host entry, for RemoveFile
 };
 
 // Identity of a host directory, to notice a directory reached twice (links).
@@ -131,10 +139,11 @@ class DosFileSystem {
   // name no longer stands for a file. The name is resolved afresh, from a
   // fresh listing, at the moment of the call. Aliases are numbered over a
   // directory's current names, so deleting LONGFI~1.TXT turns LONGFI~2.TXT
-  // into LONGFI~1.TXT: pass listed_id (DosEntry::host_id of the entry shown)
-  // and the file listed is deleted under whatever alias it has now, or
-  // nothing when it is gone, never another file that took over the name.
-  std::error_code RemoveFile(std::string_view path, std::optional<uint64_t> listed_id = std::nullopt);
+  // into LONGFI~1.TXT: pass the entry's listed identity and the file shown is
+  // deleted under whatever alias it has now; when its host name is gone or
+  // now stands for another file (a new inode), nothing is deleted
+  // (no_such_file_or_directory), and a directory under its name is refused.
+  std::error_code RemoveFile(std::string_view path, const std::optional<HostIdentity>& listed = std::nullopt);
   // Makes a directory under the name given; refuses a name already present.
   std::error_code MakeDir(std::string_view path);
   // Removes an empty directory; refuses a drive's root and any drive's current directory.

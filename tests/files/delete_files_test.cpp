@@ -160,7 +160,7 @@ TEST_P(DeleteFilesTest, ReadOnlyFileIsReportedAndTheOthersGo) {
   EXPECT_EQ(f.Line(7), " F0000004.DAT   ");
 }
 
-TEST_P(DeleteFilesTest, VanishedFilesAreSkippedSilently) {
+TEST_P(DeleteFilesTest, VanishedFilesAreSkippedSilentlyAndADirectoryInTheirPlaceIsRefused) {
   Tag(2);
   Tag(3);
   Tag(8);
@@ -169,10 +169,15 @@ TEST_P(DeleteFilesTest, VanishedFilesAreSkippedSilently) {
     std::filesystem::remove(f.drive.path() / FilesFixture::Numbered(3));
     f.drive.MakeDir(FilesFixture::Numbered(3));  // a directory now answers to the name
   });
-  EXPECT_EQ(keys_asked, 1);
+  EXPECT_EQ(keys_asked, 2);  // the confirmation, and the refusal of the directory
   EXPECT_FALSE(Exists(8));
   EXPECT_TRUE(std::filesystem::is_directory(f.drive.path() / FilesFixture::Numbered(3)));
-  EXPECT_EQ(Boxes().size(), 3u);  // the boxes are still shown
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 4u);  // a box per tagged file, one refusal
+  EXPECT_EQ(boxes[2], "Press any key ");
+  bool named = false;
+  for (const CellGrid& g : console.frames) named = named || g.Text(10, 17, 27) == "Cannot delete F0000003.DAT:";
+  EXPECT_TRUE(named);
   EXPECT_EQ(f.window.List.FileCount, 9);
 }
 

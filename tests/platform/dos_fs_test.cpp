@@ -218,13 +218,15 @@ TEST_F(DosFsTest, RemoveFileRefusesAndSkips) {
   EXPECT_EQ(dfs.RemoveFile("C:\\PLAIN.TXT"), std::errc::no_such_file_or_directory);
 }
 
-TEST_F(DosFsTest, RemoveFileDeletesTheFileListedNotTheNextHolderOfItsAlias) {
-  for (const char* name : {"longfile1.txt", "longfile2.txt", "longfile3.txt", "swap.txt"}) c_.WriteFile(name);
+TEST_F(DosFsTest, RemoveFileDeletesTheFileListedAndNoOther) {
+  for (const char* name : {"longfile1.txt", "longfile2.txt", "longfile3.txt", "swap.txt", "gone.txt", "new.txt"}) {
+    c_.WriteFile(name);
+  }
   DosFileSystem dfs = Drives();
-  std::map<std::string, uint64_t> ids;
+  std::map<std::string, HostIdentity> ids;
   DosSearch search(dfs);
-  for (int rc = search.First("C:\\*.*", 0); rc == 0; rc = search.Next()) ids[search.found().name] = search.found().host_id;
-  ASSERT_EQ(ids.size(), 4u);
+  for (int rc = search.First("C:\\*.*", 0); rc == 0; rc = search.Next()) ids[search.found().name] = search.found().host;
+  ASSERT_EQ(ids.size(), 6u);
 
   // Deleting ~1 renumbers longfile2.txt to ~1 and longfile3.txt to ~2.
   EXPECT_EQ(dfs.RemoveFile("C:\\LONGFI~1.TXT", ids["LONGFI~1.TXT"]), std::error_code());
@@ -233,10 +235,22 @@ TEST_F(DosFsTest, RemoveFileDeletesTheFileListedNotTheNextHolderOfItsAlias) {
   EXPECT_FALSE(fs::exists(c_.path() / "longfile2.txt"));
   EXPECT_TRUE(fs::exists(c_.path() / "longfile3.txt"));
 
-  // A file replaced by a directory since the listing is gone, not refused.
+  // Deleted on the host and another file made (which may reuse the inode at once): nothing goes.
+  fs::remove(c_.path() / "gone.txt");
+  c_.WriteFile("other.dat");
+  EXPECT_EQ(dfs.RemoveFile("C:\\GONE.TXT", ids["GONE.TXT"]), std::errc::no_such_file_or_directory);
+  EXPECT_TRUE(fs::exists(c_.path() / "other.dat"));
+
+  // Replaced by another file of the same name: not the file shown, so it stays.
+  c_.WriteFile("replacement.tmp", "new");
+  fs::rename(c_.path() / "replacement.tmp", c_.path() / "new.txt");
+  EXPECT_EQ(dfs.RemoveFile("C:\\NEW.TXT", ids["NEW.TXT"]), std::errc::no_such_file_or_directory);
+  EXPECT_TRUE(fs::exists(c_.path() / "new.txt"));
+
+  // Replaced by a directory: refused as a directory, never removed.
   fs::remove(c_.path() / "swap.txt");
   fs::create_directory(c_.path() / "swap.txt");
-  EXPECT_EQ(dfs.RemoveFile("C:\\SWAP.TXT", ids["SWAP.TXT"]), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(dfs.RemoveFile("C:\\SWAP.TXT", ids["SWAP.TXT"]), std::errc::is_a_directory);
   EXPECT_TRUE(fs::is_directory(c_.path() / "swap.txt"));
 }
 
