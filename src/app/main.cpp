@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
     std::fputs(VersionText().c_str(), stdout);
     return 0;
   }
+  if (argc >= 2 && std::string(argv[1]) == "--list" && argc != 3) {
+    std::fputs("usage: kivo --list FILE\n", stderr);
+    return 2;
+  }
   if (argc == 3 && std::string(argv[1]) == "--list") {
     // stdio rather than the C++ streams, which would bring their locale
     // machinery into every run of the screen program.

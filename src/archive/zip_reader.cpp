@@ -119,7 +119,8 @@ std::optional<DirectoryPlace> ReadEndRecords(const ByteSource& src, uint64_t end
 // neither holds a header.
 std::optional<uint64_t> DirectoryStart(const ByteSource& src, const DirectoryPlace& place) {
   if (SignatureAt(src, place.offset, kCentralSignature)) return place.offset;
-  if (place.entries == 0 || place.size == 0) return std::nullopt;
+  // An empty directory has no size; the 16-bit entry count may have wrapped.
+  if (place.size == 0) return std::nullopt;
   if (place.size <= place.end && SignatureAt(src, place.end - place.size, kCentralSignature)) {
     return place.end - place.size;
   }

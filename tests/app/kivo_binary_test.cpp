@@ -45,6 +45,7 @@ TEST(KivoBinary, HelpVersionAndListAnswerWithoutAScreen) {
   const auto missing = RunTool({Binary(), "--list", (dir.path() / "gone.zip").string()}, dir.path());
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_TRUE(missing.out.empty());
+  EXPECT_EQ(RunTool({Binary(), "--list"}, dir.path()).exit_code, 2);  // no file: usage, not the screen
 }
 
 TEST(KivoBinary, RefusesToStartWithoutATerminal) {
