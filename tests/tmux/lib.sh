@@ -78,6 +78,20 @@ wait_gone() {
   return 1
 }
 
+# until_true SECS command...: runs the command until it succeeds; false after
+# the timeout. Checks poll like this rather than sleep a fixed time, so a
+# loaded machine does not fail them.
+until_true() {
+  local timeout="$1"
+  shift
+  local end=$((SECONDS + timeout))
+  while ((SECONDS <= end)); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # The process running in the pane below its shell (the program under test).
 pane_child_pid() {
   local shell

@@ -60,19 +60,19 @@ tmux_type IC
 check "Ins switches back" wait_for ' TYPEON ' 3
 
 # The focus mark is the highlight of a pane title: TAB moves it and moves it back.
+row3_is() { test "$(screen_row 3 -e)" = "$1"; }
+row3_is_not() { test "$(screen_row 3 -e)" != "$1"; }
+status_is_not() { test "$(status_row)" != "$1"; }
+
 focus_row="$(screen_row 3 -e)"
 tmux_type Tab
-sleep 0.3
-moved_row="$(screen_row 3 -e)"
-check "TAB moves the focus mark" test "$focus_row" != "$moved_row"
+check "TAB moves the focus mark" until_true 5 row3_is_not "$focus_row"
 tmux_type Tab
-sleep 0.3
-check "TAB moves it back" test "$focus_row" = "$(screen_row 3 -e)"
+check "TAB moves it back" until_true 5 row3_is "$focus_row"
 
 # The seconds of the clock tick on their own.
 first_status="$(status_row)"
-sleep 1.2
-check "status line clock ticks" test "$first_status" != "$(status_row)"
+check "status line clock ticks" until_true 5 status_is_not "$first_status"
 
 tmux_resize 70 20
 check "too small: notice with the size needed" wait_for 'kivo needs a terminal of at least 80 x 25; this one is 70 x 20' 5
@@ -81,8 +81,9 @@ tmux_resize 80 25
 check "enlarged: screen back" wait_for 'MOSSGLADE SOFTWARE' 5
 check "enlarged: panes back" wait_for '[Dir Files]' 2
 tmux_resize 100 30
-check "larger: screen at the top left" row_has 1 'MOSSGLADE SOFTWARE'
-check "larger: the rest blank" test -z "$(screen_row 27 | tr -d ' ')"
+rest_blank() { test -z "$(screen_row 27 | tr -d ' ')"; }
+check "larger: screen at the top left" until_true 5 row_has 1 'MOSSGLADE SOFTWARE'
+check "larger: the rest blank" until_true 5 rest_blank
 tmux_resize 80 25
 wait_for '[Dir Files]' 5 >/dev/null
 
