@@ -70,7 +70,6 @@ void Kivo::Start() {
   main_.SaveMainScreen();
   screen_.SetCursor(screen_.rows(), 80);
   screen_.HideCursor();
-  loop_ = LoopState{};
   loop_.FilesLoaded = true;
   screen_.Refresh();
   ReleaseUnusedMemory();
@@ -144,6 +143,9 @@ void Kivo::NoteKey(const Key& key) {
 Key Kivo::WaitKey() {
   if (auto key = PollKey()) return *key;
   Key key = host_.keys.Wait();
+  // Asked to end while a prompt waits: the prompt gets ESC, so nothing is
+  // confirmed on the way out (a deletion is aborted), and the loop then ends.
+  if (host_.keys.QuitRequested()) return Key::Char(keych::kEsc);
   NoteKey(key);
   return key;
 }

@@ -69,3 +69,40 @@ TEST(KeyLoop, NoColourGivesTheMonochromeScheme) {
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// A keyboard whose user asks kivo to end (SIGTERM) while a prompt waits.
+class QuittingKeys : public ScriptedKeys {
+ public:
+  Key Wait() override {
+    quit_ = true;
+    return Key{};
+  }
+  bool QuitRequested() const override { return quit_; }
+
+ private:
+  bool quit_ = false;
+};
+
+TEST(KeyLoop, AQuitWhileTheDeleteDialogWaitsDeletesNothing) {
+  HeadlessConsole console;
+  QuittingKeys keys;
+  FixedClock clock;
+  FixedLocks locks;
+  HostEnv env;
+  testing::TempDir c;
+  c.WriteFile("KEEP.TXT", "x");
+  DosFileSystem dos({{'C', c.path()}}, 'C');
+  Kivo k(Host{console, keys, clock, locks, dos, env}, ParseOptions(""));
+  k.Start();
+  keys.PushText("\t");
+  keys.PushExtended(scan::kDel);  // the dialog then waits: the quit comes instead of a key
+  k.Run();
+  EXPECT_TRUE(k.ended());
+  EXPECT_TRUE(std::filesystem::exists(c.path() / "KEEP.TXT"));
+}
+
+}  // namespace
+}  // namespace kivo
