@@ -1,6 +1,5 @@
 #include "archive/listing_line.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "archive/archive_entry.h"
@@ -15,14 +14,23 @@ std::string UnsignedNumberText(uint64_t value) {
   return text;
 }
 
+// The largest integer not above x, in plain arithmetic (no maths library).
+double Floor(double x) {
+  constexpr double kWhole = 4503599627370496.0;  // 2^52: from here on every double is whole
+  if (!(x > -kWhole && x < kWhole)) return x;
+  const double t = static_cast<double>(static_cast<long long>(x));
+  return t > x ? t - 1 : t;
+}
+
 // Rounds to the nearest integer, exact halves to the even neighbour, whatever
 // the floating-point environment says.
 double RoundHalfEven(double x) {
-  const double floor = std::floor(x);
+  const double floor = Floor(x);
   const double rest = x - floor;
   if (rest > 0.5) return floor + 1;
   if (rest < 0.5) return floor;
-  return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
+  const bool even = Floor(floor / 2) * 2 == floor;  // halving a double is exact
+  return even ? floor : floor + 1;
 }
 
 }  // namespace
