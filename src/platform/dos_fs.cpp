@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unordered_map>
+#include <cstdint>
 #include <thread>
 #include <utility>
 
@@ -21,23 +21,88 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One listed host entry with its DOS name.
-struct DirEntry {
-  std::string host;
-  std::string dos;
-  uint64_t inode = 0;
-  unsigned char type = DT_UNKNOWN;  // from the listing; DT_UNKNOWN and DT_LNK need a stat
-};
+// A directory's entries in listing order, with a lookup by DOS name. Host
+// names sit one after another in a single buffer, each ending in a NUL;
+// DOS names are held in the entries themselves.
+class DirTable {
+ public:
+  static constexpr size_t npos = static_cast<size_t>(-1);
 
-// A directory's entries in listing order, with a lookup by DOS name.
-struct DirTable {
-  std::vector<DirEntry> entries;
-  std::unordered_map<std::string_view, size_t> by_dos;  // views into entries[].dos
+  struct Entry {
+    uint64_t inode = 0;
+    uint32_t host = 0;  // offset of the host name in names_
+    uint16_t host_size = 0;
+    unsigned char type = DT_UNKNOWN;  // from the listing; DT_UNKNOWN and DT_LNK need a stat
+    dosname::ShortName dos;
+  };
 
-  const DirEntry* Find(std::string_view dos_name) const {
-    const auto it = by_dos.find(dosname::ToUpper(dos_name));
-    return it == by_dos.end() ? nullptr : &entries[it->second];
+  size_t size() const { return entries_.size(); }
+  std::string_view Host(size_t i) const { return {names_.data() + entries_[i].host, entries_[i].host_size}; }
+  const char* HostCString(size_t i) const { return names_.data() + entries_[i].host; }
+  std::string_view Dos(size_t i) const { return entries_[i].dos.view(); }
+  uint64_t Inode(size_t i) const { return entries_[i].inode; }
+  unsigned char Type(size_t i) const { return entries_[i].type; }
+
+  // The entry whose DOS name is dos_name, compared without regard to case.
+  size_t Find(std::string_view dos_name) const {
+    const dosname::ShortName upper = dosname::UpperShortName(dos_name);
+    if (upper.empty() || index_.empty()) return npos;
+    const size_t mask = index_.size() - 1;
+    for (size_t slot = dosname::HashShortName(upper.view()) & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
+      const size_t i = index_[slot] - 1;
+      if (Dos(i) == upper.view()) return i;
+    }
+    return npos;
   }
+  // The entry whose host name is host.
+  size_t FindHost(std::string_view host) const {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (Host(i) == host) return i;
+    }
+    return npos;
+  }
+
+  // Adds a listed entry; false when the names no longer fit 32-bit offsets.
+  bool Add(std::string_view host, uint64_t inode, unsigned char type) {
+    if (names_.size() + host.size() + 1 > UINT32_MAX) return false;
+    entries_.push_back(Entry{inode, static_cast<uint32_t>(names_.size()), static_cast<uint16_t>(host.size()), type, {}});
+    names_.append(host);
+    names_.push_back('\0');
+    return true;
+  }
+
+  // Gives every entry its DOS name, drops those without one, and builds the lookup.
+  void Finish() {
+    std::vector<std::string_view> hosts;
+    hosts.reserve(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) hosts.push_back(Host(i));
+    const std::vector<dosname::ShortName> dos = dosname::AssignShortNames(hosts);
+    size_t kept = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (dos[i].empty()) continue;
+      entries_[kept] = entries_[i];
+      entries_[kept].dos = dos[i];
+      ++kept;
+    }
+    entries_.resize(kept);
+    entries_.shrink_to_fit();
+    names_.shrink_to_fit();
+    if (kept == 0) return;
+    size_t capacity = 8;
+    while (capacity < kept * 2) capacity <<= 1;
+    index_.assign(capacity, 0);
+    const size_t mask = capacity - 1;
+    for (size_t i = 0; i < kept; ++i) {
+      size_t slot = dosname::HashShortName(Dos(i)) & mask;
+      while (index_[slot] != 0) slot = (slot + 1) & mask;
+      index_[slot] = static_cast<uint32_t>(i + 1);
+    }
+  }
+
+ private:
+  std::string names_;
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> index_;  // open addressing: entry number + 1, 0 for a free slot
 };
 
 // A file descriptor closed on destruction.
@@ -73,22 +138,19 @@ std::shared_ptr<DirTable> ReadTable(int dir_fd) {
   }
   ::rewinddir(dir);
   auto table = std::make_shared<DirTable>();
+  bool fits = true;
   while (const dirent* d = ::readdir(dir)) {
     const std::string_view name = d->d_name;
     if (name == "." || name == "..") continue;
     if (d->d_type == DT_SOCK || d->d_type == DT_FIFO || d->d_type == DT_CHR || d->d_type == DT_BLK) continue;
-    table->entries.push_back(DirEntry{std::string(name), {}, d->d_ino, d->d_type});
+    if (!table->Add(name, d->d_ino, d->d_type)) {
+      fits = false;
+      break;
+    }
   }
   ::closedir(dir);
-
-  std::vector<std::string_view> names;
-  names.reserve(table->entries.size());
-  for (const DirEntry& e : table->entries) names.push_back(e.host);
-  std::vector<std::string> aliases = dosname::AssignAliases(names);
-  for (size_t i = 0; i < aliases.size(); ++i) table->entries[i].dos = std::move(aliases[i]);
-  std::erase_if(table->entries, [](const DirEntry& e) { return e.dos.empty(); });
-  table->by_dos.reserve(table->entries.size());
-  for (size_t i = 0; i < table->entries.size(); ++i) table->by_dos.emplace(table->entries[i].dos, i);
+  if (!fits) return nullptr;
+  table->Finish();
   return table;
 }
 
@@ -191,7 +253,7 @@ struct DosFileSystem::Impl {
     slots.push_back(std::move(slot));
     const auto cached = [&] {
       size_t n = 0;
-      for (const Slot& s : slots) n += s.table->entries.size();
+      for (const Slot& s : slots) n += s.table->size();
       return n;
     };
     while (slots.size() > 1 && (slots.size() > kMaxSlots || cached() > kMaxCachedEntries)) {
@@ -225,10 +287,10 @@ struct DosFileSystem::Impl {
     for (const std::string& part : parts) {
       if (!S_ISDIR(at.st.st_mode)) return std::nullopt;
       const auto table = dfs.impl_->Table(at.host, at.st, use_cache);
-      const DirEntry* entry = table ? table->Find(part) : nullptr;
-      if (!entry) return std::nullopt;
-      at.host /= entry->host;
-      at.dos_names.push_back(entry->dos);
+      const size_t entry = table ? table->Find(part) : DirTable::npos;
+      if (entry == DirTable::npos) return std::nullopt;
+      at.host /= table->Host(entry);
+      at.dos_names.emplace_back(table->Dos(entry));
       if (::stat(at.host.c_str(), &at.st) != 0) return std::nullopt;
       if (!S_ISDIR(at.st.st_mode) && !S_ISREG(at.st.st_mode)) return std::nullopt;
     }
@@ -301,19 +363,19 @@ struct DosSearch::State {
   dosname::DosPattern pattern;
   uint8_t attributes = 0;
   std::vector<const char*> dots{};  // "." and ".." still to hand out, in order
-  size_t next = 0;                // next index into table->entries
+  size_t next = 0;                // next entry of table
   const DosFileSystem::Impl* impl = nullptr;
   std::vector<EntryStat> stats{};  // per entry, valid below stats_end
   std::vector<bool> wanted{};      // per entry: passes the name, hidden and type tests
   size_t stats_end = 0;
   size_t batch = 512;
 
-  bool Wanted(const DirEntry& e) const {
-    if ((e.host.front() == '.' && (attributes & dosattr::kHidden) == 0) ||
-        (e.type == DT_DIR && (attributes & dosattr::kDirectory) == 0)) {
+  bool Wanted(size_t i) const {
+    if ((table->Host(i).front() == '.' && (attributes & dosattr::kHidden) == 0) ||
+        (table->Type(i) == DT_DIR && (attributes & dosattr::kDirectory) == 0)) {
       return false;
     }
-    return pattern.Matches(e.dos);
+    return pattern.Matches(table->Dos(i));
   }
 
   // Stats the wanted entries of the next batch. A stat costs far more than
@@ -321,7 +383,7 @@ struct DosSearch::State {
   // all joined before returning; batches grow, so a caller that stops early
   // (the first thousand of a huge directory) pays for little more than it used.
   void StatAhead() {
-    const size_t n = table->entries.size();
+    const size_t n = table->size();
     const size_t begin = stats_end, end = std::min(n, begin + batch);
     // 512, 512, 2048, 8192 ...: the file list's first 1,024 entries cost 1,024 stats.
     if (begin > 0) batch = std::min<size_t>(batch * 4, 32768);
@@ -329,12 +391,12 @@ struct DosSearch::State {
       stats.resize(n);
       wanted.resize(n);
     }
-    for (size_t i = begin; i < end; ++i) wanted[i] = Wanted(table->entries[i]);
+    for (size_t i = begin; i < end; ++i) wanted[i] = Wanted(i);
     const auto work = [this](size_t from, size_t to) {
       for (size_t i = from; i < to; ++i) {
         if (!wanted[i]) continue;
         struct stat st{};
-        if (::fstatat(dir.get(), table->entries[i].host.c_str(), &st, 0) != 0) continue;
+        if (::fstatat(dir.get(), table->HostCString(i), &st, 0) != 0) continue;
         stats[i] = EntryStat{true, st.st_mode, st.st_uid, st.st_gid, static_cast<uint64_t>(st.st_size)};
       }
     };
@@ -403,12 +465,11 @@ int DosSearch::Next() {
     return doserr::kOk;
   }
   const bool want_dirs = (s.attributes & dosattr::kDirectory) != 0;
-  while (s.next < s.table->entries.size()) {
+  while (s.next < s.table->size()) {
     if (s.next >= s.stats_end) s.StatAhead();
     const size_t i = s.next++;
     const EntryStat& st = s.stats[i];
     if (!s.wanted[i] || !st.ok) continue;  // not asked for, vanished, or a broken link
-    const DirEntry& e = s.table->entries[i];
     uint8_t attr = 0;
     uint32_t size = 0;
     if (S_ISDIR(st.mode)) {
@@ -419,9 +480,15 @@ int DosSearch::Next() {
     } else {
       continue;
     }
-    if (e.host.front() == '.') attr |= dosattr::kHidden;
+    const DirTable& t = *s.table;
+    if (t.Host(i).front() == '.') attr |= dosattr::kHidden;
     if (s.impl->ReadOnly(st.mode, st.uid, st.gid)) attr |= dosattr::kReadOnly;
-    found_ = DosEntry{e.dos, size, attr, HostIdentity{e.host, e.inode}};
+    // Assigned in place, so the strings keep their storage from one entry to the next.
+    found_.name.assign(t.Dos(i));
+    found_.size = size;
+    found_.attr = attr;
+    found_.host.name.assign(t.Host(i));
+    found_.host.inode = t.Inode(i);
     return doserr::kOk;
   }
   state_.reset();  // done: let the directory go
@@ -478,17 +545,12 @@ DosFileSystem DosFileSystem::FromEnvironment(const HostEnv& env, const fs::path&
       if (part == ".") continue;
       struct stat st{};
       const auto table = ::stat(host.c_str(), &st) == 0 ? dfs.impl_->Table(host, st, true) : nullptr;
-      const DirEntry* found = nullptr;
-      if (table) {
-        for (const DirEntry& e : table->entries) {
-          if (e.host == part.native()) found = &e;
-        }
-      }
-      if (!found) {
+      const size_t found = table ? table->FindHost(part.native()) : DirTable::npos;
+      if (found == DirTable::npos) {
         names.clear();
         break;
       }
-      names.push_back(found->dos);
+      names.emplace_back(table->Dos(found));
       host /= part;
     }
     dfs.cwd_[static_cast<size_t>(DriveIndex(dfs.current_))] = std::move(names);
@@ -578,8 +640,8 @@ std::optional<OutputFile> DosFileSystem::Create(std::string_view path, std::erro
   const auto table = impl_->Table(where->parent.host, where->parent.st, true);
   if (!table) return fail(Errc(std::errc::permission_denied));
   fs::path host = where->parent.host;
-  if (const DirEntry* entry = table->Find(where->name)) {
-    host /= entry->host;
+  if (const size_t entry = table->Find(where->name); entry != DirTable::npos) {
+    host /= table->Host(entry);
     struct stat st{};
     if (::stat(host.c_str(), &st) == 0) {
       if (S_ISDIR(st.st_mode)) return fail(Errc(std::errc::is_a_directory));
@@ -599,24 +661,17 @@ std::error_code DosFileSystem::RemoveFile(std::string_view path, const std::opti
   const auto table = dir.ok() ? ReadTable(dir.get()) : nullptr;
   if (!table) return Errc(std::errc::no_such_file_or_directory);
   // The entry listed is found by its host name, whatever alias it has now.
-  const DirEntry* entry = nullptr;
-  if (listed) {
-    for (const DirEntry& e : table->entries) {
-      if (e.host == listed->name) entry = &e;
-    }
-  } else {
-    entry = table->Find(where->name);
-  }
-  if (!entry) return Errc(std::errc::no_such_file_or_directory);
+  const size_t entry = listed ? table->FindHost(listed->name) : table->Find(where->name);
+  if (entry == DirTable::npos) return Errc(std::errc::no_such_file_or_directory);
   struct stat st{};
-  if (::fstatat(dir.get(), entry->host.c_str(), &st, 0) != 0) return Errc(std::errc::no_such_file_or_directory);
+  if (::fstatat(dir.get(), table->HostCString(entry), &st, 0) != 0) return Errc(std::errc::no_such_file_or_directory);
   if (S_ISDIR(st.st_mode)) return Errc(std::errc::is_a_directory);
   if (!S_ISREG(st.st_mode)) return Errc(std::errc::no_such_file_or_directory);
   // Another file under the listed name (the listed one was replaced) is not the file shown.
-  if (listed && entry->inode != listed->inode) return Errc(std::errc::no_such_file_or_directory);
+  if (listed && table->Inode(entry) != listed->inode) return Errc(std::errc::no_such_file_or_directory);
   if (impl_->ReadOnly(st)) return Errc(std::errc::permission_denied);
   impl_->Forget(where->parent.st);
-  if (::unlinkat(dir.get(), entry->host.c_str(), 0) != 0) return Errno(errno);
+  if (::unlinkat(dir.get(), table->HostCString(entry), 0) != 0) return Errno(errno);
   return {};
 }
 
@@ -624,7 +679,7 @@ std::error_code DosFileSystem::MakeDir(std::string_view path) {
   const auto where = Impl::LocateParent(*this, path);
   if (!where) return Errc(std::errc::no_such_file_or_directory);
   const auto table = impl_->Table(where->parent.host, where->parent.st, true);
-  if (table && table->Find(where->name)) return Errc(std::errc::file_exists);
+  if (table && table->Find(where->name) != DirTable::npos) return Errc(std::errc::file_exists);
   impl_->Forget(where->parent.st);
   if (::mkdir((where->parent.host / where->name).c_str(), 0777) != 0) return Errno(errno);
   return {};

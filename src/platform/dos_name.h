@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,21 @@ std::string ToUpper(std::string_view text);
 // order. An empty string marks a name no alias could be formed for (more than
 // 9,999,999 names sharing a base), which is then not shown.
 std::vector<std::string> AssignAliases(const std::vector<std::string_view>& host_names);
+
+// A DOS name held in place, at most 12 characters ("LONGFI~1.TXT"); empty
+// for a name without one.
+struct ShortName {
+  std::array<char, 12> text{};
+  uint8_t size = 0;
+  std::string_view view() const { return {text.data(), size}; }
+  bool empty() const { return size == 0; }
+};
+// text with ASCII letters upper-cased, as a short name; empty when longer than 12 characters.
+ShortName UpperShortName(std::string_view text);
+// A hash of a short name for open-addressing tables: any of its bits will do.
+uint32_t HashShortName(std::string_view text);
+// AssignAliases without a string per name: the same names, held in place.
+std::vector<ShortName> AssignShortNames(const std::vector<std::string_view>& host_names);
 
 // A DOS search pattern such as "*.*", "*.", "A?C.TXT", matched the DOS way:
 // the base (8) and extension (3) are filled out to fixed fields, "*" fills the

@@ -73,6 +73,19 @@ TEST(DosName, AliasNumbersPastNineShrinkTheBase) {
   EXPECT_EQ(aliases.at("longname11.c"), "LONGN~11.C");
 }
 
+// Numbers follow byte order even where names share a long start, one name
+// begins another, or they differ only in bytes of 128 and above.
+TEST(DosName, AliasNumbersFollowByteOrderPastASharedStart) {
+  const auto aliases = Aliases({"Holiday photo\xc3\xa9", "Holiday photo 12345678a", "Holiday photo 10 b",
+                                "Holiday photo", "Holiday photo 12345678", "Holiday photo 1 b"});
+  EXPECT_EQ(aliases, (Table{{"Holiday photo", "HOLIDA~1"},
+                            {"Holiday photo 1 b", "HOLIDA~2"},
+                            {"Holiday photo 10 b", "HOLIDA~3"},
+                            {"Holiday photo 12345678", "HOLIDA~4"},
+                            {"Holiday photo 12345678a", "HOLIDA~5"},
+                            {"Holiday photo\xc3\xa9", "HOLIDA~6"}}));
+}
+
 TEST(DosName, PatternMatching) {
   const std::tuple<const char*, const char*, bool> cases[] = {
       {"*.*", "README.TXT", true}, {"*.*", "README", true},       {"*.", "README", true},
