@@ -14,14 +14,8 @@ for f in ALPHA.TXT BETA.TXT GAMMA.TXT; do echo "$f" >"$drive/$f"; done
 
 tmux_start 80 25
 
-# Columns 62..77 of row n: one list line, trailing blanks removed.
-list_line() {
-  local line
-  line="$(screen_row "$1")"
-  line="${line:61:16}"
-  printf '%s' "${line%"${line##*[! ]}"}"
-}
-list_line_is() { test "$(list_line "$1")" = "$2"; }
+# Columns 62..77 of row n: one list line.
+list_line_is() { test "$(columns "$1" 62 77)" = "$2"; }
 
 tmux_type C-l
 tmux_run "cd '$drive'; '$KIVO'; echo \"EXIT=\$?\""

@@ -78,6 +78,15 @@ wait_gone() {
   return 1
 }
 
+# columns N FROM TO: columns FROM..TO (1-based, in characters) of row N,
+# trailing blanks removed.
+columns() {
+  local line
+  line="$(screen_row "$1")"
+  line="${line:$(($2 - 1)):$(($3 - $2 + 1))}"
+  printf '%s' "${line%"${line##*[! ]}"}"
+}
+
 # until_true SECS command...: runs the command until it succeeds; false after
 # the timeout. Checks poll like this rather than sleep a fixed time, so a
 # loaded machine does not fail them.

@@ -17,13 +17,6 @@ tmux_start 80 25
 screen_has() { screen_text | grep -qF -- "$1"; }
 row_has() { screen_row "$1" | grep -qF -- "$2"; }
 row_lacks() { ! screen_row "$1" | grep -qF -- "$2"; }
-# Columns from..to (1-based, in characters) of row n, trailing blanks removed.
-columns() {
-  local line
-  line="$(screen_row "$1")"
-  line="${line:$(($2 - 1)):$(($3 - $2 + 1))}"
-  printf '%s' "${line%"${line##*[! ]}"}"
-}
 tree_line_is() { test "$(columns "$1" 2 57)" = "$2"; }
 path_line_is() { test "$(columns 18 3 57)" = "$1"; }
 file_has_line() { tr -d '\0' <"$WORK_DIR/drive/kivotree.lst" | tr -d '\r' | grep -qxF -- "$1"; }
