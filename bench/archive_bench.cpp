@@ -17,7 +17,7 @@
 
 #include "archive/zip_reader.h"
 #include "bench_support.h"
-#include "platform/host_file.h"
+#include "host/host_file.h"
 
 namespace {
 

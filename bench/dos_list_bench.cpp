@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/dos_fs.h"
+#include "host/dos_fs.h"
 
 namespace {
 

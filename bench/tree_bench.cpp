@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/kivo.h"
+#include "host/system_clock.h"
 #include "bench_support.h"
 #include "tree/tree_loader.h"
 

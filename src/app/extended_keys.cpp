@@ -3,7 +3,7 @@
 #include "app/key_tables.h"
 #include "app/kivo.h"
 #include "app/tree_commands.h"
-#include "platform/keys.h"
+#include "pure/keys.h"
 
 namespace kivo {
 namespace {

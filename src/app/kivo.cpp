@@ -6,7 +6,7 @@
 #include "app/status_line.h"
 #include "app/tree_commands.h"
 #include "files/load_file_list.h"
-#include "platform/memory.h"
+#include "host/memory.h"
 #include "tree/tree_loader.h"
 #include "tree/tree_window.h"
 

@@ -8,8 +8,8 @@
 #include "archive/arc_reader.h"
 #include "archive/zip_reader.h"
 #include "files/sort_strings.h"
-#include "platform/cp437.h"
-#include "platform/host_file.h"
+#include "pure/cp437.h"
+#include "host/host_file.h"
 #include "screen/text.h"
 
 namespace kivo {

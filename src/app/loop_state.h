@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/keys.h"
+#include "pure/keys.h"
 
 namespace kivo {
 

@@ -7,11 +7,11 @@
 #include "app/list_command.h"
 #include "app/options.h"
 #include "app/usage.h"
-#include "platform/clock.h"
-#include "platform/dos_fs.h"
-#include "platform/host_env.h"
-#include "platform/lock_states.h"
-#include "platform/terminal.h"
+#include "host/system_clock.h"
+#include "host/dos_fs.h"
+#include "host/host_env.h"
+#include "host/host_locks.h"
+#include "terminal/terminal.h"
 
 int main(int argc, char** argv) {
   using namespace kivo;

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/lock_states.h"
+#include "pure/clock.h"
+#include "pure/lock_states.h"
 
 namespace kivo {
 

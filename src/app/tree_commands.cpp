@@ -1,7 +1,7 @@
 #include "app/tree_commands.h"
 
 #include "app/kivo.h"
-#include "platform/keys.h"
+#include "pure/keys.h"
 #include "screen/window.h"
 #include "tree/output_path.h"
 #include "tree/tree_file.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_file.h"
+#include "host/host_file.h"
 
 namespace kivo {
 

@@ -5,7 +5,7 @@
 
 #include "archive/arc_reader.h"
 #include "archive/zip_reader.h"
-#include "platform/dos_fs.h"
+#include "host/dos_fs.h"
 
 namespace kivo {
 

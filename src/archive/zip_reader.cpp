@@ -26,7 +26,7 @@
 
 #include "archive/listing_line.h"
 #include "archive/little_endian.h"
-#include "platform/cp437.h"
+#include "pure/cp437.h"
 
 namespace kivo {
 namespace {

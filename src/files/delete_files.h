@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "files/files_window.h"
-#include "platform/dos_fs.h"
-#include "platform/keys.h"
+#include "host/dos_fs.h"
+#include "pure/keys.h"
 
 namespace kivo {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_fs.h"
+#include "host/dos_fs.h"
 
 namespace kivo {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "files/files_window.h"
-#include "platform/dos_fs.h"
+#include "host/dos_fs.h"
 
 namespace kivo {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cell_grid.h"
-#include "platform/console.h"
+#include "pure/cell_grid.h"
+#include "pure/console.h"
 
 namespace kivo {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/dos_fs.h"
-#include "platform/host_file.h"
+#include "pure/clock.h"
+#include "host/dos_fs.h"
+#include "host/host_file.h"
 #include "screen/main_screen.h"
 #include "tree/dir_tree.h"
 

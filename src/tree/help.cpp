@@ -1,6 +1,6 @@
 #include "tree/help.h"
 
-#include "platform/keys.h"
+#include "pure/keys.h"
 
 namespace kivo {
 namespace {

@@ -2,7 +2,7 @@
 // archives, shown on the first line of the output path pane.
 #pragma once
 
-#include "platform/dos_fs.h"
+#include "host/dos_fs.h"
 #include "screen/main_screen.h"
 #include "tree/tree_state.h"
 

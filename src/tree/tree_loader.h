@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/dos_fs.h"
+#include "pure/clock.h"
+#include "host/dos_fs.h"
 #include "screen/main_screen.h"
 #include "tree/tree_state.h"
 

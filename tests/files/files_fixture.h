@@ -7,7 +7,7 @@
 
 #include "files/files_window.h"
 #include "files/load_file_list.h"
-#include "platform/dos_fs.h"
+#include "host/dos_fs.h"
 #include "screen/main_screen.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/keys.h"
+#include "pure/keys.h"
 #include "tree/help.h"
 #include "tree_fixture.h"
 

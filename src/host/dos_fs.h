@@ -1,0 +1,161 @@
+// DOS drives, directories and 8.3 names over host directories.
+//
+// Drive X: is the host directory named by KIVO_DRIVE_X; with none set, C: is
+// the start directory. Host names appear as 8.3 names (see dos_name.h); a DOS
+// name resolves back to its host entry without regard to case. Dot-files are
+// hidden; sockets, devices and pipes are never listed; a file without a write
+// permission for the user counts as read-only. ".." never climbs above a
+// drive's root. The process's working directory follows the DOS current
+// directory so that external programs start there.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "host/host_env.h"
+#include "host/host_file.h"
+
+namespace kivo {
+
+namespace dosattr {
+inline constexpr uint8_t kReadOnly = 1, kHidden = 2, kSystem = 4, kVolume = 8, kDirectory = 16, kArchive = 32;
+}
+
+namespace doserr {
+inline constexpr int kOk = 0, kFileNotFound = 2, kPathNotFound = 3, kNoMoreFiles = 18;
+}
+
+// Which host entry a listed entry was: its host name and inode. Aliases
+// move when names come and go, and inodes are reused at once; the two
+// together name the file that was shown and no other.
+struct HostIdentity {
+  std::string name;
+  uint64_t inode = 0;
+  bool operator==(const HostIdentity&) const = default;
+};
+
+// One entry found by a directory search.
+struct DosEntry {
+  std::string name;   // 8.3 name as DOS shows it, upper case: README.TXT, LONGFI~1.TXT
+  uint32_t size = 0;  // size in bytes, 0xFFFFFFFF for larger files
+  uint8_t attr = 0;   // dosattr bits
+  HostIdentity host;  // the host entry, for RemoveFile
+};
+
+// Identity of a host directory, to notice a directory reached twice (links).
+struct HostDirId {
+  uint64_t device = 0, inode = 0;
+  auto operator<=>(const HostDirId&) const = default;
+};
+
+class DosFileSystem;
+
+// One directory search with its own search record; searches do not disturb
+// each other. The directory is read once, at First; the attributes and size of
+// each entry are read as Next reaches it.
+class DosSearch {
+ public:
+  explicit DosSearch(const DosFileSystem& fs);
+  ~DosSearch();
+  DosSearch(DosSearch&&) noexcept;
+  DosSearch& operator=(DosSearch&&) noexcept;
+
+  // Starts a search for spec: a DOS path whose last part may hold * and ?
+  // (matched the DOS way: "*." and "*" find names without an extension, "*.*"
+  // finds all; see dos_name.h). Attributes:
+  // 0 finds ordinary files (read-only ones too); adding kHidden, kSystem or
+  // kDirectory finds those as well. Entries come in host listing order; "."
+  // and ".." come first in a directory search below a root.
+  // Returns 0 when an entry was found, 2 (no match), 3 (path not found),
+  // 18 (no more files) or -1 for an empty spec.
+  int First(std::string_view spec, uint8_t attributes);
+  // Returns 0 when a further entry was found, 18 when none is left.
+  int Next();
+  // The entry found last. Pre: the last First or Next returned 0.
+  const DosEntry& found() const { return found_; }
+
+ private:
+  struct State;
+  const DosFileSystem* fs_;
+  std::unique_ptr<State> state_;  // the open directory and the position in it
+  DosEntry found_;
+};
+
+class DosFileSystem {
+ public:
+  // Maps the drives from the KIVO_DRIVE_A .. KIVO_DRIVE_Z variables, or C: to
+  // start_dir when none is set. The current drive is the mapped drive whose
+  // directory holds start_dir (the innermost), its current directory the path
+  // below it; when no drive holds start_dir, the first mapped drive at its root.
+  static DosFileSystem FromEnvironment(const HostEnv& env, const std::filesystem::path& start_dir);
+  // Drives given directly (tests); the current drive is `current` at its root.
+  DosFileSystem(std::map<char, std::filesystem::path> drives, char current);
+
+  // Whether the drive letter (either case) is mapped to a host directory.
+  bool IsMapped(char drive) const;
+  // Host directory of a mapped drive (made absolute).
+  std::optional<std::filesystem::path> DriveRoot(char drive) const;
+  // Mapped drive letters in order.
+  std::vector<char> Drives() const;
+
+  // The current drive letter, "A".."Z".
+  char CurrentDrive() const { return current_; }
+  // Makes the drive named by the text's first character current (low five
+  // bits minus one, so "c" and "C" are alike); an unmapped drive changes nothing.
+  void SelectDrive(std::string_view drive);
+  // Changes the current directory of the drive named in path (or the current
+  // one): 0 on success, 1 on failure. ".." at a root stays at the root. For
+  // the current drive the process's working directory follows.
+  int ChangeDir(std::string_view path);
+  // The current directory of a drive, "\" or "\DOS\UTIL" (8.3 names, upper case).
+  std::string CurrentDir(char drive) const;
+  // True when path names an existing directory that can be entered. Leaves
+  // the current drive and directories as they were.
+  bool IsDirectory(std::string_view path) const;
+  // True when path names a regular file that can be opened for reading.
+  bool FileExists(std::string_view path) const;
+
+  // Host path of the existing entry a DOS path names (absolute, drive-relative
+  // or relative to the current directory).
+  std::optional<std::filesystem::path> Resolve(std::string_view dos_path) const;
+  // Identity of the host directory a DOS path names.
+  std::optional<HostDirId> DirectoryId(std::string_view dos_path) const;
+
+  // File operations by DOS path. Create makes the file under the name given
+  // when no entry resolves to it, and truncates the entry that does (refusing
+  // directories and read-only files, as DOS does).
+  std::optional<InputFile> OpenRead(std::string_view path, std::error_code* error = nullptr) const;
+  std::optional<OutputFile> Create(std::string_view path, std::error_code* error = nullptr);
+  // Deletes a regular file; refuses directories (is_a_directory) and
+  // read-only files (permission_denied); no_such_file_or_directory when the
+  // name no longer stands for a file. The name is resolved afresh, from a
+  // fresh listing, at the moment of the call. Aliases are numbered over a
+  // directory's current names, so deleting LONGFI~1.TXT turns LONGFI~2.TXT
+  // into LONGFI~1.TXT: pass the entry's listed identity and the file shown is
+  // deleted under whatever alias it has now; when its host name is gone or
+  // now stands for another file (a new inode), nothing is deleted
+  // (no_such_file_or_directory), and a directory under its name is refused.
+  std::error_code RemoveFile(std::string_view path, const std::optional<HostIdentity>& listed = std::nullopt);
+  // Makes a directory under the name given; refuses a name already present.
+  std::error_code MakeDir(std::string_view path);
+  // Removes an empty directory; refuses a drive's root and any drive's current directory.
+  std::error_code RemoveDir(std::string_view path);
+
+ private:
+  friend class DosSearch;
+  struct Impl;
+  std::map<char, std::filesystem::path> drives_;
+  std::array<std::vector<std::string>, 26> cwd_;  // per drive: the 8.3 names below the root
+  char current_ = 'C';
+  std::shared_ptr<Impl> impl_;  // bounded cache of directory alias tables, the user's ids
+};
+
+}  // namespace kivo

@@ -1,0 +1,46 @@
+// A display that shows the cell grid: the terminal, or nothing at all in tests.
+#pragma once
+
+#include "pure/cell_grid.h"
+
+namespace kivo {
+
+struct CursorState {
+  int row = 1, col = 1;  // 1-based screen position
+  bool visible = false;
+  bool block = false;    // full block (insert) rather than the lower half (overwrite)
+  bool operator==(const CursorState&) const = default;
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Shows the grid and the cursor; sends only what changed since the last call.
+  virtual void Present(const CellGrid& grid, const CursorState& cursor) = 0;
+  // Number of colours the display offers: 0 (none), 8, 16 or more.
+  virtual int ColourCount() const = 0;
+};
+
+// A console with no display; tests read the grid the program draws into.
+class HeadlessConsole : public Console {
+ public:
+  explicit HeadlessConsole(int colours = 16) : colours_(colours) {}
+  void Present(const CellGrid& grid, const CursorState& cursor) override {
+    ++presents_;
+    last_ = grid;
+    cursor_ = cursor;
+  }
+  int ColourCount() const override { return colours_; }
+
+  int presents() const { return presents_; }
+  const CellGrid& last() const { return last_; }
+  const CursorState& cursor() const { return cursor_; }
+
+ private:
+  int colours_;
+  int presents_ = 0;
+  CellGrid last_{25};
+  CursorState cursor_;
+};
+
+}  // namespace kivo

@@ -1,0 +1,366 @@
+// The terminal backend driven through a pseudo-terminal: a child process owns
+// the terminal side, the test reads every byte it writes and types at it.
+#include "terminal/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace kivo {
+namespace {
+
+// The child's side: reports steps to the test and waits for its go-ahead.
+class Child {
+ public:
+  Child(int report_fd, int go_fd) : report_(report_fd), go_(go_fd) {}
+  // Tells the test that a step is done (with a short note) and waits until
+  // the test lets it go on.
+  void Step(const std::string& note = {}) {
+    const std::string msg = note + "\n";
+    if (write(report_, msg.data(), msg.size()) != static_cast<ssize_t>(msg.size())) _exit(3);
+    char c;
+    ssize_t n;
+    while ((n = read(go_, &c, 1)) < 0 && errno == EINTR) {
+    }
+    if (n != 1) _exit(4);
+  }
+
+ private:
+  int report_, go_;
+};
+
+// Runs body in a child process whose standard input and output are a fresh
+// pseudo-terminal of the given size, with TERM set.
+class PtyRun {
+ public:
+  PtyRun(const char* term, int cols, int rows, const std::function<void(Child&)>& body) {
+    int report[2], go[2];
+    if (pipe(report) != 0 || pipe(go) != 0) std::abort();
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    signal(SIGPIPE, SIG_IGN);  // a child that died early fails the test, not the runner
+    std::fflush(nullptr);  // the child must not write the test's buffered output again
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ < 0) std::abort();
+    if (pid_ == 0) {
+      close(report[0]);
+      close(go[1]);
+      setenv("TERM", term, 1);
+      Child child(report[1], go[0]);
+      body(child);
+      _exit(0);
+    }
+    close(report[1]);
+    close(go[0]);
+    report_ = report[0];
+    go_ = go[1];
+    tcgetattr(master_, &before_);
+  }
+  ~PtyRun() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+    close(report_);
+    close(go_);
+  }
+
+  // Collects what the child writes to the terminal until its next step
+  // report; returns the note of that step in *note.
+  std::string UntilStep(std::string* note = nullptr) {
+    std::string out, line;
+    for (;;) {
+      pollfd fds[2] = {{master_, POLLIN, 0}, {report_, POLLIN, 0}};
+      if (poll(fds, 2, 5000) <= 0) {
+        ADD_FAILURE() << "the child reports no step; output so far: " << out;
+        return out;
+      }
+      if (fds[0].revents & POLLIN) ReadMaster(out);
+      if (fds[1].revents & (POLLIN | POLLHUP)) {
+        char c;
+        if (read(report_, &c, 1) != 1) {
+          ADD_FAILURE() << "the child ended early";
+          return out;
+        }
+        if (c != '\n') {
+          line += c;
+          continue;
+        }
+        // Everything written before the report is in the terminal by now.
+        while (poll(fds, 1, 20) > 0 && (fds[0].revents & POLLIN)) ReadMaster(out);
+        if (note) *note = line;
+        return out;
+      }
+    }
+  }
+  void Go() { ASSERT_EQ(write(go_, "g", 1), 1); }
+  void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Resize(int cols, int rows) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  void Signal(int sig) { kill(pid_, sig); }
+  // Lets the child finish and returns what it wrote after its last step.
+  // Without `status` the child must exit normally.
+  std::string Finish(int* status_out = nullptr) {
+    Go();
+    std::string out;
+    pollfd fd{master_, POLLIN, 0};
+    while (poll(&fd, 1, 2000) > 0) {
+      if (!ReadMaster(out)) break;
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    if (status_out) *status_out = status;
+    else EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    return out;
+  }
+  // Whether the terminal modes are those the child started with.
+  bool ModesRestored() const {
+    termios now{};
+    tcgetattr(master_, &now);
+    return now.c_iflag == before_.c_iflag && now.c_oflag == before_.c_oflag && now.c_lflag == before_.c_lflag &&
+           now.c_cflag == before_.c_cflag;
+  }
+
+ private:
+  bool ReadMaster(std::string& out) {
+    char buf[4096];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    out.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1, report_ = -1, go_ = -1;
+  termios before_{};
+};
+
+bool Contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+CellGrid SampleGrid() {
+  CellGrid g(25);
+  const std::string title = "\xc9\xcd[Dir Files]\xcd\xbb";  // framed title in code page 437
+  for (size_t i = 0; i < title.size(); ++i) g.at(1, static_cast<int>(i) + 1) = Cell{static_cast<uint8_t>(title[i]), 0x1E};
+  g.at(25, 80) = Cell{'Z', 0x70};
+  return g;
+}
+
+TEST(Terminal, SendsOnlyWhatChangedAndRestoresTheModes) {
+  PtyRun run("xterm-256color", 80, 25, [](Child& child) {
+    std::string error;
+    auto t = Terminal::Open(25, &error);
+    if (!t) _exit(10);
+    child.Step(std::to_string(t->ColourCount()));
+    CellGrid g = SampleGrid();
+    CursorState hidden;
+    t->Present(g, hidden);
+    child.Step();
+    t->Present(g, hidden);
+    child.Step();
+    g.at(12, 40) = Cell{0xB1, 0x1E};
+    t->Present(g, hidden);
+    child.Step();
+    t->Present(g, CursorState{5, 10, true, true});
+    child.Step();
+    t->Present(g, CursorState{5, 10, true, false});
+    child.Step();
+  });
+  std::string colours;
+  run.UntilStep(&colours);
+  EXPECT_EQ(colours, "256");
+  run.Go();
+  const std::string first = run.UntilStep();
+  EXPECT_TRUE(Contains(first, "\xe2\x95\x94\xe2\x95\x90[Dir Files]\xe2\x95\x90\xe2\x95\x97")) << first;
+  EXPECT_TRUE(Contains(first, "Z"));
+  run.Go();
+  EXPECT_EQ(run.UntilStep(), "") << "an unchanged screen is sent again";
+  run.Go();
+  const std::string one = run.UntilStep();
+  EXPECT_TRUE(Contains(one, "\xe2\x96\x92")) << one;  // the medium shade
+  EXPECT_LT(one.size(), 40u) << one;  // move, colours, the character, back to normal
+  run.Go();
+  const std::string cursor = run.UntilStep();
+  EXPECT_TRUE(Contains(cursor, "\x1b[?25h")) << cursor;
+  EXPECT_TRUE(Contains(cursor, "\x1b[2 q")) << cursor;  // block shape
+  EXPECT_TRUE(Contains(cursor, "\x1b[5;10H")) << cursor;
+  run.Go();
+  EXPECT_EQ(run.UntilStep(), "\x1b[4 q") << "only the shape changed: underline";
+  const std::string leaving = run.Finish();
+  EXPECT_TRUE(Contains(leaving, "\x1b[?1049l")) << "alternate screen left: " << leaving;
+  EXPECT_TRUE(Contains(leaving, "\x1b[2 q")) << "the terminal's own cursor shape: " << leaving;
+  EXPECT_TRUE(run.ModesRestored());
+}
+
+TEST(Terminal, DecodesTypedKeysAndWaitsWithoutSpinning) {
+  PtyRun run("xterm-256color", 80, 25, [](Child& child) {
+    std::string error;
+    auto t = Terminal::Open(25, &error);
+    if (!t) _exit(10);
+    child.Step();
+    std::string keys;
+    for (int i = 0; i < 4; ++i) {
+      const Key k = t->Wait();
+      keys += k.extended() ? "x" + std::to_string(k.scan) + " " : std::to_string(int{static_cast<uint8_t>(k.ch)}) + " ";
+    }
+    child.Step(keys);
+    // Nothing typed: the wait sleeps for its whole timeout using almost no CPU.
+    const clock_t cpu = clock();
+    const auto start = std::chrono::steady_clock::now();
+    const bool none = !t->Poll(std::chrono::milliseconds(300));
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const double cpu_ms = 1000.0 * static_cast<double>(clock() - cpu) / CLOCKS_PER_SEC;
+    child.Step(std::to_string(none) + " " + std::to_string(waited.count() >= 290) + " " + std::to_string(cpu_ms < 30));
+    // A lone Escape comes within a short delay.
+    const auto esc_start = std::chrono::steady_clock::now();
+    const Key esc = t->Wait();
+    const auto esc_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - esc_start);
+    child.Step(std::to_string(int{static_cast<uint8_t>(esc.ch)}) + " " + std::to_string(esc_ms.count() < 200));
+  });
+  run.UntilStep();
+  run.Go();
+  run.Type("\x03\x1b[1;5Dq\x7f");  // Ctrl+C arrives as a key: raw mode
+  std::string keys;
+  run.UntilStep(&keys);
+  EXPECT_EQ(keys, "3 x115 113 8 ");
+  run.Go();
+  std::string idle;
+  run.UntilStep(&idle);
+  EXPECT_EQ(idle, "1 1 1");
+  run.Go();
+  run.Type("\x1b");
+  std::string esc;
+  run.UntilStep(&esc);
+  EXPECT_EQ(esc, "27 1");
+  run.Finish();
+  EXPECT_TRUE(run.ModesRestored());
+}
+
+TEST(Terminal, TooSmallShowsTheSizeNeededAndRecoversOnEnlarge) {
+  PtyRun run("xterm-256color", 80, 25, [](Child& child) {
+    std::string error;
+    auto t = Terminal::Open(25, &error);
+    if (!t) _exit(10);
+    t->Present(SampleGrid(), CursorState{});
+    child.Step();
+    t->Poll(std::chrono::milliseconds(300));  // the resize is handled inside the wait
+    child.Step();
+    t->Poll(std::chrono::milliseconds(300));
+    child.Step();
+  });
+  run.UntilStep();
+  run.Resize(70, 20);
+  run.Go();
+  const std::string small = run.UntilStep();
+  EXPECT_TRUE(Contains(small, "kivo needs a terminal of at least 80 x 25; this one is 70 x 20")) << small;
+  EXPECT_FALSE(Contains(small, "Dir Files"));
+  run.Resize(100, 30);
+  run.Go();
+  const std::string large = run.UntilStep();
+  EXPECT_TRUE(Contains(large, "[Dir Files]")) << large;
+  run.Finish();
+}
+
+TEST(Terminal, SuspendGivesTheShellModesBackAndResumeRepaints) {
+  PtyRun run("xterm-256color", 80, 25, [](Child& child) {
+    std::string error;
+    auto t = Terminal::Open(25, &error);
+    if (!t) _exit(10);
+    t->Present(SampleGrid(), CursorState{});
+    child.Step();
+    t->Suspend();
+    child.Step();
+    t->Resume();
+    child.Step();
+  });
+  run.UntilStep();
+  EXPECT_FALSE(run.ModesRestored()) << "raw mode while kivo runs";
+  run.Go();
+  const std::string suspended = run.UntilStep();
+  EXPECT_TRUE(Contains(suspended, "\x1b[?1049l")) << suspended;
+  EXPECT_TRUE(run.ModesRestored());
+  run.Go();
+  const std::string resumed = run.UntilStep();
+  EXPECT_TRUE(Contains(resumed, "[Dir Files]")) << "everything repainted: " << resumed;
+  EXPECT_FALSE(run.ModesRestored());
+  run.Finish();
+  EXPECT_TRUE(run.ModesRestored());
+}
+
+TEST(Terminal, TerminationSignalsEndTheWaitAndLeaveCleanly) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    PtyRun run("xterm-256color", 80, 25, [](Child& child) {
+      std::string error;
+      auto t = Terminal::Open(25, &error);
+      if (!t) _exit(10);
+      child.Step();
+      const Key k = t->Wait();
+      child.Step(std::to_string(k == Key{}) + " " + std::to_string(t->QuitRequested()));
+    });
+    run.UntilStep();
+    run.Go();
+    usleep(50 * 1000);
+    run.Signal(sig);
+    std::string note;
+    run.UntilStep(&note);
+    EXPECT_EQ(note, "1 1") << "signal " << sig;
+    run.Finish();
+    EXPECT_TRUE(run.ModesRestored()) << "signal " << sig;
+  }
+}
+
+TEST(Terminal, CrashRestoresTheTerminalAndStillDies) {
+  PtyRun run("xterm-256color", 80, 25, [](Child& child) {
+    signal(SIGABRT, SIG_DFL);
+    std::string error;
+    auto t = Terminal::Open(25, &error);
+    if (!t) _exit(10);
+    child.Step();
+    std::abort();
+  });
+  run.UntilStep();
+  int status = 0;
+  const std::string leaving = run.Finish(&status);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << "status " << status;
+  EXPECT_TRUE(Contains(leaving, "\x1b[?1049l")) << leaving;
+  EXPECT_TRUE(Contains(leaving, "\x1b[?25h")) << leaving;
+  EXPECT_TRUE(run.ModesRestored());
+}
+
+TEST(Terminal, RefusesWhenNotATerminal) {
+  // The test runner's output may be a terminal; make sure input is not.
+  const int saved = dup(STDIN_FILENO);
+  const int null_fd = open("/dev/null", O_RDONLY);
+  dup2(null_fd, STDIN_FILENO);
+  std::string error;
+  auto t = Terminal::Open(25, &error);
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  close(null_fd);
+  EXPECT_FALSE(t);
+  EXPECT_TRUE(Contains(error, "not a terminal")) << error;
+}
+
+}  // namespace
+}  // namespace kivo
