@@ -9,9 +9,9 @@ namespace kivo {
 namespace {
 
 bool Always(const Kivo&) { return true; }
-bool HelpShown(const Kivo& k) { return k.loop().HelpShown; }
-bool TreeKeys(const Kivo& k) { return !k.loop().HelpShown && k.loop().ActivePane == Pane::kTree; }
-bool FilesKeys(const Kivo& k) { return !k.loop().HelpShown && k.loop().ActivePane == Pane::kFiles; }
+bool HelpShown(const Kivo& k) { return k.loop().help_shown; }
+bool TreeKeys(const Kivo& k) { return !k.loop().help_shown && k.loop().active_pane == Pane::kTree; }
+bool FilesKeys(const Kivo& k) { return !k.loop().help_shown && k.loop().active_pane == Pane::kFiles; }
 
 // F10: leave the screen as a 25-row blank page; the terminal itself is
 // restored when the host lets go of it.
@@ -21,7 +21,7 @@ Next ExitProgram(Kivo& k) {
   return Next::kExit;
 }
 
-Next StepTree(Kivo& k) { return StepTreeSelection(k, k.loop().ScanCode); }
+Next StepTree(Kivo& k) { return StepTreeSelection(k, k.loop().scan_code); }
 
 // F9 (a pane switch that leaves both panes dead) is deliberately not offered.
 constexpr ExtendedKeyRow kRows[] = {

@@ -36,8 +36,8 @@ Next FilesEnd(Kivo& k) {
 }
 
 Next FilesStep(Kivo& k) {
-  if (k.loop().ScanCode == scan::kUp) k.files().StepUp();
-  if (k.loop().ScanCode == scan::kDown) k.files().StepDown();
+  if (k.loop().scan_code == scan::kUp) k.files().StepUp();
+  if (k.loop().scan_code == scan::kDown) k.files().StepDown();
   return Next::kLoopHead;
 }
 

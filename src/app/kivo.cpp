@@ -34,7 +34,7 @@ Kivo::Kivo(Host host, Options options)
     : host_(host),
       options_(std::move(options)),
       scheme_(),
-      screen_(host.console, options_.ScreenRows),
+      screen_(host.console, options_.screen_rows),
       main_(screen_, scheme_, BuildTitleRows()),
       files_(main_) {
   // Display kind: no colours on a terminal without them or when NO_COLOR is
@@ -46,7 +46,7 @@ Kivo::Kivo(Host host, Options options)
 }
 
 void Kivo::Start() {
-  screen_.SetTextRows(options_.ScreenRows);
+  screen_.SetTextRows(options_.screen_rows);
   screen_.SetCursor(screen_.rows(), 79);
   screen_.HideCursor();
   screen_.SetBlink(false);
@@ -70,15 +70,15 @@ void Kivo::Start() {
   main_.SaveMainScreen();
   screen_.SetCursor(screen_.rows(), 80);
   screen_.HideCursor();
-  loop_.FilesLoaded = true;
+  loop_.files_loaded = true;
   screen_.Refresh();
   ReleaseUnusedMemory();
   last_refresh_ms_ = host_.clock.MonotonicMs();
 }
 
 void Kivo::UpdateStatusLine() {
-  const std::string line = BuildStatusLine(host_.clock.Now(), loop_.Insert, host_.locks.Read());
-  screen_.PrintAt(std::string_view(line).substr(0, 80), screen_.rows(), 1, scheme_.StatusText);
+  const std::string line = BuildStatusLine(host_.clock.Now(), loop_.insert, host_.locks.Read());
+  screen_.PrintAt(std::string_view(line).substr(0, 80), screen_.rows(), 1, scheme_.status_text);
 }
 
 bool Kivo::LoadFileList(bool blank_first) {
@@ -87,7 +87,7 @@ bool Kivo::LoadFileList(bool blank_first) {
   // until the load is done, so that nothing typed ahead is lost.
   const auto key_arrived = [this] {
     std::optional<Key> key;
-    if (loop_.ActivePane == Pane::kTree && !typed_ahead_.empty()) {
+    if (loop_.active_pane == Pane::kTree && !typed_ahead_.empty()) {
       key = typed_ahead_.front();  // keys typed earlier come first
       typed_ahead_.pop_front();
     } else {
@@ -95,17 +95,17 @@ bool Kivo::LoadFileList(bool blank_first) {
       if (!key) return false;
       NoteKey(*key);
     }
-    if (loop_.ActivePane != Pane::kTree) {
+    if (loop_.active_pane != Pane::kTree) {
       typed_ahead_.push_back(*key);
       return false;
     }
-    loop_.PendingKey = key;
-    loop_.FilesLoaded = false;
+    loop_.pending_key = key;
+    loop_.files_loaded = false;
     return true;
   };
   if (!kivo::LoadFileList(files_, host_.fs, tree_.Selected(), blank_first, key_arrived)) return false;
   // Whoever asked for it, the list now shows the selected directory.
-  loop_.FilesLoaded = true;
+  loop_.files_loaded = true;
   ReleaseUnusedMemory();  // a large directory's listing is not kept resident
   return true;
 }
@@ -137,7 +137,7 @@ std::optional<Key> Kivo::PollKey(std::chrono::milliseconds timeout) {
 }
 
 void Kivo::NoteKey(const Key& key) {
-  if (key.extended() && key.scan == scan::kIns) loop_.Insert = !loop_.Insert;
+  if (key.extended() && key.scan == scan::kIns) loop_.insert = !loop_.insert;
 }
 
 Key Kivo::WaitKey() {
@@ -170,62 +170,62 @@ void Kivo::RunLoop(bool until_idle) {
         next = DispatchOrdinary();
         continue;
       case Next::kLoopHead:
-        loop_.ScanCode = 0;
+        loop_.scan_code = 0;
         break;
       case Next::kStatusEntry:
         UpdateStatusLine();
         break;
     }
     // A key read ahead that the ordinary table left alone goes to the extended table.
-    if (loop_.PendingKey && loop_.PendingKey->extended()) {
+    if (loop_.pending_key && loop_.pending_key->extended()) {
       next = DispatchExtended();
       continue;
     }
-    loop_.PendingKey = PollKey();
-    next = loop_.PendingKey ? Dispatch() : Idle(until_idle);
+    loop_.pending_key = PollKey();
+    next = loop_.pending_key ? Dispatch() : Idle(until_idle);
   }
   screen_.Refresh();
 }
 
 Next Kivo::Idle(bool until_idle) {
-  if (!loop_.FilesLoaded) {
+  if (!loop_.files_loaded) {
     // A held cursor key repeats a few tens of milliseconds apart: the list is
     // read only once the keyboard has rested that long, so holding a key in
     // the tree starts no directory read at all.
-    loop_.PendingKey = PollKey(kKeyboardRest);
-    if (loop_.PendingKey) return Dispatch();
+    loop_.pending_key = PollKey(kKeyboardRest);
+    if (loop_.pending_key) return Dispatch();
     if (!LoadFileList(true)) return Next::kDispatchPending;
   }
   UpdateStatusLine();
   // Sleep in the input wait until a key comes or the clock reaches the next second.
   const auto now = host_.clock.Now();
   const auto wait = std::chrono::milliseconds(std::max(1, 1000 - now.millisecond));
-  loop_.PendingKey = PollKey(wait);
-  if (loop_.PendingKey) return Dispatch();
+  loop_.pending_key = PollKey(wait);
+  if (loop_.pending_key) return Dispatch();
   if (until_idle) idle_reached_ = true;
   return Next::kStatusEntry;
 }
 
-Next Kivo::Dispatch() { return loop_.PendingKey->extended() ? DispatchExtended() : DispatchOrdinary(); }
+Next Kivo::Dispatch() { return loop_.pending_key->extended() ? DispatchExtended() : DispatchOrdinary(); }
 
 Next Kivo::DispatchOrdinary() {
-  if (!loop_.PendingKey || loop_.PendingKey->extended()) return Next::kStatusEntry;
-  const char key = Upper(loop_.PendingKey->ch);
+  if (!loop_.pending_key || loop_.pending_key->extended()) return Next::kStatusEntry;
+  const char key = Upper(loop_.pending_key->ch);
   for (const OrdinaryKeyRow& row : OrdinaryKeyTable()) {
     if (row.key == key && row.condition(*this)) {
-      loop_.PendingKey.reset();
+      loop_.pending_key.reset();
       return row.action(*this);
     }
   }
-  loop_.PendingKey.reset();
+  loop_.pending_key.reset();
   return Next::kStatusEntry;
 }
 
 Next Kivo::DispatchExtended() {
-  loop_.ScanCode = loop_.PendingKey->scan;
-  loop_.PendingKey.reset();
+  loop_.scan_code = loop_.pending_key->scan;
+  loop_.pending_key.reset();
   for (const ExtendedKeyRow& row : ExtendedKeyTable()) {
-    if ((row.scan == kAnyScanCode || row.scan == loop_.ScanCode) && row.condition(*this)) return row.action(*this);
+    if ((row.scan == kAnyScanCode || row.scan == loop_.scan_code) && row.condition(*this)) return row.action(*this);
   }
   return Next::kLoopHead;
 }

@@ -61,7 +61,7 @@ class Kivo {
 
   // Loads the Files window for the selected directory (the list area blanked
   // first when asked). Returns false when a key abandoned the load while the
-  // tree had the keys: the key then waits in PendingKey and FilesLoaded is clear.
+  // tree had the keys: the key then waits in pending_key and files_loaded is clear.
   bool LoadFileList(bool blank_first);
 
   Screen& screen() { return screen_; }

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   DosFileSystem fs = DosFileSystem::FromEnvironment(env, ec ? std::filesystem::path("/") : start_dir);
 
   std::string error;
-  auto terminal = Terminal::Open(options.ScreenRows, &error);
+  auto terminal = Terminal::Open(options.screen_rows, &error);
   if (!terminal) {
     std::fprintf(stderr, "kivo: %s\n", error.c_str());
     return 1;

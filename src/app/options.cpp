@@ -18,9 +18,9 @@ Options ParseOptions(std::string_view raw) {
   for (char& c : o.tail)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   const auto has = [&](std::string_view s) { return o.tail.find(s) != std::string::npos; };
-  o.ScreenRows = has("25") ? 25 : has("50") ? 50 : has("43") ? 43 : 25;
+  o.screen_rows = has("25") ? 25 : has("50") ? 50 : has("43") ? 43 : 25;
   o.cga_colours = has("/CO");
-  o.DirectVideo = !has("S");
+  // "S" (snow suppression) has no meaning on a terminal: accepted, nothing changes.
   o.black_white = has("BW");
   return o;
 }

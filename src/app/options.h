@@ -8,9 +8,8 @@ namespace kivo {
 
 struct Options {
   std::string tail;          // the command tail: leading blanks removed, a-z upper-cased
-  int ScreenRows = 25;       // "25" wins over "50", which wins over "43"
+  int screen_rows = 25;      // "25" wins over "50", which wins over "43"
   bool cga_colours = false;  // "/CO": no bright backgrounds
-  bool DirectVideo = true;   // any "S" turns it off (it has no effect on a terminal)
   bool black_white = false;  // "BW": the monochrome scheme
 };
 

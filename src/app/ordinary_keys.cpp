@@ -7,22 +7,22 @@
 namespace kivo {
 namespace {
 
-bool HelpShown(const Kivo& k) { return k.loop().HelpShown; }
-bool TreeKeys(const Kivo& k) { return !k.loop().HelpShown && k.loop().ActivePane == Pane::kTree; }
+bool HelpShown(const Kivo& k) { return k.loop().help_shown; }
+bool TreeKeys(const Kivo& k) { return !k.loop().help_shown && k.loop().active_pane == Pane::kTree; }
 // SPACE and TAB would draw over the help box (and TAB save it as the main
 // screen), so while the help is up they wait like the other pane keys.
-bool FilesKeys(const Kivo& k) { return !k.loop().HelpShown && k.loop().ActivePane == Pane::kFiles; }
-bool HelpHidden(const Kivo& k) { return !k.loop().HelpShown; }
+bool FilesKeys(const Kivo& k) { return !k.loop().help_shown && k.loop().active_pane == Pane::kFiles; }
+bool HelpHidden(const Kivo& k) { return !k.loop().help_shown; }
 
 // TAB: the other pane gets the keys and the focus mark; the Files window is
 // read again with its first entry selected.
 Next SwitchPane(Kivo& k) {
   LoopState& loop = k.loop();
-  loop.ActivePane = loop.ActivePane == Pane::kTree ? Pane::kFiles : Pane::kTree;
-  if (loop.ActivePane == Pane::kFiles) k.files().SelectedEntry = 1;
+  loop.active_pane = loop.active_pane == Pane::kTree ? Pane::kFiles : Pane::kTree;
+  if (loop.active_pane == Pane::kFiles) k.files().selected_entry = 1;
   k.main_screen().ShowPaneFocus();
   k.files().MoveFileSelection(FilesWindow::kReset);
-  if (loop.ActivePane == Pane::kFiles) k.LoadFileList(false);
+  if (loop.active_pane == Pane::kFiles) k.LoadFileList(false);
   k.main_screen().SaveMainScreen();
   return Next::kLoopHead;
 }

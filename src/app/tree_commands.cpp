@@ -42,25 +42,25 @@ Next StepTreeSelection(Kivo& k, uint8_t scan_code) {
   LoopState& loop = k.loop();
   const bool stepping = scan_code == scan::kUp || scan_code == scan::kDown;
   for (;;) {
-    if (scan_code == scan::kUp && state.TreeSelection > 1) {
+    if (scan_code == scan::kUp && state.tree_selection > 1) {
       MoveTreeSelection(k.main_screen(), state, kMoveUp, 0);
-    } else if (scan_code == scan::kDown && state.TreeSelection < state.tree.TreeCount()) {
+    } else if (scan_code == scan::kDown && state.tree_selection < state.tree.TreeCount()) {
       MoveTreeSelection(k.main_screen(), state, kMoveDown, 0);
     }
-    loop.PendingKey = k.PollKey();
-    if (!loop.PendingKey) {
-      loop.FilesLoaded = false;
+    loop.pending_key = k.PollKey();
+    if (!loop.pending_key) {
+      loop.files_loaded = false;
       return Next::kLoopHead;
     }
     if (!stepping) return Next::kDispatchPending;
     // A cursor key waiting (a held key repeating) is one more step the same
     // way; any other key typed meanwhile is handled as itself.
-    const Key waiting = *loop.PendingKey;
+    const Key waiting = *loop.pending_key;
     if (!waiting.extended() || (waiting.scan != scan::kUp && waiting.scan != scan::kDown)) {
-      loop.FilesLoaded = false;
+      loop.files_loaded = false;
       return Next::kDispatchPending;
     }
-    loop.PendingKey.reset();
+    loop.pending_key.reset();
   }
 }
 
@@ -95,7 +95,7 @@ Next RescanDrive(Kivo& k) {
   if (!state.HasSelection()) return Next::kLoopHead;
   MainScreen& main = k.main_screen();
   DosFileSystem& fs = k.host().fs;
-  const std::string drive = state.tree.DriveOf(state.TreeSelection);
+  const std::string drive = state.tree.DriveOf(state.tree_selection);
   const std::string name = TreeFileName(drive);
   if (fs.FileExists(name)) (void)fs.RemoveFile(name);
 
@@ -112,10 +112,10 @@ Next RescanDrive(Kivo& k) {
   PaintFirstEntryBar(main, state);
   if (!k.LoadFileList(true)) return Next::kDispatchPending;
   k.UpdateStatusLine();
-  k.files().SelectedEntry = 1;
+  k.files().selected_entry = 1;
   k.files().MoveFileSelection(FilesWindow::kReset);
   main.SaveMainScreen();
-  state.output.OutputPathLocked = false;
+  state.output.output_path_locked = false;
   return Next::kLoopHead;
 }
 
@@ -125,20 +125,20 @@ Next ToggleOutputPathLock(Kivo& k) {
 }
 
 Next OpenHelp(Kivo& k) {
-  ShowHelp(k.main_screen(), k.tree().help, k.loop().HelpShown);
-  k.loop().HelpShown = true;
+  ShowHelp(k.main_screen(), k.tree().help, k.loop().help_shown);
+  k.loop().help_shown = true;
   return Next::kLoopHead;
 }
 
 Next CloseHelp(Kivo& k) {
   k.main_screen().RestoreMainScreen();
-  k.loop().HelpShown = false;
-  k.loop().PendingKey.reset();
+  k.loop().help_shown = false;
+  k.loop().pending_key.reset();
   return Next::kStatusEntry;
 }
 
 Next HelpKey(Kivo& k) {
-  MoveHelpBar(k.main_screen(), k.tree().help, k.loop().ScanCode);
+  MoveHelpBar(k.main_screen(), k.tree().help, k.loop().scan_code);
   return Next::kLoopHead;
 }
 

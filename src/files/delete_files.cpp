@@ -29,15 +29,15 @@ void ShowAndPresent(DeleteContext& ctx, const MessageLines& lines) {
 
 // Shows the message box for entry i and deletes its file.
 void DeleteEntry(DeleteContext& ctx, int i) {
-  const FileList& list = ctx.window.List;
-  ctx.lines[3] = list.Names[static_cast<size_t>(i)];
+  const FileList& list = ctx.window.list;
+  ctx.lines[3] = list.NameColumn(i);
   ShowAndPresent(ctx, ctx.lines);
 
   // The host identity makes sure the file listed goes, under whatever alias
   // it has now (an earlier deletion may have renumbered the aliases), and
   // never another file that took over its name.
   const std::string path = std::string(TrimBlanks(ctx.dir)) + std::string(list.Name(i));
-  const std::error_code error = ctx.fs.RemoveFile(path, list.Host[static_cast<size_t>(i)]);
+  const std::error_code error = ctx.fs.RemoveFile(path, list.entry(i).host);
   // Deleted, or gone since the list was read (or its name now another file's): nothing to say.
   // A directory that took its name is a refusal with its reason, like a read-only file.
   if (!error || error == std::errc::no_such_file_or_directory) return;
@@ -55,8 +55,8 @@ void DeleteEntry(DeleteContext& ctx, int i) {
 void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, const std::function<Key()>& wait_key) {
   MainScreen& main = window.main_screen();
   Screen& screen = main.screen();
-  const uint8_t text = main.scheme().DialogText;
-  FileList& list = window.List;
+  const uint8_t text = main.scheme().dialog_text;
+  FileList& list = window.list;
 
   main.SaveMainScreen();
   main.DrawDialogBox();
@@ -66,13 +66,13 @@ void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, c
   screen.PrintAt(std::string(27, ' '), 13, kDialogColumn, text);
 
   int tagged = 0, first_tagged = 0;
-  for (int i = 1; i <= list.FileCount; ++i) {
+  for (int i = 1; i <= list.file_count(); ++i) {
     if (!list.Tagged(i)) continue;
     if (tagged++ == 0) first_tagged = i;
   }
   const bool tagged_mode = tagged > 0;
   const int count = tagged_mode ? tagged : 1;
-  screen.PrintAt(NumberText(count) + " of " + NumberText(list.FileCount) + " files.", 9, kDialogColumn, text);
+  screen.PrintAt(NumberText(count) + " of " + NumberText(list.file_count()) + " files.", 9, kDialogColumn, text);
 
   screen.SetCursor(12, 55);
   screen.HideCursor();
@@ -85,17 +85,19 @@ void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, c
 
   DeleteContext ctx{window, fs, dir, wait_key, {"", "File Deletion", "Using DOS delete to remove the following file ", ""}};
   if (tagged_mode) {
-    while (window.SelectedEntry > first_tagged) window.MoveFileSelection(FilesWindow::kUp);
-    while (window.SelectedEntry < first_tagged) window.MoveFileSelection(FilesWindow::kDown);
-    for (int i = window.SelectedEntry; i <= list.FileCount; ++i) {
+    while (window.selected_entry > first_tagged) window.MoveFileSelection(FilesWindow::kUp);
+    while (window.selected_entry < first_tagged) window.MoveFileSelection(FilesWindow::kDown);
+    for (int i = window.selected_entry; i <= list.file_count(); ++i) {
       main.SaveMainScreen();
       if (list.Tagged(i)) DeleteEntry(ctx, i);
       main.RestoreMainScreen();
       window.MoveFileSelection(FilesWindow::kDown);
     }
   } else {
-    DeleteEntry(ctx, window.SelectedEntry);
-    list.TagMark[static_cast<size_t>(window.SelectedEntry)].assign(1, ' ');
+    DeleteEntry(ctx, window.selected_entry);
+    FileEntry& done = list.entry(window.selected_entry);
+    done.tagged = false;
+    done.mark_shown = true;
     main.RestoreMainScreen();
   }
 

@@ -1,11 +1,25 @@
 #include "files/file_list.h"
 
-#include <unordered_map>
+#include <algorithm>
 
-#include "files/sort_strings.h"
 #include "screen/text.h"
 
 namespace kivo {
+namespace {
+
+// Byte order of the names as blank-padded to 12 characters, which is the
+// order of the name entries the window shows.
+bool PaddedLess(const FileEntry& a, const FileEntry& b) {
+  const size_t n = std::max(a.name.size(), b.name.size());
+  for (size_t i = 0; i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(i < a.name.size() ? a.name[i] : ' ');
+    const auto cb = static_cast<unsigned char>(i < b.name.size() ? b.name[i] : ' ');
+    if (ca != cb) return ca < cb;
+  }
+  return false;
+}
+
+}  // namespace
 
 std::string NameEntry(std::string_view dos_name) {
   std::string entry(14, ' ');
@@ -13,44 +27,39 @@ std::string NameEntry(std::string_view dos_name) {
   return entry;
 }
 
-void FileList::Clear() {
-  Names.assign(1, "");
-  TagMark.assign(1, "");
-  Host.assign(1, HostIdentity{});
-  FileCount = 0;
-}
-
 void FileList::Add(std::string_view dos_name, HostIdentity host) {
-  Names.push_back(NameEntry(dos_name));
-  TagMark.emplace_back(" ");
-  Host.push_back(std::move(host));
-  ++FileCount;
+  entries_.push_back(FileEntry{std::string(dos_name), false, true, std::move(host)});
+  placeholder_ = false;
 }
 
-void FileList::Sort() {
-  // The names of one directory are unique, so each finds its identity again after the sort.
-  std::unordered_map<std::string, HostIdentity> id_of;
-  id_of.reserve(static_cast<size_t>(FileCount));
-  for (int i = 1; i <= FileCount; ++i) {
-    id_of.emplace(Names[static_cast<size_t>(i)], std::move(Host[static_cast<size_t>(i)]));
-  }
-  SortStrings(Names, 1, static_cast<size_t>(FileCount));
-  for (int i = 1; i <= FileCount; ++i) Host[static_cast<size_t>(i)] = std::move(id_of[Names[static_cast<size_t>(i)]]);
-}
+void FileList::Sort() { std::sort(entries_.begin(), entries_.end(), PaddedLess); }
 
 void FileList::SetPlaceholder() {
-  Clear();
-  Names.emplace_back(kPlaceholder);
-  TagMark.emplace_back("");
-  Host.emplace_back();
-  FileCount = 1;
+  entries_.assign(1, FileEntry{std::string(kPlaceholder), false, false, {}});
+  placeholder_ = true;
 }
 
-std::string FileList::Line(int i) const {
-  const auto k = static_cast<size_t>(i);
-  return Names[k] + " " + TagMark[k];
+void FileList::ToggleTag(int n) {
+  FileEntry& e = entry(n);
+  if (e.tagged) {
+    e.tagged = false;
+  } else if (!e.mark_shown) {
+    e.mark_shown = true;
+  } else {
+    e.tagged = true;
+  }
 }
 
-std::string_view FileList::Name(int i) const { return TrimBlanks(Names[static_cast<size_t>(i)]); }
+std::string FileList::NameColumn(int n) const {
+  return placeholder_ ? std::string(kPlaceholder) : NameEntry(entry(n).name);
+}
+
+std::string FileList::Line(int n) const {
+  if (n == 0) return " ";
+  const FileEntry& e = entry(n);
+  std::string line = NameColumn(n) + " ";
+  if (e.mark_shown) line += e.tagged ? kTagged : ' ';
+  return line;
+}
 
 }  // namespace kivo

@@ -1,6 +1,6 @@
-// The file list of the Files window: a name column of 14-character entries
-// and a tag column, entries 1 to FileCount (entry 0 stays empty), and beside
-// them the identity of the host file each name was listed for.
+// The file list of the Files window: one entry per listed file, numbered 1 to
+// file_count() as the window shows them, each with its 8.3 name, its tag and
+// the identity of the host file it was listed for.
 #pragma once
 
 #include <cstdint>
@@ -12,31 +12,48 @@
 
 namespace kivo {
 
-struct FileList {
-  static constexpr int MaxFiles = 1024;                          // table size; at most MaxFiles - 1 are listed
+struct FileEntry {
+  std::string name;   // 8.3 name as listed, README.TXT; the placeholder text for an empty directory
+  bool tagged = false;
+  bool mark_shown = true;  // false only for the untouched placeholder, whose mark is empty
+  HostIdentity host;       // the host file listed; empty for the placeholder
+};
+
+class FileList {
+ public:
+  static constexpr int kMaxFiles = 1024;                               // at most kMaxFiles - 1 are listed
   static constexpr std::string_view kPlaceholder = " No Files!     ";  // the only entry of an empty list
-  static constexpr char kTagged = '\xFB';                        // the check mark of a tagged entry
+  static constexpr char kTagged = '\xFB';                              // the check mark of a tagged entry
 
-  std::vector<std::string> Names{""};    // a blank, the 8.3 name in 12 blank-filled characters, a blank
-  std::vector<std::string> TagMark{""};  // " ", the check mark, or "" for the placeholder
-  std::vector<HostIdentity> Host{{}};    // the host file listed; empty for the placeholder
-  int FileCount = 0;                     // entries 1..FileCount are the list
+  int file_count() const { return static_cast<int>(entries_.size()); }
+  // Entry n, 1 to file_count().
+  const FileEntry& entry(int n) const { return entries_[static_cast<size_t>(n - 1)]; }
+  FileEntry& entry(int n) { return entries_[static_cast<size_t>(n - 1)]; }
+  const std::vector<FileEntry>& entries() const { return entries_; }
 
-  // Empties both columns; no entry is left.
-  void Clear();
+  // Empties the list.
+  void Clear() { entries_.clear(); }
   // Appends a file by its 8.3 name and host identity, untagged.
   void Add(std::string_view dos_name, HostIdentity host);
-  // Sorts entries 1..FileCount by name with SortStrings; the identities follow their names.
+  // Sorts the entries by their name entries, in byte order.
   void Sort();
   // Makes the list the placeholder entry alone.
   void SetPlaceholder();
   // True when the list stands for a directory without files.
-  bool IsPlaceholder() const { return FileCount == 1 && Names[1] == kPlaceholder; }
-  // The 16 characters drawn for entry i (0..FileCount): name entry, a blank, tag mark.
-  std::string Line(int i) const;
-  bool Tagged(int i) const { return TagMark[static_cast<size_t>(i)] == std::string_view(&kTagged, 1); }
-  // The 8.3 name of entry i without its blanks.
-  std::string_view Name(int i) const;
+  bool IsPlaceholder() const { return placeholder_; }
+  // SPACE on entry n: a tagged entry, and the placeholder's empty mark, become a blank; a blank becomes the check mark.
+  void ToggleTag(int n);
+  bool Tagged(int n) const { return entry(n).tagged; }
+  // The name entry of entry n: 14 characters (a blank, the name in 12, a blank), or the placeholder's text.
+  std::string NameColumn(int n) const;
+  // The 16 characters drawn for entry n: name entry, a blank, tag mark (entry 0: a single blank).
+  std::string Line(int n) const;
+  // The 8.3 name of entry n.
+  std::string_view Name(int n) const { return entry(n).name; }
+
+ private:
+  std::vector<FileEntry> entries_;
+  bool placeholder_ = false;
 };
 
 // Returns the name entry of a file: a blank, the name left-justified in 12 characters, a blank.

@@ -9,68 +9,67 @@ void FilesWindow::ParkCursor() {
 }
 
 void FilesWindow::DrawEntry(int entry, int row, uint8_t attr) {
-  if (entry < 0 || entry > List.FileCount) return;  // nothing loaded yet
-  main_.screen().PrintAt(List.Line(entry), row, kLeft, attr);
+  if (entry < 0 || entry > list.file_count()) return;  // nothing loaded yet
+  main_.screen().PrintAt(list.Line(entry), row, kLeft, attr);
 }
 
 void FilesWindow::MoveFileSelection(int code) {
   ParkCursor();
-  if (code == kUp && SelectedEntry <= 1) return;
-  const bool at_end = code == kDown && SelectedEntry >= List.FileCount;
+  if (code == kUp && selected_entry <= 1) return;
+  const bool at_end = code == kDown && selected_entry >= list.file_count();
   if (!at_end) {
-    if (SelectedEntry == 0) SelectedEntry = 1;
+    if (selected_entry == 0) selected_entry = 1;
     if (code == kReset) {
-      SelectedEntry = 1;
-      SelectionRow = 0;
+      selected_entry = 1;
+      selection_row = 0;
       return;
     }
-    DrawEntry(SelectedEntry, ListTop + SelectionRow, main_.scheme().NormalText);
+    DrawEntry(selected_entry, kListTop + selection_row, main_.scheme().normal_text);
     const int step = code == kDown ? 1 : -1;
-    SelectedEntry += step;
-    SelectionRow += step;
+    selected_entry += step;
+    selection_row += step;
     Screen& screen = main_.screen();
-    if (ListTop + SelectionRow > ListBottom()) {
-      screen.ScrollUp(ListTop, kLeft, ListBottom(), kRight, 1);
+    if (kListTop + selection_row > ListBottom()) {
+      screen.ScrollUp(kListTop, kLeft, ListBottom(), kRight, 1);
       ParkCursor();
-      SelectionRow = PageSteps();
-    } else if (SelectionRow < 0) {
-      screen.ScrollDown(ListTop, kLeft, ListBottom(), kRight, 1);
+      selection_row = PageSteps();
+    } else if (selection_row < 0) {
+      screen.ScrollDown(kListTop, kLeft, ListBottom(), kRight, 1);
       ParkCursor();
-      SelectionRow = 0;
+      selection_row = 0;
     }
   }
-  DrawEntry(SelectedEntry, ListTop + SelectionRow, main_.scheme().SelectionBar);
+  DrawEntry(selected_entry, kListTop + selection_row, main_.scheme().selection_bar);
 }
 
 void FilesWindow::Home() {
-  while (SelectedEntry > 1) MoveFileSelection(kUp);
+  while (selected_entry > 1) MoveFileSelection(kUp);
 }
 
 void FilesWindow::End() {
-  while (SelectedEntry < List.FileCount) MoveFileSelection(kDown);
+  while (selected_entry < list.file_count()) MoveFileSelection(kDown);
 }
 
 void FilesWindow::PageUp() {
-  for (int i = 0; i < PageSteps() && SelectedEntry > 1; ++i) MoveFileSelection(kUp);
+  for (int i = 0; i < PageSteps() && selected_entry > 1; ++i) MoveFileSelection(kUp);
 }
 
 void FilesWindow::PageDown() {
-  for (int i = 0; i < PageSteps() && SelectedEntry < List.FileCount; ++i) MoveFileSelection(kDown);
+  for (int i = 0; i < PageSteps() && selected_entry < list.file_count(); ++i) MoveFileSelection(kDown);
 }
 
 void FilesWindow::TagSelectedFile() {
-  if (SelectedEntry < 1 || SelectedEntry > List.FileCount) return;
-  std::string& mark = List.TagMark[static_cast<size_t>(SelectedEntry)];
-  mark = mark == " " ? std::string(1, FileList::kTagged) : " ";
+  if (selected_entry < 1 || selected_entry > list.file_count()) return;
+  list.ToggleTag(selected_entry);
   MoveFileSelection(kDown);
 }
 
 void FilesWindow::DrawList() {
-  if (List.FileCount == 0) return;
-  const uint8_t normal = main_.scheme().NormalText;
-  for (int i = 1; i <= List.FileCount && i + ListTop - 1 <= ListBottom(); ++i) DrawEntry(i, i + ListTop - 1, normal);
+  if (list.file_count() == 0) return;
+  const uint8_t normal = main_.scheme().normal_text;
+  for (int i = 1; i <= list.file_count() && i + kListTop - 1 <= ListBottom(); ++i) DrawEntry(i, i + kListTop - 1, normal);
   // An empty directory highlights the empty entry 0: one blank, so the placeholder keeps the normal colour.
-  DrawEntry(List.IsPlaceholder() ? 0 : 1, ListTop, main_.scheme().SelectionBar);
+  DrawEntry(list.IsPlaceholder() ? 0 : 1, kListTop, main_.scheme().selection_bar);
 }
 
 }  // namespace kivo

@@ -9,7 +9,7 @@ namespace {
 // Gives the list rows from first_row down the cells of the blank window
 // (slot 4, rows 4 to ListBottom, columns 60 to 78) and leaves the rest as shown.
 void BlankRowsFrom(FilesWindow& window, int first_row) {
-  constexpr int kTop = FilesWindow::ListTop - 1, kLeft = 60, kRight = 78;
+  constexpr int kTop = FilesWindow::kListTop - 1, kLeft = 60, kRight = 78;
   MainScreen& main = window.main_screen();
   Screen& screen = main.screen();
   const int bottom = window.ListBottom();
@@ -26,7 +26,7 @@ void BlankRowsFrom(FilesWindow& window, int first_row) {
 bool LoadFileList(FilesWindow& window, const DosFileSystem& fs, std::string_view dir, bool blank_first,
                   const std::function<bool()>& key_arrived) {
   if (blank_first) window.main_screen().RestoreScreen(MainScreen::kBlankFiles);
-  FileList& list = window.List;
+  FileList& list = window.list;
   list.Clear();
 
   DosSearch search(fs);
@@ -38,13 +38,13 @@ bool LoadFileList(FilesWindow& window, const DosFileSystem& fs, std::string_view
     for (;;) {
       if (key_arrived && key_arrived()) return false;
       if (search.Next() != doserr::kOk) break;
-      if (list.FileCount == FileList::MaxFiles - 1) break;  // the MaxFiles-th file is not listed
+      if (list.file_count() == FileList::kMaxFiles - 1) break;  // the kMaxFiles-th file is not listed
       list.Add(search.found().name, search.found().host);
     }
     list.Sort();
   }
 
-  if (!blank_first) BlankRowsFrom(window, FilesWindow::ListTop + list.FileCount);
+  if (!blank_first) BlankRowsFrom(window, FilesWindow::kListTop + list.file_count());
   window.DrawList();
   return true;
 }

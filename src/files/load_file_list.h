@@ -10,11 +10,11 @@
 namespace kivo {
 
 // Reads the ordinary files of dir (a DOS path ending in a backslash, such as
-// C:\DOS\; empty when there is no directory) into window.List, sorts them and
-// draws the window; SelectedEntry and SelectionRow are left as they are.
+// C:\DOS\; empty when there is no directory) into window.list, sorts them and
+// draws the window; selected_entry and selection_row are left as they are.
 // With blank_first the list area becomes the blank window (slot 4) first;
 // without it the new lines are written over the old ones and the list rows
-// below the new list are blanked. At most MaxFiles - 1 files, the first the
+// below the new list are blanked. At most kMaxFiles - 1 files, the first the
 // search returns. An empty or unreadable directory lists the placeholder.
 //
 // key_arrived is polled once per directory entry; when it returns true the

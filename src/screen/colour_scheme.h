@@ -11,11 +11,11 @@ struct ColourPair {
 
 struct ColourScheme {
   // Attribute bytes.
-  uint8_t NormalText, ActiveTitle, SelectionBar, StatusText, TitleRow1, TitleRow2, DialogText, InputField, Shadow,
-      MessageText, MessageShadow;
+  uint8_t normal_text, active_title, selection_bar, status_text, title_row1, title_row2, dialog_text, input_field, shadow,
+      message_text, message_shadow;
   // Colour numbers for DrawWindow.
-  ColourPair PaneFrame, DialogFrame, MessageFrame;
-  int PaneTitle, DialogTitle, MessageTitle;
+  ColourPair pane_frame, dialog_frame, message_frame;
+  int pane_title, dialog_title, message_title;
 };
 
 // Returns the monochrome scheme when use_colour is false, else the colour

@@ -11,42 +11,42 @@ const std::array<std::string, 3> kBannerLines = {
 };
 
 void MainScreen::DrawTreePane() {
-  screen_.PrintAt(title_rows_[0], 1, 1, scheme_.TitleRow1);
-  screen_.PrintAt(title_rows_[1], 2, 1, scheme_.TitleRow2);
-  DrawWindow(screen_, 4, 2, rows() - 10, 57, 2, scheme_.PaneFrame.fg, scheme_.PaneFrame.bg, scheme_.PaneTitle,
+  screen_.PrintAt(title_rows_[0], 1, 1, scheme_.title_row1);
+  screen_.PrintAt(title_rows_[1], 2, 1, scheme_.title_row2);
+  DrawWindow(screen_, 4, 2, rows() - 10, 57, 2, scheme_.pane_frame.fg, scheme_.pane_frame.bg, scheme_.pane_title,
              "Directory Structure");
 }
 
 void MainScreen::DrawOutputPane() {
-  DrawWindow(screen_, rows() - 7, 2, rows() - 2, 57, 2, scheme_.PaneFrame.fg, scheme_.PaneFrame.bg,
-             scheme_.PaneTitle, "Output Path Specification");
-  for (int i = 0; i < 3; ++i) screen_.PrintAt(kBannerLines[static_cast<size_t>(i)], rows() - 5 + i, 3, scheme_.NormalText);
+  DrawWindow(screen_, rows() - 7, 2, rows() - 2, 57, 2, scheme_.pane_frame.fg, scheme_.pane_frame.bg,
+             scheme_.pane_title, "Output Path Specification");
+  for (int i = 0; i < 3; ++i) screen_.PrintAt(kBannerLines[static_cast<size_t>(i)], rows() - 5 + i, 3, scheme_.normal_text);
 }
 
 void MainScreen::DrawFilesPane() {
-  DrawWindow(screen_, 4, 60, rows() - 2, 79, 2, scheme_.PaneFrame.fg, scheme_.PaneFrame.bg, scheme_.PaneTitle,
+  DrawWindow(screen_, 4, 60, rows() - 2, 79, 2, scheme_.pane_frame.fg, scheme_.pane_frame.bg, scheme_.pane_title,
              "Dir Files");
 }
 
 void MainScreen::ShowPaneFocus() {
   focus_on_files_ = !focus_on_files_;
-  screen_.PrintAt("Directory Structure", 3, 3, focus_on_files_ ? scheme_.NormalText : scheme_.ActiveTitle);
-  screen_.PrintAt("Dir Files", 3, 61, focus_on_files_ ? scheme_.ActiveTitle : scheme_.NormalText);
+  screen_.PrintAt("Directory Structure", 3, 3, focus_on_files_ ? scheme_.normal_text : scheme_.active_title);
+  screen_.PrintAt("Dir Files", 3, 61, focus_on_files_ ? scheme_.active_title : scheme_.normal_text);
   SaveMainScreen();
   screen_.SetCursor(rows(), 79);
 }
 
 void MainScreen::DrawDialogBox() {
-  screen_.PaintBox(8, 23, 14, 25, scheme_.Shadow);
-  screen_.PaintBox(15, 23, 15, 55, scheme_.Shadow);
-  DrawWindow(screen_, 8, 25, 13, 56, 4, scheme_.DialogFrame.fg, scheme_.DialogFrame.bg, scheme_.DialogTitle, "");
+  screen_.PaintBox(8, 23, 14, 25, scheme_.shadow);
+  screen_.PaintBox(15, 23, 15, 55, scheme_.shadow);
+  DrawWindow(screen_, 8, 25, 13, 56, 4, scheme_.dialog_frame.fg, scheme_.dialog_frame.bg, scheme_.dialog_title, "");
 }
 
 void MainScreen::DrawHelpBox(int left, int right, int lines) {
-  screen_.PaintBox(4, left - 2, lines + 4, left + 1, scheme_.Shadow);
-  screen_.PaintBox(lines + 4, left - 2, lines + 4, right - 1, scheme_.Shadow);
-  DrawWindow(screen_, 4, left, lines + 2, right, 4, scheme_.DialogFrame.fg, scheme_.DialogFrame.bg,
-             scheme_.DialogTitle, "");
+  screen_.PaintBox(4, left - 2, lines + 4, left + 1, scheme_.shadow);
+  screen_.PaintBox(lines + 4, left - 2, lines + 4, right - 1, scheme_.shadow);
+  DrawWindow(screen_, 4, left, lines + 2, right, 4, scheme_.dialog_frame.fg, scheme_.dialog_frame.bg,
+             scheme_.dialog_title, "");
 }
 
 MainScreen::Area MainScreen::AreaOf(Slot slot) const {

@@ -44,12 +44,12 @@ void DrawWindow(Screen& screen, int top, int left, int bottom, int right, int st
 }
 
 void ShowMessageBox(Screen& screen, const ColourScheme& scheme, const MessageLines& lines) {
-  screen.PaintBox(10, 12, 13, 14, scheme.MessageShadow);
-  DrawWindow(screen, 10, 14, 12, 69, frame::kDoubleHorizontal, scheme.MessageFrame.fg, scheme.MessageFrame.bg,
-             scheme.MessageTitle, lines[1]);
-  screen.PaintBox(14, 12, 14, 68, scheme.MessageShadow);
-  screen.PrintAt(lines[2], 10, 17, scheme.MessageText);
-  screen.PrintAt(lines[3], 12, 37, scheme.MessageText);
+  screen.PaintBox(10, 12, 13, 14, scheme.message_shadow);
+  DrawWindow(screen, 10, 14, 12, 69, frame::kDoubleHorizontal, scheme.message_frame.fg, scheme.message_frame.bg,
+             scheme.message_title, lines[1]);
+  screen.PaintBox(14, 12, 14, 68, scheme.message_shadow);
+  screen.PrintAt(lines[2], 10, 17, scheme.message_text);
+  screen.PrintAt(lines[3], 12, 37, scheme.message_text);
 }
 
 }  // namespace kivo

@@ -15,7 +15,7 @@ void DriveScan::ScanDrive(std::string_view drive) {
 
 void DriveScan::ScanDirectory(const std::string& path) {
   AddTreeEntry(path);
-  main_.screen().PrintAt("Scanning Drive", 5, 7, main_.scheme().NormalText);
+  main_.screen().PrintAt("Scanning Drive", 5, 7, main_.scheme().normal_text);
   if (tree_.full()) return;
   // One search per level: it keeps its place while the levels below run.
   DosSearch search(fs_);
@@ -34,7 +34,7 @@ void DriveScan::ScanDirectory(const std::string& path) {
 void DriveScan::AddTreeEntry(const std::string& path) {
   if (!tree_.Append(path)) return;
   if (file_ && !write_failed_ && !file_->Write(TreeFileLine(path))) write_failed_ = true;
-  main_.screen().PrintAt(PadRight(path, 55), main_.rows() - 7, 3, main_.scheme().SelectionBar);
+  main_.screen().PrintAt(PadRight(path, 55), main_.rows() - 7, 3, main_.scheme().selection_bar);
   RefreshIfDue(false);
 }
 

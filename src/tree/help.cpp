@@ -20,12 +20,12 @@ bool IsEndMark(const std::string& line) {
 }
 
 void WriteLines(MainScreen& main, const HelpText& help) {
-  for (int r = 1; r <= help.HelpLineCount; ++r)
-    main.screen().PrintAt(help.Line(r), r + 3, kHelpTextColumn, main.scheme().DialogText);
+  for (int r = 1; r <= help.help_line_count; ++r)
+    main.screen().PrintAt(help.Line(r), r + 3, kHelpTextColumn, main.scheme().dialog_text);
 }
 
 void PaintBar(MainScreen& main, const HelpText& help) {
-  main.screen().PrintAt(help.Line(help.HelpBarLine), help.HelpBarLine + 3, kHelpTextColumn, main.scheme().InputField);
+  main.screen().PrintAt(help.Line(help.help_bar_line), help.help_bar_line + 3, kHelpTextColumn, main.scheme().input_field);
 }
 
 }  // namespace
@@ -58,14 +58,14 @@ const std::array<const char*, 21> kHelpText = {
 };
 
 const std::string& HelpText::Line(int i) const {
-  if (i < 1 || i >= static_cast<int>(HelpLines.size())) return HelpLines[0];
-  return HelpLines[static_cast<size_t>(i)];
+  if (i < 1 || i >= static_cast<int>(help_lines.size())) return help_lines[0];
+  return help_lines[static_cast<size_t>(i)];
 }
 
 void LoadHelpText(HelpText& help, int screen_rows) {
-  help.HelpLines.assign(1, std::string());
-  help.HelpLineCount = 1;
-  help.HelpBarLine = 1;
+  help.help_lines.assign(1, std::string());
+  help.help_line_count = 1;
+  help.help_bar_line = 1;
   int counted = 0;
   for (const char* text : kHelpText) {
     const std::string line = text;
@@ -73,29 +73,29 @@ void LoadHelpText(HelpText& help, int screen_rows) {
     if (screen_rows < 26 && BlankOnly(line)) continue;
     ++counted;
     if (counted >= screen_rows - 5 || counted > kMaxHelpLines) break;
-    help.HelpLines.push_back(line);
-    ++help.HelpLineCount;
+    help.help_lines.push_back(line);
+    ++help.help_line_count;
   }
-  help.HelpLines.emplace_back();  // line HelpLineCount: the empty line after the last
+  help.help_lines.emplace_back();  // line help_line_count: the empty line after the last
 }
 
 void ShowHelp(MainScreen& main, HelpText& help, bool already_shown) {
-  help.HelpBarLine = 1;
+  help.help_bar_line = 1;
   if (already_shown) {
     main.RestoreMainScreen();
   } else {
     main.SaveMainScreen();
   }
-  main.DrawHelpBox(kHelpLeft, kHelpRight, help.HelpLineCount);
+  main.DrawHelpBox(kHelpLeft, kHelpRight, help.help_line_count);
   WriteLines(main, help);
-  main.screen().PrintAt(help.Line(2), 5, kHelpTextColumn, main.scheme().InputField);
+  main.screen().PrintAt(help.Line(2), 5, kHelpTextColumn, main.scheme().input_field);
 }
 
 void MoveHelpBar(MainScreen& main, HelpText& help, uint8_t scan_code) {
   const bool up = scan_code == scan::kUp;
   if (!up && scan_code != scan::kDown) return;
-  const int last = help.HelpLineCount - 1;
-  int& bar = help.HelpBarLine;
+  const int last = help.help_line_count - 1;
+  int& bar = help.help_bar_line;
   if (up) {
     if (--bar < 2) bar = last;
   } else {

@@ -15,9 +15,9 @@ namespace kivo {
 extern const std::array<const char*, 21> kHelpText;
 
 struct HelpText {
-  std::vector<std::string> HelpLines{1};  // lines 1 to HelpLineCount - 1; [0] unused
-  int HelpLineCount = 1;                  // lines loaded plus one
-  int HelpBarLine = 1;                    // 1 right after ShowHelp (bar on line 2), then 2 to HelpLineCount - 1
+  std::vector<std::string> help_lines{1};  // lines 1 to help_line_count - 1; [0] unused
+  int help_line_count = 1;                  // lines loaded plus one
+  int help_bar_line = 1;                    // 1 right after ShowHelp (bar on line 2), then 2 to help_line_count - 1
 
   // Line i, "" out of range.
   const std::string& Line(int i) const;

@@ -10,30 +10,30 @@ namespace {
 // it can be entered, the current drive and directory.
 void LockSelected(MainScreen& main, TreeState& state, DosFileSystem& fs) {
   OutputPathState& out = state.output;
-  out.OutputPath = state.TreeSelection;
-  out.OutputPathLocked = true;
+  out.output_path = state.tree_selection;
+  out.output_path_locked = true;
   MoveTreeSelection(main, state, 0, -1);
-  const std::string& path = state.tree[out.OutputPath];
+  const std::string& path = state.tree[out.output_path];
   fs.SelectDrive(path.substr(0, 2));
   std::string dir = path.substr(0, path.empty() ? 0 : path.size() - 1);
   if (dir.size() < 3) dir += '\\';
-  if (fs.ChangeDir(dir) != 0) out.OutputPathLocked = false;
+  if (fs.ChangeDir(dir) != 0) out.output_path_locked = false;
 }
 
 }  // namespace
 
 void ShowOutputPathLine(MainScreen& main, const TreeState& state) {
   const OutputPathState& out = state.output;
-  const std::string& path = out.OutputPathLocked ? state.tree[out.OutputPath] : state.Selected();
-  main.screen().PrintAt(PadRight(path, 55), main.rows() - 7, 3, main.scheme().SelectionBar);
+  const std::string& path = out.output_path_locked ? state.tree[out.output_path] : state.Selected();
+  main.screen().PrintAt(PadRight(path, 55), main.rows() - 7, 3, main.scheme().selection_bar);
 }
 
 void LockOutputPath(MainScreen& main, TreeState& state, DosFileSystem& fs) {
   if (!state.HasSelection()) return;
   OutputPathState& out = state.output;
-  if (out.OutputPathLocked && out.OutputPath == state.TreeSelection) {
-    out.OutputPath = 0;
-    out.OutputPathLocked = false;
+  if (out.output_path_locked && out.output_path == state.tree_selection) {
+    out.output_path = 0;
+    out.output_path_locked = false;
     return;
   }
   LockSelected(main, state, fs);
@@ -42,7 +42,7 @@ void LockOutputPath(MainScreen& main, TreeState& state, DosFileSystem& fs) {
 void MakeSelectedDirCurrent(MainScreen& main, TreeState& state, DosFileSystem& fs) {
   if (!state.HasSelection()) return;
   LockSelected(main, state, fs);
-  state.output.OutputPathLocked = false;
+  state.output.output_path_locked = false;
 }
 
 }  // namespace kivo

@@ -17,9 +17,9 @@ void ParkCursor(MainScreen& main) {
 
 // One step; false when the selection is already at that end.
 bool Step(MainScreen& main, TreeState& state, int direction) {
-  const int before = state.TreeSelection;
+  const int before = state.tree_selection;
   MoveTreeSelection(main, state, direction, 0);
-  return state.TreeSelection != before;
+  return state.tree_selection != before;
 }
 
 }  // namespace
@@ -34,21 +34,21 @@ std::string TreeDisplayLine(std::string_view path) {
 }
 
 void BuildTreeDisplay(MainScreen& main, TreeState& state) {
-  state.TreeDisplay.assign(1, std::string());
-  for (int i = 1; i <= state.tree.TreeCount(); ++i) state.TreeDisplay.push_back(TreeDisplayLine(state.tree[i]));
+  state.tree_display.assign(1, std::string());
+  for (int i = 1; i <= state.tree.TreeCount(); ++i) state.tree_display.push_back(TreeDisplayLine(state.tree[i]));
 
   Screen& screen = main.screen();
-  const uint8_t normal = main.scheme().NormalText;
+  const uint8_t normal = main.scheme().normal_text;
   screen.PrintAt(std::string(kPaneWidth, ' '), 5, kPaneLeft, normal);
   for (int i = 1; i <= state.tree.TreeCount() && i + 3 <= PaneBottom(main); ++i) {
-    const std::string& line = state.TreeDisplay[static_cast<size_t>(i)];
+    const std::string& line = state.tree_display[static_cast<size_t>(i)];
     screen.PrintAt(line.size() >= 53 ? line.substr(0, 50) : line, i + 3, kPaneLeft, normal);
   }
 }
 
 void PaintFirstEntryBar(MainScreen& main, const TreeState& state) {
   if (!state.HasSelection()) return;
-  main.screen().PrintAt(state.TreeDisplay[1].substr(0, kPaneWidth), kPaneTop, kPaneLeft, main.scheme().SelectionBar);
+  main.screen().PrintAt(state.tree_display[1].substr(0, kPaneWidth), kPaneTop, kPaneLeft, main.scheme().selection_bar);
 }
 
 void MoveTreeSelection(MainScreen& main, TreeState& state, int direction, int entry) {
@@ -57,39 +57,39 @@ void MoveTreeSelection(MainScreen& main, TreeState& state, int direction, int en
     return;
   }
   if (entry == 1) {
-    state.TreeSelection = 1;
-    state.TreeBarOffset = 0;
+    state.tree_selection = 1;
+    state.tree_bar_offset = 0;
     ShowOutputPathLine(main, state);
     return;
   }
-  if (direction == kMoveUp && state.TreeSelection <= 1) return;
-  if (direction == kMoveDown && state.TreeSelection >= state.tree.TreeCount()) return;
+  if (direction == kMoveUp && state.tree_selection <= 1) return;
+  if (direction == kMoveDown && state.tree_selection >= state.tree.TreeCount()) return;
   if (direction != kMoveUp && direction != kMoveDown) return;
 
   Screen& screen = main.screen();
   const ColourScheme& scheme = main.scheme();
   const int bottom = PaneBottom(main);
-  const int row = kPaneTop + state.TreeBarOffset;
-  screen.PrintAt(std::string(kPaneWidth, ' '), row, kPaneLeft, scheme.NormalText);
-  screen.PrintAt(std::string_view(state.TreeDisplay[static_cast<size_t>(state.TreeSelection)]).substr(0, kPaneWidth),
-                 row, kPaneLeft, scheme.NormalText);
+  const int row = kPaneTop + state.tree_bar_offset;
+  screen.PrintAt(std::string(kPaneWidth, ' '), row, kPaneLeft, scheme.normal_text);
+  screen.PrintAt(std::string_view(state.tree_display[static_cast<size_t>(state.tree_selection)]).substr(0, kPaneWidth),
+                 row, kPaneLeft, scheme.normal_text);
 
   const int delta = direction == kMoveDown ? 1 : -1;
-  state.TreeBarOffset += delta;
-  state.TreeSelection += delta;
-  if (kPaneTop + state.TreeBarOffset > bottom) {
+  state.tree_bar_offset += delta;
+  state.tree_selection += delta;
+  if (kPaneTop + state.tree_bar_offset > bottom) {
     screen.ScrollUp(kPaneTop, kPaneLeft, bottom, kPaneRight, 1);
     ParkCursor(main);
-    state.TreeBarOffset = main.rows() - 14;
-  } else if (state.TreeBarOffset < 0) {
+    state.tree_bar_offset = main.rows() - 14;
+  } else if (state.tree_bar_offset < 0) {
     screen.ScrollDown(kPaneTop, kPaneLeft, bottom, kPaneRight, 1);
     ParkCursor(main);
-    state.TreeBarOffset = 0;
+    state.tree_bar_offset = 0;
   }
 
   const std::string bar = state.Selected() + "*.*";
-  screen.PrintAt(std::string_view(bar).substr(0, kPaneWidth), kPaneTop + state.TreeBarOffset, kPaneLeft,
-                 scheme.SelectionBar);
+  screen.PrintAt(std::string_view(bar).substr(0, kPaneWidth), kPaneTop + state.tree_bar_offset, kPaneLeft,
+                 scheme.selection_bar);
   ShowOutputPathLine(main, state);
 }
 
@@ -100,7 +100,7 @@ void TreePage(MainScreen& main, TreeState& state, int direction) {
 }
 
 bool TreeHome(MainScreen& main, TreeState& state) {
-  if (state.TreeSelection <= 1) return false;
+  if (state.tree_selection <= 1) return false;
   main.RestoreScreen(MainScreen::kBlankFiles);
   while (Step(main, state, kMoveUp)) {
   }
@@ -108,7 +108,7 @@ bool TreeHome(MainScreen& main, TreeState& state) {
 }
 
 bool TreeEnd(MainScreen& main, TreeState& state) {
-  if (state.TreeSelection >= state.tree.TreeCount()) return false;
+  if (state.tree_selection >= state.tree.TreeCount()) return false;
   main.RestoreScreen(MainScreen::kBlankFiles);
   while (Step(main, state, kMoveDown)) {
   }
@@ -116,19 +116,19 @@ bool TreeEnd(MainScreen& main, TreeState& state) {
 }
 
 bool SelectPreviousDrive(MainScreen& main, TreeState& state) {
-  if (state.drives.DriveCount() < 2 || !state.HasSelection() || state.TreeSelection == 1) return false;
-  const std::string drive = state.tree.DriveOf(state.TreeSelection);
-  while (state.tree.DriveOf(state.TreeSelection) == drive && state.TreeSelection != 1) {
+  if (state.drives.DriveCount() < 2 || !state.HasSelection() || state.tree_selection == 1) return false;
+  const std::string drive = state.tree.DriveOf(state.tree_selection);
+  while (state.tree.DriveOf(state.tree_selection) == drive && state.tree_selection != 1) {
     if (!Step(main, state, kMoveUp)) break;
   }
   return true;
 }
 
 bool SelectNextDrive(MainScreen& main, TreeState& state) {
-  if (state.drives.DriveCount() < 2 || !state.HasSelection() || state.TreeSelection == state.tree.TreeCount())
+  if (state.drives.DriveCount() < 2 || !state.HasSelection() || state.tree_selection == state.tree.TreeCount())
     return false;
-  const std::string drive = state.tree.DriveOf(state.TreeSelection);
-  while (state.tree.DriveOf(state.TreeSelection) == drive && state.TreeSelection != state.tree.TreeCount()) {
+  const std::string drive = state.tree.DriveOf(state.tree_selection);
+  while (state.tree.DriveOf(state.tree_selection) == drive && state.tree_selection != state.tree.TreeCount()) {
     if (!Step(main, state, kMoveDown)) break;
   }
   return true;

@@ -15,7 +15,7 @@ namespace kivo {
 // backslash and its own name (C:\DOS\UTIL\ gives 6 blanks and \UTIL).
 std::string TreeDisplayLine(std::string_view path);
 
-// Fills TreeDisplay from the DirTree and draws the first screenful of the
+// Fills tree_display from the DirTree and draws the first screenful of the
 // pane over the scan message.
 void BuildTreeDisplay(MainScreen& main, TreeState& state);
 

@@ -41,12 +41,12 @@ TEST(FilesKeys, StartUpListsTheRootAndTabGivesTheFilesWindowTheKeys) {
   EXPECT_EQ(h.Text(6, 62, 16), ListLine("A", true));
   EXPECT_EQ(h.grid().at(7, 62).attr, 0xE1);  // SPACE moved the bar on
   h.Press(scan::kEnd);
-  EXPECT_EQ(h.files().SelectedEntry, 5);
+  EXPECT_EQ(h.files().selected_entry, 5);
 
   h.Type("\t\t");  // to the tree and back: the list is read again and the tag is gone
   EXPECT_EQ(h.Text(6, 62, 16), ListLine("A"));
   EXPECT_EQ(h.grid().at(5, 62).attr, 0xE1);
-  EXPECT_EQ(h.files().SelectedEntry, 1);
+  EXPECT_EQ(h.files().selected_entry, 1);
 }
 
 TEST(FilesKeys, TreeMovesReloadTheListWhenTheKeyboardRests) {
@@ -60,7 +60,7 @@ TEST(FilesKeys, TreeMovesReloadTheListWhenTheKeyboardRests) {
   h.keys.PushExtended(scan::kDown);
   h.keys.PushExtended(scan::kUp);  // read ahead as one more step Down
   h.Run();
-  EXPECT_EQ(h.kivo().tree().TreeSelection, 3);
+  EXPECT_EQ(h.kivo().tree().tree_selection, 3);
   EXPECT_EQ(h.Text(5, 62, 16), ListLine("TETRIS.EXE"));
   EXPECT_EQ(h.Text(6, 62, 16), std::string(16, ' '));
 }
@@ -105,9 +105,9 @@ TEST(FilesKeys, AKeyDuringTheLoadIsDispatchedAtOnceAndTheListComesLater) {
   keys.PushAfter(0, Key::Extended(scan::kDown));
   keys.PushAfter(6, Key::Extended(scan::kDown));
   k.RunUntilIdle();
-  EXPECT_EQ(k.tree().TreeSelection, 3);
+  EXPECT_EQ(k.tree().tree_selection, 3);
   EXPECT_EQ(k.screen().grid().Text(5, 62, 16), ListLine("ONLY.TXT"));
-  EXPECT_TRUE(k.loop().FilesLoaded);
+  EXPECT_TRUE(k.loop().files_loaded);
 }
 
 TEST(FilesKeys, DelRemovesTheTaggedFilesAfterConfirmation) {
@@ -137,7 +137,7 @@ TEST(FilesKeys, DelRemovesTheTaggedFilesAfterConfirmation) {
   EXPECT_TRUE(fs::exists(h.drive('C') / "kivotree.lst"));
   EXPECT_EQ(h.Dump(5, 62, 7, 77),
             ListLine("KIVOTREE.LST") + "\n" + ListLine("THREE.TXT") + "\n" + std::string(16, ' ') + "\n");
-  EXPECT_EQ(h.files().SelectedEntry, 1);
+  EXPECT_EQ(h.files().selected_entry, 1);
 }
 
 TEST(FilesKeys, NoUsableDriveGivesAnEmptyTreeAndThePlaceholder) {
@@ -153,7 +153,7 @@ TEST(FilesKeys, NoUsableDriveGivesAnEmptyTreeAndThePlaceholder) {
   h.keys.PushText("y");
   h.Run();
   h.Press(scan::kF1);
-  EXPECT_TRUE(h.kivo().loop().HelpShown);
+  EXPECT_TRUE(h.kivo().loop().help_shown);
   h.Press(scan::kF10);
   EXPECT_TRUE(h.kivo().ended());
 }
@@ -173,7 +173,7 @@ TEST(FilesKeys, TabRightAfterATreeStepKeepsTheBarOnTheFileDelWillTake) {
   h.keys.PushText("\t");
   h.keys.PushExtended(scan::kDown);
   h.Run();
-  EXPECT_EQ(h.files().SelectedEntry, 2);
+  EXPECT_EQ(h.files().selected_entry, 2);
   EXPECT_EQ(h.grid().at(6, 62).attr, 0xE1);  // the bar is on THREE.TXT, the selected entry
   h.keys.PushExtended(scan::kDel);
   h.keys.PushText("y");
@@ -191,8 +191,8 @@ TEST(FilesKeys, TabAndSpaceWaitWhileTheHelpIsShown) {
   h.Press(scan::kF1);
   h.Type("\t \x1b");
   EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
-  EXPECT_EQ(h.kivo().loop().ActivePane, Pane::kFiles);
-  EXPECT_EQ(h.files().List.TagMark[1], " ");
+  EXPECT_EQ(h.kivo().loop().active_pane, Pane::kFiles);
+  EXPECT_FALSE(h.files().list.Tagged(1));
 }
 
 }  // namespace

@@ -9,25 +9,24 @@ TEST(Options, SubstringSearchesInTheUpperCasedTail) {
   struct Case {
     const char* tail;
     int rows;
-    bool co, direct, bw;
+    bool co, bw;
   };
   for (const Case c : {
-           Case{"", 25, false, true, false},
-           {"/43 /50", 50, false, true, false},
-           {"/50 /25", 25, false, true, false},
-           {"/43", 43, false, true, false},
-           {"/s", 25, false, false, false},    // the tail is upper-cased
-           {"+CS", 25, false, false, false},   // any S turns direct writes off
-           {"+ABW", 25, false, true, true},    // B and W in a row select the monochrome scheme
-           {"/co /bw", 25, true, true, true},
-           {"+C /25", 25, false, true, false},
-           {"x2543", 25, false, true, false},  // "25" anywhere wins
-           {"  /43", 43, false, true, false},
+           Case{"", 25, false, false},
+           {"/43 /50", 50, false, false},
+           {"/50 /25", 25, false, false},
+           {"/43", 43, false, false},
+           {"/s", 25, false, false},    // the tail is upper-cased
+           {"+CS", 25, false, false},   // an S (snow suppression) is accepted and changes nothing
+           {"+ABW", 25, false, true},    // B and W in a row select the monochrome scheme
+           {"/co /bw", 25, true, true},
+           {"+C /25", 25, false, false},
+           {"x2543", 25, false, false},  // "25" anywhere wins
+           {"  /43", 43, false, false},
        }) {
     const Options o = ParseOptions(c.tail);
-    EXPECT_EQ(o.ScreenRows, c.rows) << c.tail;
+    EXPECT_EQ(o.screen_rows, c.rows) << c.tail;
     EXPECT_EQ(o.cga_colours, c.co) << c.tail;
-    EXPECT_EQ(o.DirectVideo, c.direct) << c.tail;
     EXPECT_EQ(o.black_white, c.bw) << c.tail;
   }
   EXPECT_EQ(ParseOptions("  +dca").tail, "+DCA");

@@ -63,13 +63,13 @@ TEST(TreeKeys, UpDownEnterAndTheOutputPathLine) {
   EXPECT_EQ(h.Text(4, 3, 10), "C:        ");
   EXPECT_EQ(h.Text(5, 3, 10), "C:\\DOS\\*.*");
   h.Type("\r");
-  EXPECT_TRUE(h.kivo().tree().output.OutputPathLocked);
+  EXPECT_TRUE(h.kivo().tree().output.output_path_locked);
   EXPECT_EQ(h.kivo().host().fs.CurrentDir('C'), "\\DOS");
   h.Press(scan::kDown);
   EXPECT_EQ(h.Text(18, 3, 55), Row("C:\\DOS\\", 55));
   h.Press(scan::kUp);
   h.Type("\r");  // unlocks
-  EXPECT_FALSE(h.kivo().tree().output.OutputPathLocked);
+  EXPECT_FALSE(h.kivo().tree().output.output_path_locked);
   h.Press(scan::kDown);
   EXPECT_EQ(h.Text(18, 3, 55), Row("C:\\GAMES\\", 55));
 }
@@ -81,15 +81,15 @@ TEST(TreeKeys, KeysWaitingDuringAStepAreFurtherSteps) {
   h.Press(scan::kDown);
   h.Press(scan::kDown);
   h.Press(scan::kDown);
-  EXPECT_EQ(h.kivo().tree().TreeSelection, 4);
+  EXPECT_EQ(h.kivo().tree().tree_selection, 4);
   h.keys.PushExtended(scan::kUp);
   h.keys.PushExtended(scan::kDown);  // arrives while Up is handled: one more step up
   h.Run();
-  EXPECT_EQ(h.kivo().tree().TreeSelection, 2);
-  EXPECT_TRUE(h.kivo().loop().FilesLoaded);  // reloaded once the keyboard fell idle
+  EXPECT_EQ(h.kivo().tree().tree_selection, 2);
+  EXPECT_TRUE(h.kivo().loop().files_loaded);  // reloaded once the keyboard fell idle
 
   h.Press(scan::kLeft);  // moves nothing
-  EXPECT_EQ(h.kivo().tree().TreeSelection, 2);
+  EXPECT_EQ(h.kivo().tree().tree_selection, 2);
 
   // Other keys typed during the steps are not swallowed: ENTER still locks.
   h.drive_dir('C').MakeDir("B");
@@ -97,10 +97,10 @@ TEST(TreeKeys, KeysWaitingDuringAStepAreFurtherSteps) {
   h.keys.PushText("\r");
   h.keys.PushExtended(scan::kDown);
   h.Run();
-  EXPECT_EQ(h.kivo().tree().TreeSelection, 4);
-  EXPECT_TRUE(h.kivo().tree().output.OutputPathLocked);
-  EXPECT_EQ(h.kivo().tree().output.OutputPath, 3);
-  EXPECT_TRUE(h.kivo().loop().FilesLoaded);
+  EXPECT_EQ(h.kivo().tree().tree_selection, 4);
+  EXPECT_TRUE(h.kivo().tree().output.output_path_locked);
+  EXPECT_EQ(h.kivo().tree().output.output_path, 3);
+  EXPECT_TRUE(h.kivo().loop().files_loaded);
 }
 
 TEST(TreeKeys, PagingHomeEndAndDriveJumps) {
@@ -170,9 +170,9 @@ TEST(TreeKeys, NoUsableDriveGivesAnEmptyTreeThatIgnoresTheTreeKeys) {
     h.Press(key);
   h.Type("\r+-");
   EXPECT_EQ(h.Dump(1, 1, 24, 80), screen);
-  EXPECT_FALSE(h.kivo().tree().output.OutputPathLocked);
+  EXPECT_FALSE(h.kivo().tree().output.output_path_locked);
   h.Press(scan::kF1);
-  EXPECT_TRUE(h.kivo().loop().HelpShown);
+  EXPECT_TRUE(h.kivo().loop().help_shown);
   h.Type("\x1b");
   EXPECT_EQ(h.Dump(1, 1, 24, 80), screen);
   h.Press(scan::kF10);
@@ -212,8 +212,8 @@ TEST(TreeKeys, RescanRebuildsOnlyTheSelectedDrive) {
   ASSERT_EQ(tree.TreeCount(), 5);
   EXPECT_EQ(tree[2], "C:\\OLD\\");
   EXPECT_EQ(tree[3], "D:\\");
-  EXPECT_EQ(h.kivo().tree().TreeSelection, 1);
-  EXPECT_FALSE(h.kivo().tree().output.OutputPathLocked);
+  EXPECT_EQ(h.kivo().tree().tree_selection, 1);
+  EXPECT_FALSE(h.kivo().tree().output.output_path_locked);
   EXPECT_EQ(h.Text(4, 3, 4), "C:  ");
   EXPECT_EQ(h.grid().at(4, 3).attr, 0xE1);
   EXPECT_EQ(h.Text(5, 5, 4), "\\OLD");
@@ -243,10 +243,10 @@ TEST(TreeKeys, HelpOverTheMovedTreeAndEscBringsTheScreenBack) {
     h.Press(scan::kDel);
     h.Press(scan::kDown);
     EXPECT_EQ(h.grid().at(6, 17).attr, 0xCF) << rows;
-    EXPECT_EQ(h.kivo().tree().TreeSelection, 2) << rows;
-    EXPECT_TRUE(h.kivo().tree().output.OutputPathLocked) << rows;
+    EXPECT_EQ(h.kivo().tree().tree_selection, 2) << rows;
+    EXPECT_TRUE(h.kivo().tree().output.output_path_locked) << rows;
     h.Type("\x1b");
-    EXPECT_FALSE(h.kivo().loop().HelpShown);
+    EXPECT_FALSE(h.kivo().loop().help_shown);
     EXPECT_EQ(h.Dump(1, 1, rows - 1, 80) + h.grid().DumpAttrs(1, 1, rows - 1, 80), before) << rows;
     h.Press(scan::kF1);
     h.Press(scan::kF10);

@@ -27,7 +27,7 @@ class DeleteFilesTest : public ::testing::TestWithParam<int> {
   }
 
   void Select(int entry) {
-    while (f.window.SelectedEntry < entry) f.window.StepDown();
+    while (f.window.selected_entry < entry) f.window.StepDown();
   }
   void Tag(int entry) {
     Select(entry);
@@ -78,7 +78,7 @@ TEST_P(DeleteFilesTest, DialogCountsTheTaggedFiles) {
             "│    another key to continue.    │\n"
             "│                                │\n"
             "╘════════════════════════════════╛\n");
-  EXPECT_EQ(dialog.Attrs(9, 28, 16), std::vector<uint8_t>(16, f.scheme.DialogText));
+  EXPECT_EQ(dialog.Attrs(9, 28, 16), std::vector<uint8_t>(16, f.scheme.dialog_text));
   EXPECT_EQ(console.frames.back().Text(9, 28, 16), " 3 of  12 files.");  // shown before the key is read
 }
 
@@ -88,8 +88,8 @@ TEST_P(DeleteFilesTest, EscapeLeavesFilesTagsAndScreenAsTheyWere) {
   Delete(Key::Char(keych::kEsc));
   EXPECT_EQ(Whole(), before);
   for (int i = 1; i <= 12; ++i) EXPECT_TRUE(Exists(i)) << i;
-  EXPECT_TRUE(f.window.List.Tagged(2));
-  EXPECT_EQ(f.window.SelectedEntry, 3);
+  EXPECT_TRUE(f.window.list.Tagged(2));
+  EXPECT_EQ(f.window.selected_entry, 3);
 }
 
 TEST_P(DeleteFilesTest, WithoutTagsOnlyTheSelectedFileGoes) {
@@ -100,8 +100,8 @@ TEST_P(DeleteFilesTest, WithoutTagsOnlyTheSelectedFileGoes) {
   EXPECT_EQ(Boxes(), std::vector<std::string>{" F0000005.DAT "});
   EXPECT_EQ(keys_asked, 1);
   // The list is read again, entry 1 selected, and the main screen saved with it.
-  EXPECT_EQ(f.window.List.FileCount, 11);
-  EXPECT_EQ(f.window.SelectedEntry, 1);
+  EXPECT_EQ(f.window.list.file_count(), 11);
+  EXPECT_EQ(f.window.selected_entry, 1);
   EXPECT_EQ(f.Line(9), " F0000006.DAT   ");
   EXPECT_EQ(f.BarRow(), 5);
   const std::string after = Whole();
@@ -131,11 +131,11 @@ TEST_P(DeleteFilesTest, TaggedFilesGoWithTheBarWalkingFromTheFirstTagged) {
     for (const CellGrid& g : console.frames)
       if (g.Text(9, 14, 15) == "[File Deletion]")
         for (int r = 5; r <= 16; ++r)
-          if (g.at(r, 75).attr == f.scheme.SelectionBar) bar_rows.push_back(r);
+          if (g.at(r, 75).attr == f.scheme.selection_bar) bar_rows.push_back(r);
     EXPECT_EQ(bar_rows, (std::vector<int>{7, 11}));
-    EXPECT_EQ(f.window.List.FileCount, 10);
-    EXPECT_EQ(f.window.SelectedEntry, 1);
-    for (int i = 1; i <= 10; ++i) EXPECT_FALSE(f.window.List.Tagged(i));
+    EXPECT_EQ(f.window.list.file_count(), 10);
+    EXPECT_EQ(f.window.selected_entry, 1);
+    for (int i = 1; i <= 10; ++i) EXPECT_FALSE(f.window.list.Tagged(i));
   }
 }
 
@@ -156,7 +156,7 @@ TEST_P(DeleteFilesTest, ReadOnlyFileIsReportedAndTheOthersGo) {
   EXPECT_EQ(refusal->Text(9, 14, 15), "[File Deletion]");
   EXPECT_NE(refusal->Text(10, 45, 24), std::string(24, ' '));  // the host's reason
   EXPECT_EQ(refusal->Text(12, 37, 23), "Press any key to go on.");
-  EXPECT_EQ(f.window.List.FileCount, 10);
+  EXPECT_EQ(f.window.list.file_count(), 10);
   EXPECT_EQ(f.Line(7), " F0000004.DAT   ");
 }
 
@@ -178,7 +178,7 @@ TEST_P(DeleteFilesTest, VanishedFilesAreSkippedSilentlyAndADirectoryInTheirPlace
   bool named = false;
   for (const CellGrid& g : console.frames) named = named || g.Text(10, 17, 27) == "Cannot delete F0000003.DAT:";
   EXPECT_TRUE(named);
-  EXPECT_EQ(f.window.List.FileCount, 9);
+  EXPECT_EQ(f.window.list.file_count(), 9);
 }
 
 TEST(DeleteFilesAliasTest, OnlyTheListedFilesGoWhileAliasesRenumber) {
@@ -192,7 +192,7 @@ TEST(DeleteFilesAliasTest, OnlyTheListedFilesGoWhileAliasesRenumber) {
     f.Open();
     ASSERT_EQ(f.Line(7), " LONGFI~3.TXT   ");
     for (int entry : c.tagged) {
-      while (f.window.SelectedEntry < entry) f.window.StepDown();
+      while (f.window.selected_entry < entry) f.window.StepDown();
       f.window.TagSelectedFile();
     }
     f.main.SaveMainScreen();
@@ -202,7 +202,7 @@ TEST(DeleteFilesAliasTest, OnlyTheListedFilesGoWhileAliasesRenumber) {
       EXPECT_EQ(std::filesystem::exists(f.drive.path() / ("longfilename" + std::to_string(i) + ".txt")), !tagged)
           << "file " << i << " of tags " << ::testing::PrintToString(c.tagged);
     }
-    EXPECT_EQ(f.window.List.FileCount, 3 - static_cast<int>(c.tagged.size()));
+    EXPECT_EQ(f.window.list.file_count(), 3 - static_cast<int>(c.tagged.size()));
   }
 }
 
@@ -210,7 +210,7 @@ TEST(DeleteFilesEmptyTest, PlaceholderDeletesNothing) {
   RecordingConsole console;
   FilesFixture f(25, &console);
   f.Open();
-  ASSERT_TRUE(f.window.List.IsPlaceholder());
+  ASSERT_TRUE(f.window.list.IsPlaceholder());
   f.drive.WriteFile("No Files!");
   f.main.SaveMainScreen();
   CellGrid dialog;
@@ -220,7 +220,7 @@ TEST(DeleteFilesEmptyTest, PlaceholderDeletesNothing) {
   });
   EXPECT_EQ(dialog.Text(9, 28, 15), " 1 of  1 files.");
   EXPECT_TRUE(std::filesystem::exists(f.drive.path() / "No Files!"));
-  EXPECT_EQ(f.window.List.FileCount, 1);
+  EXPECT_EQ(f.window.list.file_count(), 1);
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ class FilesFixture {
   // The screen row showing the bar, or 0 when none of the list rows does.
   int BarRow() const {
     int found = 0;
-    for (int r = FilesWindow::ListTop; r <= screen.rows() - 3; ++r)
-      if (grid().at(r, 70).attr == scheme.SelectionBar) found = found ? -1 : r;
+    for (int r = FilesWindow::kListTop; r <= screen.rows() - 3; ++r)
+      if (grid().at(r, 70).attr == scheme.selection_bar) found = found ? -1 : r;
     return found;
   }
   int rows() const { return screen.rows(); }

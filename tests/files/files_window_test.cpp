@@ -11,14 +11,14 @@ namespace {
 // bar is on the selected entry's row and nothing else is highlighted.
 void ExpectShown(const FilesFixture& f) {
   const FilesWindow& w = f.window;
-  const int first = w.SelectedEntry - w.SelectionRow;
-  for (int r = FilesWindow::ListTop; r <= f.rows() - 3; ++r) {
-    const int entry = first + r - FilesWindow::ListTop;
-    if (entry <= w.List.FileCount) {
-      EXPECT_EQ(f.Line(r), w.List.Line(entry)) << "row " << r;
+  const int first = w.selected_entry - w.selection_row;
+  for (int r = FilesWindow::kListTop; r <= f.rows() - 3; ++r) {
+    const int entry = first + r - FilesWindow::kListTop;
+    if (entry <= w.list.file_count()) {
+      EXPECT_EQ(f.Line(r), w.list.Line(entry)) << "row " << r;
     }
   }
-  EXPECT_EQ(f.BarRow(), FilesWindow::ListTop + w.SelectionRow);
+  EXPECT_EQ(f.BarRow(), FilesWindow::kListTop + w.selection_row);
   EXPECT_EQ(f.screen.cursor(), (CursorState{f.rows(), 80, false, false}));
 }
 
@@ -35,15 +35,15 @@ TEST_P(FilesWindowTest, StepsStopAtTheEnds) {
   f.Open();
   const std::string before = f.grid().Dump() + f.grid().DumpAttrs(1, 1, f.rows(), 80);
   f.window.StepUp();
-  EXPECT_EQ(f.window.SelectedEntry, 1);
+  EXPECT_EQ(f.window.selected_entry, 1);
   EXPECT_EQ(f.grid().Dump() + f.grid().DumpAttrs(1, 1, f.rows(), 80), before);
 
   f.window.End();
-  ASSERT_EQ(f.window.SelectedEntry, 3);
+  ASSERT_EQ(f.window.selected_entry, 3);
   const std::string at_end = f.grid().Dump() + f.grid().DumpAttrs(1, 1, f.rows(), 80);
   f.window.StepDown();  // only redraws the bar
-  EXPECT_EQ(f.window.SelectedEntry, 3);
-  EXPECT_EQ(f.window.SelectionRow, 2);
+  EXPECT_EQ(f.window.selected_entry, 3);
+  EXPECT_EQ(f.window.selection_row, 2);
   EXPECT_EQ(f.grid().Dump() + f.grid().DumpAttrs(1, 1, f.rows(), 80), at_end);
   ExpectShown(f);
 }
@@ -53,24 +53,24 @@ TEST_P(FilesWindowTest, ScrollsAtTheLastAndFirstListRows) {
   f.NumberedFiles(rows + 2);
   f.Open();
   for (int i = 1; i < rows; ++i) f.window.StepDown();
-  ASSERT_EQ(f.window.SelectionRow, f.rows() - 8);
+  ASSERT_EQ(f.window.selection_row, f.rows() - 8);
   ExpectShown(f);
 
   f.window.StepDown();  // off the last row: the list scrolls up a line
-  EXPECT_EQ(f.window.SelectedEntry, rows + 1);
-  EXPECT_EQ(f.window.SelectionRow, f.rows() - 8);
-  EXPECT_EQ(f.Line(5), f.window.List.Line(2));
+  EXPECT_EQ(f.window.selected_entry, rows + 1);
+  EXPECT_EQ(f.window.selection_row, f.rows() - 8);
+  EXPECT_EQ(f.Line(5), f.window.list.Line(2));
   ExpectShown(f);
   EXPECT_EQ(f.grid().Text(f.rows() - 2, 60, 19), std::string(19, ' '));  // the pane's last inner row
 
   for (int i = 1; i < rows; ++i) f.window.StepUp();
-  EXPECT_EQ(f.window.SelectedEntry, 2);
-  EXPECT_EQ(f.window.SelectionRow, 0);
+  EXPECT_EQ(f.window.selected_entry, 2);
+  EXPECT_EQ(f.window.selection_row, 0);
   f.window.StepUp();  // off the first row: the list scrolls down a line
-  EXPECT_EQ(f.window.SelectedEntry, 1);
-  EXPECT_EQ(f.window.SelectionRow, 0);
+  EXPECT_EQ(f.window.selected_entry, 1);
+  EXPECT_EQ(f.window.selection_row, 0);
   ExpectShown(f);
-  EXPECT_EQ(f.Line(f.rows() - 3), f.window.List.Line(rows));
+  EXPECT_EQ(f.Line(f.rows() - 3), f.window.list.Line(rows));
 }
 
 TEST(FilesWindowPagingTest, PagesMoveScreenRowsMinusEightLines) {
@@ -92,9 +92,9 @@ TEST(FilesWindowPagingTest, PagesMoveScreenRowsMinusEightLines) {
     FilesFixture f(c.rows);
     f.NumberedFiles(c.files);
     f.Open();
-    while (f.window.SelectedEntry < c.start) f.window.StepDown();
+    while (f.window.selected_entry < c.start) f.window.StepDown();
     (f.window.*c.move)();
-    EXPECT_EQ(f.window.SelectedEntry, c.expected);
+    EXPECT_EQ(f.window.selected_entry, c.expected);
     ExpectShown(f);
   }
 }
@@ -103,20 +103,20 @@ TEST_P(FilesWindowTest, SpaceTagsAndMovesDownButStaysOnTheLastEntry) {
   f.NumberedFiles(3);
   f.Open();
   f.window.TagSelectedFile();
-  EXPECT_TRUE(f.window.List.Tagged(1));
-  EXPECT_EQ(f.window.SelectedEntry, 2);
-  EXPECT_EQ(f.grid().at(5, 77), (Cell{0xFB, f.scheme.NormalText}));
+  EXPECT_TRUE(f.window.list.Tagged(1));
+  EXPECT_EQ(f.window.selected_entry, 2);
+  EXPECT_EQ(f.grid().at(5, 77), (Cell{0xFB, f.scheme.normal_text}));
 
   f.window.End();
   f.window.TagSelectedFile();
-  EXPECT_TRUE(f.window.List.Tagged(3));
-  EXPECT_EQ(f.window.SelectedEntry, 3);
-  EXPECT_EQ(f.grid().at(7, 77), (Cell{0xFB, f.scheme.SelectionBar}));
+  EXPECT_TRUE(f.window.list.Tagged(3));
+  EXPECT_EQ(f.window.selected_entry, 3);
+  EXPECT_EQ(f.grid().at(7, 77), (Cell{0xFB, f.scheme.selection_bar}));
   ExpectShown(f);
 
   f.window.TagSelectedFile();  // untags
-  EXPECT_FALSE(f.window.List.Tagged(3));
-  EXPECT_EQ(f.grid().at(7, 77), (Cell{' ', f.scheme.SelectionBar}));
+  EXPECT_FALSE(f.window.list.Tagged(3));
+  EXPECT_EQ(f.grid().at(7, 77), (Cell{' ', f.scheme.selection_bar}));
 }
 
 TEST(FilesWindowResetTest, ResetSelectsTheFirstEntryWithoutDrawing) {
@@ -127,8 +127,8 @@ TEST(FilesWindowResetTest, ResetSelectsTheFirstEntryWithoutDrawing) {
   f.window.StepDown();
   const std::string shown = f.grid().Dump() + f.grid().DumpAttrs(1, 1, 25, 80);
   f.window.MoveFileSelection(FilesWindow::kReset);
-  EXPECT_EQ(f.window.SelectedEntry, 1);
-  EXPECT_EQ(f.window.SelectionRow, 0);
+  EXPECT_EQ(f.window.selected_entry, 1);
+  EXPECT_EQ(f.window.selection_row, 0);
   EXPECT_EQ(f.grid().Dump() + f.grid().DumpAttrs(1, 1, 25, 80), shown);
 }
 

@@ -35,7 +35,7 @@ TEST_P(LoadFileListTest, ListsOrdinaryFilesSortedWithTheBarOnTheFirst) {
   f.drive.WriteFile("sub/inner.txt");
 
   ASSERT_TRUE(f.Load());
-  EXPECT_EQ(f.window.List.FileCount, 7);
+  EXPECT_EQ(f.window.list.file_count(), 7);
   const std::vector<std::string> expected{" 1.TXT          ", " A              ", " A.TXT          ",
                                           " AB.TXT         ", " LONGFI~1.TXT   ", " RO.TXT         ",
                                           " ZED.C          "};
@@ -52,8 +52,8 @@ TEST_P(LoadFileListTest, EmptyOrMissingDirectoryShowsThePlaceholderWithOneCellHi
   f.drive.MakeDir("DOS");
   for (const char* dir : {"C:\\", "C:\\NOWHERE\\", "X:\\", ""}) {
     ASSERT_TRUE(LoadFileList(f.window, f.fs, dir, true, nullptr)) << dir;
-    EXPECT_EQ(f.window.List.FileCount, 1) << dir;
-    EXPECT_TRUE(f.window.List.IsPlaceholder()) << dir;
+    EXPECT_EQ(f.window.list.file_count(), 1) << dir;
+    EXPECT_TRUE(f.window.list.IsPlaceholder()) << dir;
     EXPECT_EQ(f.Line(5), " No Files!      ") << dir;
     EXPECT_EQ(f.grid().DumpAttrs(5, 62, 5, 77), "E11F1F1F1F1F1F1F1F1F1F1F1F1F1F1F\n") << dir;
     EXPECT_EQ(f.grid().Text(6, 62, 16), std::string(16, ' '));
@@ -67,11 +67,13 @@ TEST_P(LoadFileListTest, ListsAtMost1023FilesReadInOnePass) {
     ++polls;
     return false;
   }));
-  const FileList& list = f.window.List;
-  ASSERT_EQ(list.FileCount, 1023);
+  const FileList& list = f.window.list;
+  ASSERT_EQ(list.file_count(), 1023);
   EXPECT_EQ(polls, 1023);  // once per entry
-  EXPECT_TRUE(std::is_sorted(list.Names.begin() + 1, list.Names.end()));
-  EXPECT_EQ(std::set<std::string>(list.Names.begin() + 1, list.Names.end()).size(), 1023u);
+  std::vector<std::string> names;
+  for (int i = 1; i <= list.file_count(); ++i) names.push_back(list.NameColumn(i));
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 1023u);
   // Only the visible rows are drawn; the last inner row of the pane stays blank.
   for (int r = 5; r <= f.rows() - 3; ++r) EXPECT_EQ(f.Line(r), list.Line(r - 4)) << r;
   EXPECT_EQ(f.grid().Text(f.rows() - 2, 60, 19), std::string(19, ' '));
@@ -101,15 +103,15 @@ TEST_P(LoadFileListTest, ReloadDropsTagsAndLeavesNoStaleLines) {
   f.NumberedFiles(f.rows());
   f.Open();
   f.window.TagSelectedFile();
-  ASSERT_TRUE(f.window.List.Tagged(1));
+  ASSERT_TRUE(f.window.list.Tagged(1));
   ASSERT_TRUE(f.Load(false));
-  for (int i = 1; i <= f.window.List.FileCount; ++i) EXPECT_FALSE(f.window.List.Tagged(i)) << i;
+  for (int i = 1; i <= f.window.list.file_count(); ++i) EXPECT_FALSE(f.window.list.Tagged(i)) << i;
   EXPECT_EQ(f.grid().at(5, 77).ch, ' ');
 
   // Without blanking, a shorter list still leaves the rows below it blank.
   for (int i = 4; i <= f.rows(); ++i) std::filesystem::remove(f.drive.path() / FilesFixture::Numbered(i));
   ASSERT_TRUE(f.Load(false));
-  EXPECT_EQ(f.window.List.FileCount, 3);
+  EXPECT_EQ(f.window.list.file_count(), 3);
   const std::string unblanked = Area();
   ASSERT_TRUE(f.Load(true));
   EXPECT_EQ(unblanked, Area());

@@ -184,9 +184,9 @@ TEST(TreeLoader, RescanScansTheNamedDriveAndKeepsTheStartUpDrive) {
 TEST(TreeLoader, HelpIsLoadedAtStartUpOnly) {
   ScanFixture t;
   t.Load("", TreeLoad{.trees_only = true, .rescan = ""});
-  EXPECT_EQ(t.state.help.HelpLineCount, 1);
+  EXPECT_EQ(t.state.help.help_line_count, 1);
   t.Load("");
-  EXPECT_EQ(t.state.help.HelpLineCount, 20);
+  EXPECT_EQ(t.state.help.help_line_count, 20);
 }
 
 }  // namespace

@@ -21,14 +21,14 @@ TEST(Help, LoadFitsTheTextToTheScreen) {
   for (const Case c : {Case{25, 20, 13}, Case{43, 21, 14}, Case{50, 21, 14}}) {
     HelpText help;
     LoadHelpText(help, c.rows);
-    EXPECT_EQ(help.HelpLineCount, c.count) << c.rows;
+    EXPECT_EQ(help.help_line_count, c.count) << c.rows;
     EXPECT_EQ(static_cast<unsigned char>(help.Line(c.separator)[0]), 0xC4) << c.rows;
     EXPECT_EQ(help.Line(c.count - 1), kHelpText[19]) << c.rows;
     EXPECT_EQ(help.Line(c.count), "") << c.rows;
   }
   HelpText small;
   LoadHelpText(small, 20);  // never more than rows - 6 lines
-  EXPECT_EQ(small.HelpLineCount, 15);
+  EXPECT_EQ(small.help_line_count, 15);
 }
 
 TEST(Help, BoxAt25RowsWithTheBarOnTheSecondLine) {
@@ -44,8 +44,8 @@ TEST(Help, BoxAt25RowsWithTheBarOnTheSecondLine) {
   EXPECT_EQ(g.at(5, 17).attr, 0xCF);
   EXPECT_EQ(g.at(5, 75).attr, 0xCF);
   EXPECT_EQ(g.at(6, 17).attr, 0x30);
-  EXPECT_EQ(g.at(24, 14).attr, 0x07);  // the shadow reaches row HelpLineCount + 4
-  EXPECT_EQ(t.state.help.HelpBarLine, 1);
+  EXPECT_EQ(g.at(24, 14).attr, 0x07);  // the shadow reaches row help_line_count + 4
+  EXPECT_EQ(t.state.help.help_bar_line, 1);
 }
 
 // Up and Down from a fresh box, and the line the bar lands on after each key.
@@ -73,11 +73,11 @@ TEST(Help, BarSkipsTheBlankAndSeparatorLinesAndWraps) {
     for (size_t i = 0; i < c.keys.size(); ++i) {
       MoveHelpBar(t.main, t.state.help, c.keys[i] == 'U' ? scan::kUp : scan::kDown);
       const int line = c.lines[i];
-      ASSERT_EQ(t.state.help.HelpBarLine, line) << c.rows << " " << c.keys.substr(0, i + 1);
+      ASSERT_EQ(t.state.help.help_bar_line, line) << c.rows << " " << c.keys.substr(0, i + 1);
     }
     // Exactly one line is in the bar colour: the one the bar is on.
     const int line = c.lines.back();
-    for (int r = 1; r < t.state.help.HelpLineCount; ++r)
+    for (int r = 1; r < t.state.help.help_line_count; ++r)
       EXPECT_EQ(t.screen.grid().at(r + 3, 40).attr, r == line ? 0xCF : 0x30) << c.rows << " " << c.keys << " " << r;
   }
 }

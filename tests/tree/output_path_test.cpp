@@ -26,8 +26,8 @@ TEST(OutputPath, LockKeepsThePathLineAndMakesTheDirectoryCurrent) {
   LockFixture t;
   t.Down();
   t.Enter();
-  EXPECT_TRUE(t.state.output.OutputPathLocked);
-  EXPECT_EQ(t.state.output.OutputPath, 2);
+  EXPECT_TRUE(t.state.output.output_path_locked);
+  EXPECT_EQ(t.state.output.output_path, 2);
   EXPECT_EQ(t.fs.CurrentDrive(), 'C');
   EXPECT_EQ(t.fs.CurrentDir('C'), "\\DOS");
   t.Down();
@@ -37,12 +37,12 @@ TEST(OutputPath, LockKeepsThePathLineAndMakesTheDirectoryCurrent) {
   t.Down();
   t.Down();  // D:\OUT\ while C:\DOS\ is locked: the lock moves at once
   t.Enter();
-  EXPECT_EQ(t.state.output.OutputPath, 5);
+  EXPECT_EQ(t.state.output.output_path, 5);
   EXPECT_EQ(t.fs.CurrentDrive(), 'D');
   EXPECT_EQ(t.fs.CurrentDir('D'), "\\OUT");
   t.Enter();  // the same directory again: unlocked, nothing redrawn
-  EXPECT_FALSE(t.state.output.OutputPathLocked);
-  EXPECT_EQ(t.state.output.OutputPath, 0);
+  EXPECT_FALSE(t.state.output.output_path_locked);
+  EXPECT_EQ(t.state.output.output_path, 0);
   t.Up();
   EXPECT_EQ(t.PathLine(), "D:\\" + std::string(52, ' '));
 }
@@ -51,15 +51,15 @@ TEST(OutputPath, RootAndVanishedDirectories) {
   LockFixture t;
   t.fs.ChangeDir("C:\\GAMES");
   t.Enter();  // the root: C:\ becomes current
-  EXPECT_TRUE(t.state.output.OutputPathLocked);
+  EXPECT_TRUE(t.state.output.output_path_locked);
   EXPECT_EQ(t.fs.CurrentDir('C'), "\\");
 
   std::filesystem::remove(t.c.path() / "GAMES");
   t.Down();
   t.Down();
   t.Enter();  // cannot be entered: not locked, but the index stays
-  EXPECT_FALSE(t.state.output.OutputPathLocked);
-  EXPECT_EQ(t.state.output.OutputPath, 3);
+  EXPECT_FALSE(t.state.output.output_path_locked);
+  EXPECT_EQ(t.state.output.output_path, 3);
 }
 
 TEST(OutputPath, MakeSelectedDirCurrentLeavesItUnlockedAndEnterThenLocks) {
@@ -67,11 +67,11 @@ TEST(OutputPath, MakeSelectedDirCurrentLeavesItUnlockedAndEnterThenLocks) {
   t.Down();
   t.Down();
   MakeSelectedDirCurrent(t.main, t.state, t.fs);
-  EXPECT_FALSE(t.state.output.OutputPathLocked);
-  EXPECT_EQ(t.state.output.OutputPath, 3);
+  EXPECT_FALSE(t.state.output.output_path_locked);
+  EXPECT_EQ(t.state.output.output_path, 3);
   EXPECT_EQ(t.fs.CurrentDir('C'), "\\GAMES");
   t.Enter();
-  EXPECT_TRUE(t.state.output.OutputPathLocked);
+  EXPECT_TRUE(t.state.output.output_path_locked);
 }
 
 TEST(OutputPath, LineIsPaddedOrCutToTheFiftyFiveColumnsOfThePane) {
@@ -96,8 +96,8 @@ TEST(OutputPath, EmptyTreeLocksNothing) {
   t.Show({});
   LockOutputPath(t.main, t.state, fs);
   MakeSelectedDirCurrent(t.main, t.state, fs);
-  EXPECT_FALSE(t.state.output.OutputPathLocked);
-  EXPECT_EQ(t.state.output.OutputPath, 0);
+  EXPECT_FALSE(t.state.output.output_path_locked);
+  EXPECT_EQ(t.state.output.output_path, 0);
 }
 
 }  // namespace

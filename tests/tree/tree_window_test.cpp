@@ -21,7 +21,7 @@ TEST(TreeWindow, DisplayLinesIndentUnderTheParent) {
 
 TEST(TreeWindow, FirstScreenShowsTheTreeWithTheBarOnTheDrive) {
   TreeScreen t;
-  t.screen.PrintAt("Scanning Drive", 5, 7, t.scheme.NormalText);
+  t.screen.PrintAt("Scanning Drive", 5, 7, t.scheme.normal_text);
   t.Show({"C:\\", "C:\\DOS\\", "C:\\DOS\\UTILITY\\", "C:\\DOS\\UTIL\\", "C:\\GAMES\\"});
   EXPECT_EQ(t.Pane(), Lines({"C:", "  \\DOS", "      \\UTILITY", "      \\UTIL", "  \\GAMES", "", "", "", "", "", "", ""}));
   EXPECT_EQ(t.screen.grid().Attrs(4, 3, 3), (std::vector<uint8_t>{0xE1, 0xE1, 0x1E}));
@@ -38,8 +38,8 @@ TEST(TreeWindow, BarShowsTheFullPathAndScrollsAtThePaneEdges) {
   EXPECT_EQ(t.screen.grid().Attrs(5, 3, 9), (std::vector<uint8_t>{0xE1, 0xE1, 0xE1, 0xE1, 0xE1, 0xE1, 0xE1, 0xE1, 0x1F}));
   EXPECT_EQ(t.screen.grid().Attrs(4, 3, 3), (std::vector<uint8_t>{0x1F, 0x1F, 0x1F}));
   for (int i = 0; i < 11; ++i) t.Down();  // onto entry 13: one line scrolled
-  EXPECT_EQ(t.state.TreeSelection, 13);
-  EXPECT_EQ(t.state.TreeBarOffset, 11);
+  EXPECT_EQ(t.state.tree_selection, 13);
+  EXPECT_EQ(t.state.tree_bar_offset, 11);
   EXPECT_EQ(t.Pane(), Lines({"  \\A", "  \\B", "  \\C", "  \\D", "  \\E", "  \\F", "  \\G", "  \\H", "  \\I", "  \\J",
                              "  \\K", "C:\\L\\*.*"}));
   EXPECT_EQ(t.PathLine(), "C:\\L\\" + std::string(50, ' '));
@@ -48,10 +48,10 @@ TEST(TreeWindow, BarShowsTheFullPathAndScrollsAtThePaneEdges) {
   const std::string at_end = t.screen.grid().Dump();
   t.Down();
   EXPECT_EQ(t.screen.grid().Dump(), at_end);
-  EXPECT_EQ(t.state.TreeSelection, 14);
+  EXPECT_EQ(t.state.tree_selection, 14);
   for (int i = 0; i < 13; ++i) t.Up();  // back to entry 1: the pane scrolls down again
-  EXPECT_EQ(t.state.TreeSelection, 1);
-  EXPECT_EQ(t.state.TreeBarOffset, 0);
+  EXPECT_EQ(t.state.tree_selection, 1);
+  EXPECT_EQ(t.state.tree_bar_offset, 0);
   EXPECT_EQ(t.Pane(), Lines({"C:\\*.*", "  \\A", "  \\B", "  \\C", "  \\D", "  \\E", "  \\F", "  \\G", "  \\H", "  \\I",
                              "  \\J", "  \\K"}));
   const std::string at_top = t.screen.grid().Dump();
@@ -80,19 +80,19 @@ TEST(TreeWindow, PagingTakesPaneHeightMinusOneStepsAt25_43_50Rows) {
     BuildTreeDisplay(t.main, t.state);
     MoveTreeSelection(t.main, t.state, 0, 1);
     TreePage(t.main, t.state, kMoveDown);
-    EXPECT_EQ(t.state.TreeSelection, 1 + rows - 14) << rows;
-    EXPECT_EQ(t.state.TreeBarOffset, rows - 14) << rows;
+    EXPECT_EQ(t.state.tree_selection, 1 + rows - 14) << rows;
+    EXPECT_EQ(t.state.tree_bar_offset, rows - 14) << rows;
     TreePage(t.main, t.state, kMoveDown);
-    EXPECT_EQ(t.state.TreeSelection, 1 + 2 * (rows - 14)) << rows;
+    EXPECT_EQ(t.state.tree_selection, 1 + 2 * (rows - 14)) << rows;
     EXPECT_EQ(t.screen.grid().Text(rows - 10, 3, 10), ("C:\\D" + std::to_string(2 * (rows - 14) - 1) + "\\*.*").substr(0, 10)) << rows;
     TreePage(t.main, t.state, kMoveUp);
-    EXPECT_EQ(t.state.TreeSelection, 1 + rows - 14) << rows;
-    EXPECT_EQ(t.state.TreeBarOffset, 0) << rows;
+    EXPECT_EQ(t.state.tree_selection, 1 + rows - 14) << rows;
+    EXPECT_EQ(t.state.tree_bar_offset, 0) << rows;
     EXPECT_TRUE(TreeEnd(t.main, t.state));
-    EXPECT_EQ(t.state.TreeSelection, 101);
+    EXPECT_EQ(t.state.tree_selection, 101);
     EXPECT_FALSE(TreeEnd(t.main, t.state));
     EXPECT_TRUE(TreeHome(t.main, t.state));
-    EXPECT_EQ(t.state.TreeSelection, 1);
+    EXPECT_EQ(t.state.tree_selection, 1);
     EXPECT_FALSE(TreeHome(t.main, t.state));
   }
 }
@@ -101,9 +101,9 @@ TEST(TreeWindow, PageDownStopsOnTheLastEntry) {
   TreeScreen t;
   t.Show({"C:\\", "C:\\A\\", "C:\\B\\", "C:\\C\\", "C:\\D\\"});
   TreePage(t.main, t.state, kMoveDown);
-  EXPECT_EQ(t.state.TreeSelection, 5);
+  EXPECT_EQ(t.state.tree_selection, 5);
   TreePage(t.main, t.state, kMoveUp);
-  EXPECT_EQ(t.state.TreeSelection, 1);
+  EXPECT_EQ(t.state.tree_selection, 1);
 }
 
 TEST(TreeWindow, DriveJumpsEndOnTheNeighbouringDrive) {
@@ -119,7 +119,7 @@ TEST(TreeWindow, DriveJumpsEndOnTheNeighbouringDrive) {
   EXPECT_TRUE(SelectPreviousDrive(t.main, t.state));
   EXPECT_EQ(t.state.Selected(), "C:\\A\\B\\");
   EXPECT_TRUE(SelectPreviousDrive(t.main, t.state));
-  EXPECT_EQ(t.state.TreeSelection, 1);
+  EXPECT_EQ(t.state.tree_selection, 1);
   EXPECT_FALSE(SelectPreviousDrive(t.main, t.state));
   EXPECT_EQ(t.screen.grid().Text(4, 3, 8), "C:\\*.*  ");
 }
