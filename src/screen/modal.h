@@ -1,0 +1,55 @@
+// The one way a window waits for keys. Every window that takes keys of its
+// own (the archive listing, the line editor, prompts and message boxes)
+// gives the modal loop its key handling; the loop owns refreshing the
+// terminal, the status line's clock, the insert state and the answer to a
+// request to quit. Windows nest as they are opened inside each other.
+#pragma once
+
+#include "pure/keys.h"
+
+namespace kivo {
+
+// Key handling of one window.
+class ModalWindow {
+ public:
+  virtual ~ModalWindow() = default;
+  // Handles one key; returns true when the window is done.
+  virtual bool HandleKey(const Key& key) = 0;
+};
+
+struct ModalOptions {
+  bool clock_runs = true;    // the status line keeps ticking while the window waits
+  bool flush_first = false;  // keys typed before the window was shown are dropped (they answer nothing)
+};
+
+class ModalLoop {
+ public:
+  virtual ~ModalLoop() = default;
+  // Hands keys to the window until it is done. Before each wait the terminal
+  // shows the screen as drawn; while no key comes the status line keeps its
+  // clock running when the options say so, without busy waiting. Once the
+  // program is asked to quit, the window gets ESC (the answer that loses
+  // nothing) and Run returns whether or not ESC ended it, so every window
+  // nested around it ends the same way.
+  virtual void Run(ModalWindow& window, ModalOptions options = {}) = 0;
+  // The insert state the Ins key toggles (the status line shows it).
+  virtual bool InsertOn() const = 0;
+  // True once the program has been asked to quit.
+  virtual bool QuitRequested() const = 0;
+
+  // Waits for any one key through Run and returns it (ESC after a quit request).
+  Key WaitKey(ModalOptions options = {}) {
+    struct AnyKey : ModalWindow {
+      Key key;
+      bool HandleKey(const Key& k) override {
+        key = k;
+        return true;
+      }
+    } any;
+    any.key = Key::Char(keych::kEsc);
+    Run(any, options);
+    return any.key;
+  }
+};
+
+}  // namespace kivo
