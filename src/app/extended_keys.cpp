@@ -25,21 +25,21 @@ Next StepTree(Kivo& k) { return StepTreeSelection(k, k.loop().scan_code); }
 
 // F9 (a pane switch that leaves both panes dead) is deliberately not offered.
 constexpr ExtendedKeyRow kRows[] = {
-    {scan::kF1, Always, OpenHelp, "Show the help"},
-    {scan::kF10, Always, ExitProgram, "End kivo"},
-    {scan::kDel, TreeKeys, RescanDrive, "Tree: scan the selected drive again"},
-    {scan::kDel, FilesKeys, DeleteFilesCommand, "Files: delete the selected or the tagged files"},
-    {scan::kPgUp, TreeKeys, PageTreeUp, "Tree: previous screen"},
-    {scan::kPgDn, TreeKeys, PageTreeDown, "Tree: next screen"},
-    {scan::kHome, TreeKeys, GoTreeHome, "Tree: first directory"},
-    {scan::kEnd, TreeKeys, GoTreeEnd, "Tree: last directory"},
-    {scan::kPgUp, FilesKeys, FilesPageUp, "Files: previous screen"},
-    {scan::kPgDn, FilesKeys, FilesPageDown, "Files: next screen"},
-    {scan::kHome, FilesKeys, FilesHome, "Files: first file"},
-    {scan::kEnd, FilesKeys, FilesEnd, "Files: last file"},
-    {kAnyScanCode, FilesKeys, FilesStep, "Files: Up and Down move the bar"},
-    {kAnyScanCode, TreeKeys, StepTree, "Tree: Up and Down move the selection"},
-    {kAnyScanCode, HelpShown, HelpKey, "Help: Up and Down move the bar"},
+    {scan::kF1, Always, OpenHelp},
+    {scan::kF10, Always, ExitProgram},
+    {scan::kDel, TreeKeys, RescanDrive},
+    {scan::kDel, FilesKeys, DeleteFilesCommand},
+    {scan::kPgUp, TreeKeys, PageTreeUp},
+    {scan::kPgDn, TreeKeys, PageTreeDown},
+    {scan::kHome, TreeKeys, GoTreeHome},
+    {scan::kEnd, TreeKeys, GoTreeEnd},
+    {scan::kPgUp, FilesKeys, FilesPageUp},
+    {scan::kPgDn, FilesKeys, FilesPageDown},
+    {scan::kHome, FilesKeys, FilesHome},
+    {scan::kEnd, FilesKeys, FilesEnd},
+    {kAnyScanCode, FilesKeys, FilesStep},
+    {kAnyScanCode, TreeKeys, StepTree},
+    {kAnyScanCode, HelpShown, HelpKey},
 };
 
 }  // namespace

@@ -11,7 +11,7 @@ Next TagFile(Kivo& k) {
 }
 
 Next DeleteFilesCommand(Kivo& k) {
-  DeleteFiles(k.files(), k.host().fs, k.tree().Selected(), [&k] { return k.WaitKey(); });
+  DeleteFiles(k.files(), k.host().fs, k.tree().Selected(), [&k] { return k.WaitKey(ModalOptions{.clock_runs = false}); });
   return Next::kLoopHead;
 }
 

@@ -1,5 +1,5 @@
 // The two key tables of the main loop, as data: each row a key, the condition
-// under which it acts, the action and a short description.
+// under which it acts and the action.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,6 @@ struct OrdinaryKeyRow {
   char key;
   bool (*condition)(const Kivo&);
   Next (*action)(Kivo&);
-  const char* description;
 };
 
 inline constexpr int kAnyScanCode = -1;
@@ -26,7 +25,6 @@ struct ExtendedKeyRow {
   int scan;
   bool (*condition)(const Kivo&);
   Next (*action)(Kivo&);
-  const char* description;
 };
 
 // Rows in the order they are tried; the first whose key and condition hold acts.

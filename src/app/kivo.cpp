@@ -23,7 +23,7 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 }  // namespace
 
 std::array<std::string, 2> BuildTitleRows() {
-  std::string row1 = std::string(25, ' ') + "MOSSGLADE SOFTWARE" + std::string(15, ' ') + "            V1.02 ";
+  std::string row1 = std::string(25, ' ') + "MOSSGLADE SOFTWARE" + std::string(15, ' ') + "            V" KIVO_VERSION " ";
   row1.resize(80, ' ');
   std::string row2(80, ' ');
   row2.replace(59, 16, "F1-Help F10-Exit");
@@ -49,7 +49,6 @@ void Kivo::Start() {
   screen_.SetTextRows(options_.screen_rows);
   screen_.SetCursor(screen_.rows(), 79);
   screen_.HideCursor();
-  screen_.SetBlink(false);
 
   main_.DrawTreePane();
   main_.DrawOutputPane();
@@ -140,17 +139,35 @@ void Kivo::NoteKey(const Key& key) {
   if (key.extended() && key.scan == scan::kIns) loop_.insert = !loop_.insert;
 }
 
-Key Kivo::WaitKey() {
-  if (auto key = PollKey()) return *key;
-  Key key = host_.keys.Wait();
-  // Asked to end while a prompt waits: the prompt gets ESC, so nothing is
-  // confirmed on the way out (a deletion is aborted), and the loop then ends.
-  if (host_.keys.QuitRequested()) return Key::Char(keych::kEsc);
-  NoteKey(key);
-  return key;
+void Kivo::Run(ModalWindow& window, ModalOptions options) {
+  if (options.flush_first) {
+    // Keys typed before the window was on the screen answer nothing in it.
+    screen_.Refresh();
+    typed_ahead_.clear();
+    host_.keys.Flush();
+  }
+  for (;;) {
+    // Asked to end: the window gets ESC, so nothing is confirmed on the way
+    // out (a deletion is aborted), and every window around it ends the same way.
+    if (host_.keys.QuitRequested()) {
+      window.HandleKey(Key::Char(keych::kEsc));
+      return;
+    }
+    const auto wait = options.clock_runs ? UntilNextSecond() : std::chrono::milliseconds(std::chrono::hours(1));
+    const std::optional<Key> key = PollKey(wait);
+    if (!key) {
+      if (options.clock_runs) UpdateStatusLine();
+      continue;
+    }
+    if (window.HandleKey(*key)) return;
+  }
 }
 
-void Kivo::Run() { RunLoop(false); }
+std::chrono::milliseconds Kivo::UntilNextSecond() const {
+  return std::chrono::milliseconds(std::max(1, 1000 - host_.clock.Now().millisecond));
+}
+
+void Kivo::RunKeyLoop() { RunLoop(false); }
 
 void Kivo::RunUntilIdle() { RunLoop(true); }
 
@@ -198,9 +215,7 @@ Next Kivo::Idle(bool until_idle) {
   }
   UpdateStatusLine();
   // Sleep in the input wait until a key comes or the clock reaches the next second.
-  const auto now = host_.clock.Now();
-  const auto wait = std::chrono::milliseconds(std::max(1, 1000 - now.millisecond));
-  loop_.pending_key = PollKey(wait);
+  loop_.pending_key = PollKey(UntilNextSecond());
   if (loop_.pending_key) return Dispatch();
   if (until_idle) idle_reached_ = true;
   return Next::kStatusEntry;

@@ -17,6 +17,7 @@
 #include "pure/lock_states.h"
 #include "screen/colour_scheme.h"
 #include "screen/main_screen.h"
+#include "screen/modal.h"
 #include "screen/screen.h"
 #include "files/files_window.h"
 #include "tree/tree_state.h"
@@ -37,14 +38,15 @@ struct Host {
 // Returns the two title rows: maker and version, key hint.
 std::array<std::string, 2> BuildTitleRows();
 
-class Kivo {
+// The program. It is also the modal loop every window waits for keys through.
+class Kivo : public ModalLoop {
  public:
   Kivo(Host host, Options options);
 
   // Sets up the display and draws the filled main screen.
   void Start();
   // Runs the key loop until F10 or a request to quit.
-  void Run();
+  void RunKeyLoop();
   // Runs the key loop until every waiting key is handled and an idle pass is done (tests).
   void RunUntilIdle();
   bool ended() const { return ended_; }
@@ -53,8 +55,13 @@ class Kivo {
   // refreshed before any wait and at a steady rate while keys stream in. The
   // Ins key flips the insert state as it is read.
   std::optional<Key> PollKey(std::chrono::milliseconds timeout = std::chrono::milliseconds(0));
-  // Waits for a key, however long it takes.
-  Key WaitKey();
+
+  // ModalLoop: a window's keys. Between keys the status line's clock ticks
+  // (when the options say so) by waiting in the input wait until the next
+  // second; a quit request gives the window ESC and ends the wait.
+  void Run(ModalWindow& window, ModalOptions options = {}) override;
+  bool InsertOn() const override { return loop_.insert; }
+  bool QuitRequested() const override { return host_.keys.QuitRequested(); }
 
   // Rebuilds the status line on the bottom row.
   void UpdateStatusLine();
@@ -85,6 +92,8 @@ class Kivo {
   Next Dispatch();
   Next DispatchOrdinary();
   Next DispatchExtended();
+  // How long the input wait may sleep before the clock on the status line shows the next second.
+  std::chrono::milliseconds UntilNextSecond() const;
   void RefreshIfDue();
   // The Ins key flips the insert state as it is read, whoever reads it.
   void NoteKey(const Key& key);

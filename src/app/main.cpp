@@ -54,6 +54,6 @@ int main(int argc, char** argv) {
   SystemClock clock;
   Kivo program(Host{*terminal, *terminal, clock, *locks, fs, env}, options);
   program.Start();
-  program.Run();
+  program.RunKeyLoop();
   return 0;
 }

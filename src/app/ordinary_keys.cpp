@@ -28,12 +28,12 @@ Next SwitchPane(Kivo& k) {
 }
 
 constexpr OrdinaryKeyRow kRows[] = {
-    {'\x1b', HelpShown, CloseHelp, "Close the help"},
-    {' ', FilesKeys, TagFile, "Files: tag or untag the file, then down a line"},
-    {'\r', TreeKeys, ToggleOutputPathLock, "Lock or unlock the output path on the selected directory"},
-    {'\t', HelpHidden, SwitchPane, "Switch between the tree and the Files window"},
-    {'-', TreeKeys, GoPreviousDrive, "Tree: to the last directory of the previous drive"},
-    {'+', TreeKeys, GoNextDrive, "Tree: to the root of the next drive"},
+    {'\x1b', HelpShown, CloseHelp},
+    {' ', FilesKeys, TagFile},
+    {'\r', TreeKeys, ToggleOutputPathLock},
+    {'\t', HelpHidden, SwitchPane},
+    {'-', TreeKeys, GoPreviousDrive},
+    {'+', TreeKeys, GoNextDrive},
 };
 
 }  // namespace

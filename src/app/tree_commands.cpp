@@ -32,7 +32,7 @@ void ShowTreeProblems(Kivo& k, const std::vector<TreeProblem>& problems) {
     const std::vector<Cell> under = screen.SaveRect(1, 1, bottom, 80);
     DrawTreeProblem(screen, k.scheme(), problem);
     screen.Refresh();  // on the terminal even when a key is already waiting
-    k.WaitKey();
+    k.WaitKey(ModalOptions{.clock_runs = false});
     screen.RestoreRect(under, 1, 1, bottom, 80);
   }
 }

@@ -222,14 +222,6 @@ std::vector<ShortName> AssignShortNames(const std::vector<std::string_view>& hos
   return result;
 }
 
-std::vector<std::string> AssignAliases(const std::vector<std::string_view>& host_names) {
-  const std::vector<ShortName> names = AssignShortNames(host_names);
-  std::vector<std::string> result;
-  result.reserve(names.size());
-  for (const ShortName& name : names) result.emplace_back(name.view());
-  return result;
-}
-
 namespace {
 
 // Splits an 8.3 name or a pattern into its base and extension; "." and ".."

@@ -31,14 +31,6 @@ bool IsValid83(std::string_view name);
 // ASCII upper case; other bytes unchanged.
 std::string ToUpper(std::string_view text);
 
-// The DOS names of the host names of one directory, in the order given:
-// valid 8.3 names claim their upper-cased form first (the first in byte order
-// wins a clash), then every other name gets an alias numbered in byte order of
-// the host names. The result depends only on the set of names, not their
-// order. An empty string marks a name no alias could be formed for (more than
-// 9,999,999 names sharing a base), which is then not shown.
-std::vector<std::string> AssignAliases(const std::vector<std::string_view>& host_names);
-
 // A DOS name held in place, at most 12 characters ("LONGFI~1.TXT"); empty
 // for a name without one.
 struct ShortName {
@@ -51,7 +43,12 @@ struct ShortName {
 ShortName UpperShortName(std::string_view text);
 // A hash of a short name for open-addressing tables: any of its bits will do.
 uint32_t HashShortName(std::string_view text);
-// AssignAliases without a string per name: the same names, held in place.
+// The DOS names of the host names of one directory, in the order given:
+// valid 8.3 names claim their upper-cased form first (the first in byte order
+// wins a clash), then every other name gets an alias numbered in byte order of
+// the host names. The result depends only on the set of names, not their
+// order. An empty name marks a name no alias could be formed for (more than
+// 9,999,999 names sharing a base), which is then not shown.
 std::vector<ShortName> AssignShortNames(const std::vector<std::string_view>& host_names);
 
 // A DOS search pattern such as "*.*", "*.", "A?C.TXT", matched the DOS way:

@@ -6,9 +6,15 @@ namespace kivo {
 
 std::optional<Key> ScriptedKeys::Poll(std::chrono::milliseconds timeout) {
   if (keys_.empty()) {
-    if (timeout.count() > 0) ++idle_waits_;
+    if (timeout.count() > 0) {
+      ++idle_waits_;
+      // A window waiting for a key polls again and again; a script that has
+      // run dry would keep it waiting for ever.
+      if (++dry_polls_ > kMaxDryPolls) throw std::logic_error("the program waits for a key the script does not give");
+    }
     return std::nullopt;
   }
+  dry_polls_ = 0;
   Key k = keys_.front();
   keys_.pop_front();
   return k;

@@ -49,11 +49,14 @@ class KeySource {
 // Keys given in advance; for tests. Waiting on an empty script is a test error.
 class ScriptedKeys : public KeySource {
  public:
-  void Push(Key key) { keys_.push_back(key); }
-  void PushText(std::string_view text) {
-    for (char c : text) keys_.push_back(Key::Char(c));
+  void Push(Key key) {
+    keys_.push_back(key);
+    dry_polls_ = 0;
   }
-  void PushExtended(uint8_t code) { keys_.push_back(Key::Extended(code)); }
+  void PushText(std::string_view text) {
+    for (char c : text) Push(Key::Char(c));
+  }
+  void PushExtended(uint8_t code) { Push(Key::Extended(code)); }
   bool empty() const { return keys_.empty(); }
   size_t pending() const { return keys_.size(); }
 
@@ -65,8 +68,10 @@ class ScriptedKeys : public KeySource {
   int idle_waits() const { return idle_waits_; }
 
  private:
+  static constexpr int kMaxDryPolls = 1000;
   std::deque<Key> keys_;
   int idle_waits_ = 0;
+  int dry_polls_ = 0;  // timed polls in a row that found the script empty
 };
 
 }  // namespace kivo

@@ -17,7 +17,8 @@ constexpr uint8_t MakeAttr(int fg, int bg) {
   return static_cast<uint8_t>(((fg & 16) * 8) | ((bg & 15) * 16) | (fg & 15));
 }
 
-// The 80 x ScreenRows cell buffer every Part draws into, shown through a Console.
+// The 80 x rows cell buffer everything on the screen is drawn into, shown
+// through a Console. Attribute bit 7 is always a bright background.
 // Nothing is ever written outside the screen's cells.
 class Screen {
  public:
@@ -29,8 +30,6 @@ class Screen {
 
   // Sets the console to 80 x rows; the screen is cleared and the cursor homed.
   void SetTextRows(int rows);
-  // Attribute bit 7 always means bright background here: blinking has no meaning on a terminal.
-  void SetBlink(bool) {}
   // Clears every cell to a blank in attribute 07h.
   void Clear();
 

@@ -76,9 +76,12 @@ namespace {
 // A keyboard whose user asks kivo to end (SIGTERM) while a prompt waits.
 class QuittingKeys : public ScriptedKeys {
  public:
-  Key Wait() override {
-    quit_ = true;
-    return Key{};
+  std::optional<Key> Poll(std::chrono::milliseconds timeout) override {
+    if (empty() && timeout.count() > 0) {
+      quit_ = true;  // the signal comes while the program waits
+      return std::nullopt;
+    }
+    return ScriptedKeys::Poll(timeout);
   }
   bool QuitRequested() const override { return quit_; }
 
@@ -99,7 +102,7 @@ TEST(KeyLoop, AQuitWhileTheDeleteDialogWaitsDeletesNothing) {
   k.Start();
   keys.PushText("\t");
   keys.PushExtended(scan::kDel);  // the dialog then waits: the quit comes instead of a key
-  k.Run();
+  k.RunKeyLoop();
   EXPECT_TRUE(k.ended());
   EXPECT_TRUE(std::filesystem::exists(c.path() / "KEEP.TXT"));
 }

@@ -18,6 +18,12 @@ TEST(DosName, ValidNames) {
   for (const auto& [name, valid] : cases) EXPECT_EQ(IsValid83(name), valid) << name;
 }
 
+std::vector<std::string> AssignAliases(const std::vector<std::string_view>& names) {
+  std::vector<std::string> out;
+  for (const ShortName& name : AssignShortNames(names)) out.emplace_back(name.view());
+  return out;
+}
+
 // Aliases for a whole directory, checked in every listing order.
 std::map<std::string, std::string> Aliases(std::vector<std::string_view> names) {
   std::map<std::string, std::string> out;
