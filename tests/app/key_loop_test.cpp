@@ -59,6 +59,20 @@ TEST(KeyLoop, StatusLineFollowsTheClockWhileIdle) {
   EXPECT_EQ(h.Text(25, 48, 10), " CAPS ON  ");
 }
 
+// Bright backgrounds need 16 colours and no /CO: the tree bar shows it.
+TEST(KeyLoop, BrightBackgroundsOnlyWithSixteenColoursAndWithoutCo) {
+  struct Case {
+    int colours;
+    const char* tail;
+    uint8_t bar;
+  };
+  for (const Case c : {Case{16, "", 0xE1}, {256, "", 0xE1}, {16, "/co", 0x71}, {8, "", 0x71}, {16, "/BW", 0x70}}) {
+    KivoHarness h(c.colours);
+    h.Start(c.tail);
+    EXPECT_EQ(h.grid().at(4, 3).attr, c.bar) << c.colours << " " << c.tail;
+  }
+}
+
 TEST(KeyLoop, NoColourGivesTheMonochromeScheme) {
   KivoHarness h;
   h.env.Set("NO_COLOR", "1");

@@ -79,8 +79,9 @@ TEST(MainScreen, AttributesOfEachDisplayKind) {
     int ega;
     uint8_t title1, title2, frame, pane_title, active, normal;
   };
-  for (const Case c : {Case{true, 1, 0x4E, 0x70, 0x1E, 0x1A, 0x4E, 0x1F}, {true, 0, 0x4E, 0x70, 0x1E, 0x1A, 0x4E, 0x1F},
-                       {false, 1, 0x70, 0xF0, 0x07, 0x0F, 0x0F, 0x07}}) {
+  // The panes look the same with and without bright backgrounds; the values
+  // that differ (bar, input field) are checked where they show (KeyLoop tests).
+  for (const Case c : {Case{true, 1, 0x4E, 0x70, 0x1E, 0x1A, 0x4E, 0x1F}, {false, 1, 0x70, 0xF0, 0x07, 0x0F, 0x0F, 0x07}}) {
     Fixture f(25, c.colour, c.ega);
     const CellGrid& g = f.screen.grid();
     EXPECT_EQ(g.at(1, 1).attr, c.title1);

@@ -2,7 +2,7 @@
 
 namespace kivo::testing {
 
-KivoHarness::KivoHarness() {
+KivoHarness::KivoHarness(int colours) : console(colours) {
   // Wednesday 4 January 1989, 21:05:07.
   clock.Set(LocalTime{.year = 1989, .month = 1, .day = 4, .weekday = 3, .hour = 21, .minute = 5, .second = 7});
   AddDrive('C');

@@ -15,7 +15,7 @@ namespace kivo::testing {
 class KivoHarness {
  public:
   // Drive C: is a fresh temporary directory; more drives with AddDrive before Start.
-  KivoHarness();
+  explicit KivoHarness(int colours = 16);
 
   // Maps another drive letter to a fresh temporary directory and returns it.
   const std::filesystem::path& AddDrive(char letter);
