@@ -47,7 +47,7 @@ Kivo::Kivo(Host host, Options options)
 
 void Kivo::Start() {
   screen_.SetTextRows(options_.screen_rows);
-  screen_.SetCursor(screen_.rows(), 79);
+  screen_.SetCursor(main_.layout().park_row(), 79);
   screen_.HideCursor();
 
   main_.DrawTreePane();
@@ -67,7 +67,7 @@ void Kivo::Start() {
   kivo::LoadFileList(files_, host_.fs, tree_.Selected(), true, nullptr);
   UpdateStatusLine();
   main_.SaveMainScreen();
-  screen_.SetCursor(screen_.rows(), 80);
+  screen_.SetCursor(main_.layout().park_row(), ScreenLayout::kParkColumn);
   screen_.HideCursor();
   loop_.files_loaded = true;
   screen_.Refresh();
@@ -77,7 +77,7 @@ void Kivo::Start() {
 
 void Kivo::UpdateStatusLine() {
   const std::string line = BuildStatusLine(host_.clock.Now(), loop_.insert, host_.locks.Read());
-  screen_.PrintAt(std::string_view(line).substr(0, 80), screen_.rows(), 1, scheme_.status_text);
+  screen_.PrintAt(std::string_view(line).substr(0, kScreenColumns), main_.layout().status_row(), 1, scheme_.status_text);
 }
 
 bool Kivo::LoadFileList(bool blank_first) {

@@ -27,13 +27,13 @@ void DrawTreeProblem(Screen& screen, const ColourScheme& scheme, const TreeProbl
 
 void ShowTreeProblems(Kivo& k, const std::vector<TreeProblem>& problems) {
   Screen& screen = k.screen();
-  const int bottom = screen.rows() - 1;
+  const int bottom = k.main_screen().layout().main_bottom();
   for (const TreeProblem& problem : problems) {
-    const std::vector<Cell> under = screen.SaveRect(1, 1, bottom, 80);
+    const std::vector<Cell> under = screen.SaveRect(1, 1, bottom, kScreenColumns);
     DrawTreeProblem(screen, k.scheme(), problem);
     screen.Refresh();  // on the terminal even when a key is already waiting
     k.WaitKey(ModalOptions{.clock_runs = false});
-    screen.RestoreRect(under, 1, 1, bottom, 80);
+    screen.RestoreRect(under, 1, 1, bottom, kScreenColumns);
   }
 }
 

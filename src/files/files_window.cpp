@@ -4,7 +4,7 @@ namespace kivo {
 
 void FilesWindow::ParkCursor() {
   Screen& screen = main_.screen();
-  screen.SetCursor(screen.rows(), kScreenColumns);
+  screen.SetCursor(main_.layout().park_row(), ScreenLayout::kParkColumn);
   screen.HideCursor();
 }
 

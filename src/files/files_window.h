@@ -13,7 +13,7 @@ namespace kivo {
 
 class FilesWindow {
  public:
-  static constexpr int kListTop = 5;
+  static constexpr int kListTop = ScreenLayout::kListTop;
   static constexpr int kLeft = 62;   // first column of a list line
   static constexpr int kRight = 78;  // last column of the list area (scrolled with the lines)
 
@@ -24,10 +24,8 @@ class FilesWindow {
   int selection_row = 0;   // offset of the selected entry's row from kListTop, 0..screen_rows - 8
 
   MainScreen& main_screen() { return main_; }
-  // Last list row: ScreenRows - 3.
-  int ListBottom() const { return main_.rows() - 3; }
-  // Number of list rows minus one: the steps of a page, ScreenRows - 8.
-  int PageSteps() const { return main_.rows() - 8; }
+  int ListBottom() const { return main_.layout().list_bottom(); }
+  int PageSteps() const { return main_.layout().list_page_steps(); }
 
   // Moves the bar: -1 up one line, -2 down one line (scrolling the list at the
   // edges), 0 back to entry 1 on the first row without drawing.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "screen/colour_scheme.h"
+#include "screen/layout.h"
 #include "screen/screen.h"
 
 namespace kivo {
@@ -30,6 +31,7 @@ class MainScreen {
   Screen& screen() { return screen_; }
   const ColourScheme& scheme() const { return scheme_; }
   int rows() const { return screen_.rows(); }
+  ScreenLayout layout() const { return ScreenLayout{rows()}; }
 
   // Prints the two title rows and draws the tree pane frame.
   void DrawTreePane();
