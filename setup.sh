@@ -8,9 +8,11 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mode="${1:-run}"
 [ $# -gt 0 ] && shift
 
-# Build tools and libraries, and the programs the tests drive for real.
+# Build tools and libraries, the programs the tests drive for real, and
+# what the manual page and the Debian package are checked with.
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libbenchmark-dev
-          tmux zip unzip arc less clang libclang-rt-14-dev)
+          tmux zip unzip arc less clang libclang-rt-14-dev
+          groff-base man-db dpkg-dev file)
 
 missing=()
 for p in "${packages[@]}"; do

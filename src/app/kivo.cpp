@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/key_tables.h"
+#include "app/no_colour.h"
 #include "app/status_line.h"
 #include "app/tree_commands.h"
 #include "files/load_file_list.h"
@@ -40,7 +41,7 @@ Kivo::Kivo(Host host, Options options)
   // Display kind: no colours on a terminal without them or when NO_COLOR is
   // set; bright backgrounds need 16 colours.
   const int colours = host_.console.ColourCount();
-  use_colour_ = colours > 0 && !host_.env.Get("NO_COLOR").has_value() && !options_.black_white;
+  use_colour_ = colours > 0 && !NoColourWanted(host_.env) && !options_.black_white;
   ega_monitor_ = (colours >= 16 && !options_.cga_colours) ? 1 : 0;
   scheme_ = MakeColourScheme(use_colour_, ega_monitor_);
 }

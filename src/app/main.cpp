@@ -5,6 +5,7 @@
 
 #include "app/kivo.h"
 #include "app/list_command.h"
+#include "app/no_colour.h"
 #include "app/options.h"
 #include "app/usage.h"
 #include "host/system_clock.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
   DosFileSystem fs = DosFileSystem::FromEnvironment(env, ec ? std::filesystem::path("/") : start_dir);
 
   std::string error;
-  auto terminal = Terminal::Open(options.screen_rows, &error);
+  auto terminal = Terminal::Open(options.screen_rows, &error, !NoColourWanted(env));
   if (!terminal) {
     std::fprintf(stderr, "kivo: %s\n", error.c_str());
     return 1;

@@ -16,19 +16,45 @@ Options (searched anywhere in the command line, any case):
   /S            accepted; no effect on a terminal
   +ABC...XYZ    drives to show, in that order; must come last
 
-Keys:
-  Up/Down PgUp/PgDn Home/End   move in the tree or the file list
-  TAB      switch between the tree and the Files window
-  ENTER    in the tree: lock or unlock the output path
-  + / -    next / previous drive
-  SPACE    tag or untag a file
-  Del      in the tree: rescan the drive; in the files: delete
-  F1       help (ESC closes it)      F10  leave kivo
+Keys in the directory tree:
+  Up/Down  previous / next directory     PgUp/PgDn  previous / next screen
+  Home/End first / last directory        + / -      next / previous drive
+  ENTER    lock or unlock the output path
+  Del      rescan the drive (rewrites its kivotree.lst)
+  TAB      switch to the Files window
 
-Drives:
+Keys in the Files window:
+  Up/Down  previous / next file          PgUp/PgDn  previous / next screen
+  Home/End first / last file             SPACE      tag or untag the file
+  ENTER    view or run the file: ZIP, QWK, REP and ARC open the archive
+           window, COM and EXE run, other files go to the pager
+  Z / A    pack the tagged files into a ZIP / ARC archive
+  Del      delete the selected file or the tagged files
+  TAB      switch to the tree
+
+Keys everywhere:
+  F        file locator: find a file by name in the tree
+  S        shell: run $SHELL, type exit to come back
+  Ins      insert / type-over (shown on the status line)
+  F1       help (Up/Down move its bar, ESC closes it)
+  F10      leave kivo
+
+Keys in the archive window:
+  Up/Down PgUp/PgDn Home/End  move      SPACE  tag or untag the member
+  T / U    tag / untag every member     E      extract the tagged members
+  F        extract to drive A: (ZIP)    V or ENTER  view the member
+  ESC      close the window
+
+Environment:
   KIVO_DRIVE_A .. KIVO_DRIVE_Z   map a drive letter to a host directory
                                  (default: C: is the directory kivo starts in)
-  NO_COLOR                       no colours
+  NO_COLOR                       set and not empty: no colours
+  TERM                           the terminal type
+  PAGER                          the program that shows files (less if unset)
+  SHELL                          the shell that S starts
+  TMPDIR                         where members are unpacked to be viewed
+
+See kivo(1) for more.
 )";
 }
 

@@ -51,6 +51,9 @@ std::string SizeNotice(int rows, int have_cols, int have_rows) {
   return "kivo needs " + need + ", has " + have;
 }
 
+// Shown under the size notice.
+constexpr char kLeaveHint[] = "Enlarge the window, or press F10 to leave kivo.";
+
 // DECSCUSR shapes: 2 steady block, 4 steady underline.
 constexpr int kShapeBlock = 2, kShapeUnderline = 4;
 
@@ -113,6 +116,8 @@ void Terminal::Impl::ShowAll() {
   if (too_small) {
     const std::string notice = SizeNotice(rows, term_cols, term_rows);
     mvwaddnstr(stdscr, 0, 0, notice.c_str(), std::min(static_cast<int>(notice.size()), term_cols));
+    // Keys still work meanwhile, so the way out is named too.
+    if (term_rows > 1) mvwaddnstr(stdscr, 1, 0, kLeaveHint, term_cols);
     leaveok(stdscr, TRUE);
     if (visibility_sent != 0) {
       curs_set(0);
@@ -212,7 +217,7 @@ void Terminal::Impl::WaitForInput(Time wait) {
 
 Terminal::Terminal(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-std::unique_ptr<Terminal> Terminal::Open(int rows, std::string* error) {
+std::unique_ptr<Terminal> Terminal::Open(int rows, std::string* error, bool colours) {
   auto fail = [&](std::string why) {
     if (error) *error = std::move(why);
     return std::unique_ptr<Terminal>();
@@ -246,7 +251,7 @@ std::unique_ptr<Terminal> Terminal::Open(int rows, std::string* error) {
   nonl();
   keypad(stdscr, FALSE);  // keys are decoded from the raw bytes
   typeahead(-1);  // never cut an update short because a key is waiting
-  if (has_colors() && start_color() == OK) {
+  if (colours && has_colors() && start_color() == OK) {
     impl->colours = COLORS;
     // Every cell names its own colours; the default pair is left as the
     // terminal's own, which makes the return to it after each update short.

@@ -31,8 +31,9 @@ class Terminal : public Console, public KeySource {
  public:
   // Takes over the terminal on standard input and output for a screen of
   // 80 x rows. Returns nothing, with the reason in *error, when either is not
-  // a terminal or the terminal type cannot address the cursor.
-  static std::unique_ptr<Terminal> Open(int rows, std::string* error);
+  // a terminal or the terminal type cannot address the cursor. Without
+  // colours the terminal is used as one that has none (NO_COLOR).
+  static std::unique_ptr<Terminal> Open(int rows, std::string* error, bool colours = true);
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;

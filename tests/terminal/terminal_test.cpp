@@ -274,6 +274,7 @@ TEST(Terminal, TooSmallShowsTheSizeNeededAndRecoversOnEnlarge) {
   run.Go();
   const std::string small = run.UntilStep();
   EXPECT_TRUE(Contains(small, "kivo needs a terminal of at least 80 x 25; this one is 70 x 20")) << small;
+  EXPECT_TRUE(Contains(small, "press F10 to leave kivo")) << small;
   EXPECT_FALSE(Contains(small, "Dir Files"));
   run.Resize(100, 30);
   run.Go();

@@ -76,6 +76,7 @@ check "status line clock ticks" until_true 5 status_is_not "$first_status"
 
 tmux_resize 70 20
 check "too small: notice with the size needed" wait_for 'kivo needs a terminal of at least 80 x 25; this one is 70 x 20' 5
+check "too small: says how to leave" wait_for 'press F10 to leave kivo' 2
 check "too small: no garbled screen" wait_gone 'MOSSGLADE' 2
 tmux_resize 80 25
 check "enlarged: screen back" wait_for 'MOSSGLADE SOFTWARE' 5

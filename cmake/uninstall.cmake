@@ -1,0 +1,42 @@
+# Removes what `cmake --install` put in place: every file of the build
+# directory's install_manifest.txt, then the directories that install added
+# (install_created_dirs.txt), deepest first, when they are empty.
+#   cmake -D KIVO_BUILD=build/release -P cmake/uninstall.cmake
+# Run with the same DESTDIR as the install, if any: the lists hold the paths
+# without it.
+if(NOT KIVO_BUILD)
+  set(KIVO_BUILD build/release)
+endif()
+set(manifest "${KIVO_BUILD}/install_manifest.txt")
+if(NOT EXISTS "${manifest}")
+  message(FATAL_ERROR "${manifest} not found: nothing was installed from ${KIVO_BUILD}")
+endif()
+file(STRINGS "${manifest}" files)
+foreach(f ${files})
+  set(f "$ENV{DESTDIR}${f}")
+  if(EXISTS "${f}" OR IS_SYMLINK "${f}")
+    message(STATUS "Removing ${f}")
+    file(REMOVE "${f}")
+  endif()
+endforeach()
+set(notes "${KIVO_BUILD}/install_created_dirs.txt")
+if(EXISTS "${notes}")
+  file(STRINGS "${notes}" dirs)
+  # Longest paths first: children before their parents.
+  list(SORT dirs)
+  list(REVERSE dirs)
+  foreach(d ${dirs})
+    set(d "$ENV{DESTDIR}${d}")
+    if(IS_DIRECTORY "${d}")
+      file(GLOB left "${d}/*" "${d}/.*")
+      if(left)
+        message(STATUS "Keeping ${d}: not empty")
+      else()
+        message(STATUS "Removing ${d}")
+        file(REMOVE_RECURSE "${d}")
+      endif()
+    endif()
+  endforeach()
+  file(REMOVE "${notes}")
+endif()
+file(REMOVE "${manifest}")
