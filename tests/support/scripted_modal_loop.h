@@ -14,7 +14,7 @@ namespace kivo::testing {
 
 class ScriptedModalLoop : public ModalLoop {
  public:
-  // screen, when given, has its cursor recorded before each key is handed on.
+  // screen, when given, has its cells and cursor recorded before each key is handed on.
   explicit ScriptedModalLoop(const Screen* screen = nullptr) : screen_(screen) {}
 
   void Push(Key key) { keys_.push_back(key); }
@@ -36,7 +36,10 @@ class ScriptedModalLoop : public ModalLoop {
       const Key key = keys_.front();
       keys_.pop_front();
       if (key == Key::Extended(scan::kIns)) insert = !insert;
-      if (screen_) cursors_seen.push_back(screen_->cursor());
+      if (screen_) {
+        cursors_seen.push_back(screen_->cursor());
+        grids_seen.push_back(screen_->grid());
+      }
       if (window.HandleKey(key)) return;
     }
   }
@@ -46,6 +49,7 @@ class ScriptedModalLoop : public ModalLoop {
   bool insert = false;
   std::vector<ModalOptions> options_seen;  // the options of every Run
   std::vector<CursorState> cursors_seen;   // the cursor shown at each key
+  std::vector<CellGrid> grids_seen;        // the cells shown at each key
 
  private:
   const Screen* screen_;
