@@ -1,0 +1,43 @@
+#include "files/name_prompt.h"
+
+#include "screen/line_editor.h"
+#include "screen/text.h"
+
+namespace kivo {
+
+void ParkHiddenCursor(Screen& screen) {
+  screen.SetCursor(screen.rows(), kScreenColumns);
+  screen.HideCursor();
+}
+
+bool ReadName(NamePrompt& prompt, MainScreen& main, ModalLoop& loop, std::string_view field, int length) {
+  Screen& screen = main.screen();
+  std::string text = PadRight(field, NamePrompt::kFieldWidth);
+  screen.SetCursor(NamePrompt::kFieldRow, NamePrompt::kFieldColumn);
+  const int code = EditLine(loop, screen, text, length, charclass::kName, false, main.scheme().input_field);
+  prompt.asked = true;
+  const bool blank = TrimTrailingBlanks(text).empty();
+  if (code == keych::kEnter && !blank)
+    for (char& c : text)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  prompt.field = text;
+  if (code != keych::kEnter || blank) {
+    if (code == keych::kEnter) prompt.last_spec.clear();
+    ParkHiddenCursor(screen);
+    main.RestoreMainScreen();
+    return false;
+  }
+  prompt.last_spec = std::string(TrimTrailingBlanks(text));
+  return true;
+}
+
+void ShowNotice(MainScreen& main, ModalLoop& loop, const std::array<std::string_view, 3>& rows) {
+  Screen& screen = main.screen();
+  main.DrawDialogBox();
+  for (int i = 0; i < 3; ++i) screen.PrintAt(rows[static_cast<size_t>(i)], 9 + i, kDialogColumn, main.scheme().dialog_text);
+  ParkHiddenCursor(screen);
+  loop.WaitKey();
+  main.RestoreMainScreen();
+}
+
+}  // namespace kivo
