@@ -2,6 +2,7 @@
 
 #include "app/kivo.h"
 #include "files/delete_files.h"
+#include "files/file_locator.h"
 
 namespace kivo {
 
@@ -39,6 +40,15 @@ Next FilesStep(Kivo& k) {
   if (k.loop().scan_code == scan::kUp) k.files().StepUp();
   if (k.loop().scan_code == scan::kDown) k.files().StepDown();
   return Next::kLoopHead;
+}
+
+Next LocateFileCommand(Kivo& k) {
+  if (LocateFile(k.main_screen(), k.tree(), k.files(), k.host().fs, k, k.name_prompt()) != LocateResult::kFound) {
+    return Next::kLoopHead;
+  }
+  k.loop().active_pane = Pane::kFiles;
+  k.loop().files_loaded = true;
+  return Next::kStatusEntry;
 }
 
 }  // namespace kivo

@@ -14,5 +14,6 @@ Next FilesPageDown(Kivo& k);
 Next FilesHome(Kivo& k);
 Next FilesEnd(Kivo& k);
 Next FilesStep(Kivo& k);            // Up and Down; every other key does nothing
+Next LocateFileCommand(Kivo& k);    // F: the next directory holding a file of the name asked for
 
 }  // namespace kivo

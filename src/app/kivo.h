@@ -20,6 +20,7 @@
 #include "screen/modal.h"
 #include "screen/screen.h"
 #include "files/files_window.h"
+#include "files/name_prompt.h"
 #include "tree/tree_state.h"
 
 namespace kivo {
@@ -79,6 +80,7 @@ class Kivo : public ModalLoop {
   const TreeState& tree() const { return tree_; }
   FilesWindow& files() { return files_; }
   const FilesWindow& files() const { return files_; }
+  NamePrompt& name_prompt() { return name_prompt_; }
   LoopState& loop() { return loop_; }
   const LoopState& loop() const { return loop_; }
   const Options& options() const { return options_; }
@@ -107,6 +109,7 @@ class Kivo : public ModalLoop {
   MainScreen main_;
   TreeState tree_;
   FilesWindow files_;
+  NamePrompt name_prompt_;  // the name field shared by F, Z and A
   LoopState loop_;
   bool ended_ = false;
   bool idle_reached_ = false;

@@ -30,6 +30,7 @@ Next SwitchPane(Kivo& k) {
 constexpr OrdinaryKeyRow kRows[] = {
     {'\x1b', HelpShown, CloseHelp},
     {' ', FilesKeys, TagFile},
+    {'F', HelpHidden, LocateFileCommand},
     {'\r', TreeKeys, ToggleOutputPathLock},
     {'\t', HelpHidden, SwitchPane},
     {'-', TreeKeys, GoPreviousDrive},

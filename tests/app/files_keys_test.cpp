@@ -197,3 +197,47 @@ TEST(FilesKeys, TabAndSpaceWaitWhileTheHelpIsShown) {
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// F from the tree: the Files window gets the keys with the bar on the file;
+// F with the help up does nothing; f acts like F.
+TEST(FilesKeys, FileLocatorOpensTheFilesWindowOnTheFile) {
+  testing::KivoHarness h;
+  h.drive_dir('C').WriteFile("DOS/A.TXT", "x");
+  h.drive_dir('C').WriteFile("GAMES/A.TXT", "x");
+  h.drive_dir('C').WriteFile("GAMES/ZZZ.TXT", "x");
+  std::string bytes;
+  for (const char* p : {"C:\\", "C:\\DOS\\", "C:\\GAMES\\"}) bytes += TreeFileLine(p);
+  h.drive_dir('C').WriteFile("kivotree.lst", bytes);
+  h.Start();
+
+  h.Press(scan::kF1);
+  const std::string help = h.Dump(1, 1, 24, 80);
+  h.Type("f");
+  EXPECT_EQ(h.Dump(1, 1, 24, 80), help) << "no prompt over the help";
+  h.Type("\x1b");
+
+  h.Type("fzzz.txt\r");
+  EXPECT_EQ(h.kivo().loop().active_pane, Pane::kFiles);
+  EXPECT_EQ(h.kivo().tree().tree_selection, 3);
+  EXPECT_EQ(h.files().list.Name(h.files().selected_entry), "ZZZ.TXT");
+  EXPECT_EQ(h.grid().at(3, 61).attr, h.kivo().scheme().active_title);
+
+  // The same name again walks on; the only other holder is the same directory.
+  h.Type("f\r");
+  EXPECT_EQ(h.kivo().tree().tree_selection, 3);
+  // A new name (the field holds the last one: Home, Ctrl+End empties it):
+  // the selected directory first, then, repeated, on to the next holder.
+  for (int expected : {3, 2, 3}) {
+    h.keys.PushText("f");
+    h.keys.PushExtended(scan::kHome);
+    h.keys.PushExtended(scan::kCtrlEnd);
+    h.Type("A.TXT\r");
+    EXPECT_EQ(h.kivo().tree().tree_selection, expected);
+  }
+}
+
+}  // namespace
+}  // namespace kivo
