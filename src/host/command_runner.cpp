@@ -40,6 +40,27 @@ bool Inside(const fsys::path& path, const fsys::path& root) {
   return !rel.empty() && *rel.begin() != "..";
 }
 
+// Whether writing dir/relative stays below root: every part of the way that
+// exists is followed through its symlinks, dangling ones too.
+bool StaysOnDrive(const fsys::path& dir, const std::string& relative, const fsys::path& root) {
+  std::error_code ec;
+  fsys::path at = dir;
+  for (const auto& part : fsys::path(relative)) {
+    at /= part;
+    const auto status = fsys::symlink_status(at, ec);
+    if (ec || !fsys::exists(status)) return true;  // nothing there yet: made below a checked directory
+    if (fsys::is_symlink(status)) {
+      fsys::path target = fsys::read_symlink(at, ec);
+      if (ec) return false;
+      if (target.is_relative()) target = at.parent_path() / target;
+      target = fsys::weakly_canonical(target, ec);
+      if (ec || !Inside(target, root)) return false;
+    }
+  }
+  const fsys::path whole = fsys::weakly_canonical(dir / relative, ec);
+  return !ec && Inside(whole, root);
+}
+
 // A file the host can run: executable for the user and a native program or
 // a script naming its interpreter.
 bool HostCanRun(const fsys::path& path) {
@@ -139,8 +160,7 @@ HostCommandRunner::Plan HostCommandRunner::Extract(const Command& command, bool 
   for (char& c : relative) {
     if (c == '\\') c = '/';
   }
-  const fsys::path target = fsys::weakly_canonical(*cwd / relative, ec);
-  if (ec || !Inside(fsys::canonical(*cwd, ec), real_root) || !Inside(target, real_root))
+  if (!Inside(fsys::canonical(*cwd, ec), real_root) || ec || !StaysOnDrive(*cwd, relative, real_root))
     return Refuse("the member " + member + " would be written outside the drive");
 
   Plan plan;
