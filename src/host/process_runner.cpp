@@ -86,7 +86,9 @@ std::filesystem::path FindProgram(const std::string& name, const std::string& se
     const size_t end = search_path.find(':', start);
     std::string dir = search_path.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (dir.empty()) dir = ".";
-    const std::string candidate = dir + "/" + name;
+    std::string candidate = std::move(dir);
+    candidate += '/';
+    candidate += name;
     if (IsExecutableFile(candidate)) return candidate;
     if (end == std::string::npos) return {};
     start = end + 1;
