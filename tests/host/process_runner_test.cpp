@@ -49,7 +49,7 @@ TEST(ProcessRunner, ChildWithoutTheTerminalCanAskNothingAndInheritsNothing) {
   const ProcessResult r = runner.Run(Script(
       "read line; echo \"in:[$line]\" > out;"
       "if ( : < /dev/tty ) 2>/dev/null; then echo tty >> out; else echo no-tty >> out; fi;"
-      "grep -E '^Sig(Ign|Blk)' /proc/$$/status >> out;"
+      "grep -E '^Sig(Ign|Blk)' /proc/self/status >> out;"
       "if [ -e /proc/$$/fd/" + fd + " ]; then echo leaked >> out; else echo closed >> out; fi;"
       "pwd >> out; echo $KIVO_PROBE >> out",
       dir.path()));
