@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/kivo.h"
+#include "host/fake_process_runner.h"
 #include "host/system_clock.h"
 #include "bench_support.h"
 #include "tree/tree_loader.h"
@@ -112,8 +113,9 @@ int main(int argc, char** argv) {
     kivo::SystemClock clock;
     kivo::FixedLocks locks;
     kivo::HostEnv env;
+    kivo::FakeProcessRunner processes(&console);
     kivo::DosFileSystem dos({{'C', root}}, 'C');
-    kivo::Kivo k(kivo::Host{console, keys, clock, locks, dos, env}, kivo::ParseOptions(""));
+    kivo::Kivo k(kivo::Host{console, keys, clock, locks, dos, env, processes}, kivo::ParseOptions(""));
     k.Start();
     entries = k.tree().tree.TreeCount();
   };

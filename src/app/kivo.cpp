@@ -37,7 +37,8 @@ Kivo::Kivo(Host host, Options options)
       scheme_(),
       screen_(host.console, options_.screen_rows),
       main_(screen_, scheme_, BuildTitleRows()),
-      files_(main_) {
+      files_(main_),
+      commands_(host.fs, host.processes, host.env) {
   // Display kind: no colours on a terminal without them or when NO_COLOR is
   // set; bright backgrounds need 16 colours.
   const int colours = host_.console.ColourCount();
@@ -74,6 +75,20 @@ void Kivo::Start() {
   screen_.Refresh();
   ReleaseUnusedMemory();
   last_refresh_ms_ = host_.clock.MonotonicMs();
+}
+
+CommandResult Kivo::RunCommand(const Command& command) {
+  const CommandResult result = commands_.Run(command);
+  screen_.Refresh();
+  last_refresh_ms_ = host_.clock.MonotonicMs();
+  return result;
+}
+
+CommandResult Kivo::RunShell() {
+  const CommandResult result = commands_.RunShell();
+  screen_.Refresh();
+  last_refresh_ms_ = host_.clock.MonotonicMs();
+  return result;
 }
 
 void Kivo::UpdateStatusLine() {

@@ -11,8 +11,11 @@
 #include "app/options.h"
 #include "pure/clock.h"
 #include "pure/console.h"
+#include "host/command_runner.h"
 #include "host/dos_fs.h"
 #include "host/host_env.h"
+#include "host/process_runner.h"
+#include "pure/command.h"
 #include "pure/keys.h"
 #include "pure/lock_states.h"
 #include "screen/colour_scheme.h"
@@ -26,7 +29,7 @@
 namespace kivo {
 
 // What the host gives the program: the display, the keyboard, the clock, the
-// lock lights, the drives and the environment.
+// lock lights, the drives, the environment and the runner of external programs.
 struct Host {
   Console& console;
   KeySource& keys;
@@ -34,6 +37,7 @@ struct Host {
   LockSource& locks;
   DosFileSystem& fs;
   const HostEnv& env;
+  ProcessRunner& processes;
 };
 
 // Returns the two title rows: maker and version, key hint.
@@ -63,6 +67,14 @@ class Kivo : public ModalLoop {
   void Run(ModalWindow& window, ModalOptions options = {}) override;
   bool InsertOn() const override { return loop_.insert; }
   bool QuitRequested() const override { return host_.keys.QuitRequested(); }
+
+  // Runs a command line (or the user's shell) and returns when it has ended.
+  // A program that had the terminal leaves it redrawn cell by cell; the
+  // screen as drawn is shown again before these return.
+  CommandResult RunCommand(const Command& command);
+  CommandResult RunShell();
+  // The runner behind RunCommand, for the windows that run commands themselves.
+  CommandRunner& commands() { return commands_; }
 
   // Rebuilds the status line on the bottom row.
   void UpdateStatusLine();
@@ -109,6 +121,7 @@ class Kivo : public ModalLoop {
   MainScreen main_;
   TreeState tree_;
   FilesWindow files_;
+  HostCommandRunner commands_;
   NamePrompt name_prompt_;  // the name field shared by F, Z and A
   LoopState loop_;
   bool ended_ = false;

@@ -12,6 +12,7 @@
 #include "host/dos_fs.h"
 #include "host/host_env.h"
 #include "host/host_locks.h"
+#include "host/process_runner.h"
 #include "terminal/terminal.h"
 
 int main(int argc, char** argv) {
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
   }
   auto locks = OpenHostLockSource();
   SystemClock clock;
-  Kivo program(Host{*terminal, *terminal, clock, *locks, fs, env}, options);
+  HostProcessRunner processes(terminal.get(), env);
+  Kivo program(Host{*terminal, *terminal, clock, *locks, fs, env, processes}, options);
   program.Start();
   program.RunKeyLoop();
   return 0;

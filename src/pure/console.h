@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pure/cell_grid.h"
+#include "pure/terminal_handover.h"
 
 namespace kivo {
 
@@ -21,8 +22,9 @@ class Console {
   virtual int ColourCount() const = 0;
 };
 
-// A console with no display; tests read the grid the program draws into.
-class HeadlessConsole : public Console {
+// A console with no display; tests read the grid the program draws into. As
+// a handover it counts how often the screen was left and redrawn.
+class HeadlessConsole : public Console, public TerminalHandover {
  public:
   explicit HeadlessConsole(int colours = 16) : colours_(colours) {}
   void Present(const CellGrid& grid, const CursorState& cursor) override {
@@ -31,14 +33,28 @@ class HeadlessConsole : public Console {
     cursor_ = cursor;
   }
   int ColourCount() const override { return colours_; }
+  void Leave() override {
+    ++leaves_;
+    left_ = true;
+  }
+  // Redraws every cell: the grid as last presented is shown again.
+  void Return() override {
+    ++repaints_;
+    left_ = false;
+  }
 
   int presents() const { return presents_; }
+  int leaves() const { return leaves_; }
+  int repaints() const { return repaints_; }
+  bool left() const { return left_; }
   const CellGrid& last() const { return last_; }
   const CursorState& cursor() const { return cursor_; }
 
  private:
   int colours_;
   int presents_ = 0;
+  int leaves_ = 0, repaints_ = 0;
+  bool left_ = false;
   CellGrid last_{25};
   CursorState cursor_;
 };

@@ -24,10 +24,11 @@
 
 #include "pure/console.h"
 #include "pure/keys.h"
+#include "pure/terminal_handover.h"
 
 namespace kivo {
 
-class Terminal : public Console, public KeySource {
+class Terminal : public Console, public KeySource, public TerminalHandover {
  public:
   // Takes over the terminal on standard input and output for a screen of
   // 80 x rows. Returns nothing, with the reason in *error, when either is not
@@ -58,6 +59,9 @@ class Terminal : public Console, public KeySource {
   void Suspend();
   // Takes the terminal back after Suspend and repaints everything.
   void Resume();
+  // The handover to an external program: Suspend and Resume.
+  void Leave() override { Suspend(); }
+  void Return() override { Resume(); }
 
  private:
   struct Impl;

@@ -91,6 +91,7 @@ TEST(FilesKeys, AKeyDuringTheLoadIsDispatchedAtOnceAndTheListComesLater) {
   FixedClock clock;
   FixedLocks locks;
   HostEnv env;
+  FakeProcessRunner processes(&console);
   testing::TempDir c;
   for (int i = 0; i < 30; ++i) c.WriteFile("BIG/F" + std::to_string(i) + ".TXT", "x");
   c.WriteFile("SMALL/ONLY.TXT", "x");
@@ -98,7 +99,7 @@ TEST(FilesKeys, AKeyDuringTheLoadIsDispatchedAtOnceAndTheListComesLater) {
   for (const char* p : {"C:\\", "C:\\BIG\\", "C:\\SMALL\\"}) tree += TreeFileLine(p);
   c.WriteFile("kivotree.lst", tree);
   DosFileSystem dos({{'C', c.path()}}, 'C');
-  Kivo k(Host{console, keys, clock, locks, dos, env}, ParseOptions(""));
+  Kivo k(Host{console, keys, clock, locks, dos, env, processes}, ParseOptions(""));
   k.Start();
 
   // Down onto BIG, then a second Down arrives while BIG is being read.

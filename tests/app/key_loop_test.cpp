@@ -109,10 +109,11 @@ TEST(KeyLoop, AQuitWhileTheDeleteDialogWaitsDeletesNothing) {
   FixedClock clock;
   FixedLocks locks;
   HostEnv env;
+  FakeProcessRunner processes(&console);
   testing::TempDir c;
   c.WriteFile("KEEP.TXT", "x");
   DosFileSystem dos({{'C', c.path()}}, 'C');
-  Kivo k(Host{console, keys, clock, locks, dos, env}, ParseOptions(""));
+  Kivo k(Host{console, keys, clock, locks, dos, env, processes}, ParseOptions(""));
   k.Start();
   keys.PushText("\t");
   keys.PushExtended(scan::kDel);  // the dialog then waits: the quit comes instead of a key

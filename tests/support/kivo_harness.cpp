@@ -18,7 +18,7 @@ Kivo& KivoHarness::Start(const std::string& tail) {
   std::map<char, std::filesystem::path> mapping;
   for (const auto& [letter, dir] : drives_) mapping[letter] = dir->path();
   fs_ = std::make_unique<DosFileSystem>(mapping, 'C');
-  kivo_ = std::make_unique<Kivo>(Host{console, keys, clock, locks, *fs_, env}, ParseOptions(tail));
+  kivo_ = std::make_unique<Kivo>(Host{console, keys, clock, locks, *fs_, env, processes}, ParseOptions(tail));
   kivo_->Start();
   return *kivo_;
 }

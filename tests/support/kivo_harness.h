@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/kivo.h"
+#include "host/fake_process_runner.h"
 #include "support/test_support.h"
 
 namespace kivo::testing {
@@ -40,6 +41,8 @@ class KivoHarness {
   FixedClock clock;
   FixedLocks locks;
   HostEnv env;
+  // Runs no program: records the calls; set its `program` to act as one.
+  FakeProcessRunner processes{&console};
 
  private:
   std::map<char, std::unique_ptr<TempDir>> drives_;

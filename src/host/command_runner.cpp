@@ -1,0 +1,307 @@
+#include "host/command_runner.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace kivo {
+namespace {
+
+namespace fsys = std::filesystem;
+
+std::string Trim(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperText(std::string text) {
+  for (char& c : text) c = Upper(c);
+  return text;
+}
+
+// The DOS path split before its last name: "C:\OUT\BACKUP" gives "C:\OUT\"
+// and "BACKUP", "A:X" gives "A:" and "X", "X" gives "" and "X".
+std::pair<std::string, std::string> SplitLast(const std::string& path) {
+  size_t cut = path.find_last_of('\\');
+  if (cut == std::string::npos) cut = (path.size() >= 2 && path[1] == ':') ? 1 : std::string::npos;
+  if (cut == std::string::npos) return {"", path};
+  return {path.substr(0, cut + 1), path.substr(cut + 1)};
+}
+
+// Whether path lies at or below root (both without symlinks left in them).
+bool Inside(const fsys::path& path, const fsys::path& root) {
+  const fsys::path rel = path.lexically_relative(root);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
+// Whether writing dir/relative stays below root: every part of the way that
+// exists is followed through its symlinks, dangling ones too.
+bool StaysOnDrive(const fsys::path& dir, const std::string& relative, const fsys::path& root) {
+  std::error_code ec;
+  fsys::path at = dir;
+  for (const auto& part : fsys::path(relative)) {
+    at /= part;
+    const auto status = fsys::symlink_status(at, ec);
+    if (ec || !fsys::exists(status)) return true;  // nothing there yet: made below a checked directory
+    if (fsys::is_symlink(status)) {
+      fsys::path target = fsys::read_symlink(at, ec);
+      if (ec) return false;
+      if (target.is_relative()) target = at.parent_path() / target;
+      target = fsys::weakly_canonical(target, ec);
+      if (ec || !Inside(target, root)) return false;
+    }
+  }
+  const fsys::path whole = fsys::weakly_canonical(dir / relative, ec);
+  return !ec && Inside(whole, root);
+}
+
+// A file the host can run: executable for the user and a native program or
+// a script naming its interpreter.
+bool HostCanRun(const fsys::path& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(path.c_str(), X_OK) != 0) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  char head[4] = {};
+  const ssize_t n = read(fd, head, sizeof head);
+  close(fd);
+  return (n >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) || (n >= 2 && head[0] == '#' && head[1] == '!');
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+HostCommandRunner::Plan Refuse(std::string why) {
+  HostCommandRunner::Plan plan;
+  plan.error = std::move(why);
+  return plan;
+}
+
+}  // namespace
+
+std::string EscapeZipPattern(const std::string& name) {
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    // A leading '-' is escaped too, so no name reads as an option of unzip.
+    if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\' || (i == 0 && c == '-')) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+bool MemberStaysInside(const std::string& name) {
+  if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+  if (name.size() >= 2 && name[1] == ':') return false;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = name.find_first_of("/\\", start);
+    const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part == "..") return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+HostCommandRunner::HostCommandRunner(DosFileSystem& fs, ProcessRunner& processes, const HostEnv& env)
+    : fs_(fs), processes_(processes), env_(env) {}
+
+std::optional<fsys::path> HostCommandRunner::CurrentHostDir() const {
+  const char drive = fs_.CurrentDrive();
+  return fs_.Resolve(std::string(1, drive) + ":" + fs_.CurrentDir(drive));
+}
+
+// The host path of an archive operand: the entry it names, else the entry
+// with the packer's extension added (the packer looks there too), else a new
+// name in the directory the path names.
+std::optional<fsys::path> HostCommandRunner::Archive(const std::string& operand, const char* extension) const {
+  const std::string path = Trim(operand);
+  if (path.empty()) return std::nullopt;
+  if (auto found = fs_.Resolve(path)) return found;
+  auto [dir, name] = SplitLast(path);
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  if (extension && name.find('.') == std::string::npos) {
+    if (auto found = fs_.Resolve(path + extension)) return found;
+  }
+  const auto host_dir = dir.empty() ? CurrentHostDir() : fs_.Resolve(dir);
+  if (!host_dir) return std::nullopt;
+  return *host_dir / name;
+}
+
+HostCommandRunner::Plan HostCommandRunner::Extract(const Command& command, bool zip) const {
+  if (command.operands.size() != 2) return Refuse("an extraction names an archive and a member");
+  const std::string member = Trim(command.operands[1]);
+  if (!MemberStaysInside(member)) return Refuse("the member " + member + " would be written outside the current directory");
+  if (!zip && member.find_first_of("*?") != std::string::npos) return Refuse("the member name " + member + " holds wildcards");
+  const auto archive = fs_.Resolve(Trim(command.operands[0]));
+  if (!archive) return Refuse("cannot find the archive " + Trim(command.operands[0]));
+  const auto cwd = CurrentHostDir();
+  const auto root = fs_.DriveRoot(fs_.CurrentDrive());
+  if (!cwd || !root) return Refuse("the current directory is gone");
+  std::error_code ec;
+  const fsys::path real_root = fsys::canonical(*root, ec);
+  if (ec) return Refuse("the current drive is gone");
+  std::string relative = member;
+  for (char& c : relative) {
+    if (c == '\\') c = '/';
+  }
+  if (!Inside(fsys::canonical(*cwd, ec), real_root) || ec || !StaysOnDrive(*cwd, relative, real_root))
+    return Refuse("the member " + member + " would be written outside the drive");
+
+  Plan plan;
+  ProcessSpec spec;
+  spec.cwd = *cwd;
+  spec.output = Stream::kNull;
+  spec.error = Stream::kNull;
+  if (zip) {
+    // Overwrite, quiet, names matched without regard to case as DOS does.
+    spec.argv = {"unzip", "-o", "-qq", "-C", archive->string(), EscapeZipPattern(member)};
+  } else {
+    // x: extract; o: overwrite without asking; w, n: no warnings or notes.
+    spec.argv = {"arc", "xown", archive->string(), member};
+  }
+  plan.spec = std::move(spec);
+  return plan;
+}
+
+HostCommandRunner::Plan HostCommandRunner::Add(const Command& command, bool zip) const {
+  if (command.operands.size() != 2) return Refuse("adding names an archive and a file");
+  const auto archive = Archive(command.operands[0], zip ? ".ZIP" : ".ARC");
+  if (!archive) return Refuse("cannot place the archive " + Trim(command.operands[0]));
+  const std::string file_dos = Trim(command.operands[1]);
+  const auto file = fs_.Resolve(file_dos);
+  if (!file) return Refuse("cannot find the file " + file_dos);
+  const auto cwd = CurrentHostDir();
+  if (!cwd) return Refuse("the current directory is gone");
+
+  Plan plan;
+  ProcessSpec spec;
+  spec.cwd = *cwd;
+  spec.output = Stream::kNull;
+  spec.error = Stream::kNull;
+  if (zip) {
+    // Best compression, the file under its own name, quiet, names taken literally.
+    spec.argv = {"zip", "-9", "-j", "-q", "-nw", archive->string(), file->string()};
+  } else {
+    // ARC keeps 8.3 names only: the file is offered under its DOS name through
+    // a link in a private directory, where arc also runs.
+    const std::string name = UpperText(SplitLast(file_dos).second);
+    if (name.empty() || name.find('/') != std::string::npos) return Refuse("the file " + file_dos + " has no DOS name");
+    const std::string tmp = env_.Get("TMPDIR").value_or("/tmp");
+    std::string pattern = (tmp.empty() ? std::string("/tmp") : tmp) + "/kivo-arc-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return Refuse("cannot make a private directory for arc");
+    plan.link_dir = pattern;
+    std::error_code ec;
+    fsys::create_symlink(*file, plan.link_dir / name, ec);
+    if (ec) {
+      fsys::remove_all(plan.link_dir, ec);
+      return Refuse("cannot link the file for arc");
+    }
+    spec.cwd = plan.link_dir;
+    spec.argv = {"arc", "awn", archive->string(), name};
+  }
+  plan.spec = std::move(spec);
+  return plan;
+}
+
+HostCommandRunner::Plan HostCommandRunner::PlanFor(const Command& command) const {
+  switch (command.program) {
+    case Program::kZipExtract:
+    case Program::kZipExtractForView: return Extract(command, true);
+    case Program::kArcExtract:
+    case Program::kArcExtractForView: return Extract(command, false);
+    case Program::kZipAdd: return Add(command, true);
+    case Program::kArcAdd: return Add(command, false);
+    case Program::kList: {
+      if (command.operands.size() != 1) return Refuse("the viewer names one file");
+      const std::string name = Trim(command.operands[0]);
+      const auto cwd = CurrentHostDir();
+      if (!cwd) return Refuse("the current directory is gone");
+      auto file = fs_.Resolve(name);
+      if (!file) return Refuse("cannot find the file " + name);
+      std::vector<std::string> argv = Words(env_.Get("PAGER").value_or(""));
+      if (argv.empty()) argv = {"less"};
+      argv.push_back(file->string());
+      // With or without " > Nul.tmp" the viewer keeps the terminal and its output.
+      Plan plan;
+      plan.spec = ProcessSpec{std::move(argv), *cwd, Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true};
+      return plan;
+    }
+    case Program::kRun: {
+      if (command.operands.size() != 1) return Refuse("a program run names one file");
+      const std::string name = Trim(command.operands[0]);
+      const auto cwd = CurrentHostDir();
+      if (!cwd) return Refuse("the current directory is gone");
+      const auto file = fs_.Resolve(name);
+      if (!file) return Refuse("cannot find the program " + name);
+      if (!HostCanRun(*file)) return Refuse(name + " cannot be run here");
+      Plan plan;
+      plan.spec = ProcessSpec{{file->string()}, *cwd, Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true};
+      return plan;
+    }
+    case Program::kDriveChange: {
+      if (command.operands.size() != 1 || command.operands[0].empty()) return Refuse("a drive change names a drive");
+      if (!fs_.IsMapped(command.operands[0][0])) return Refuse("drive " + UpperText(command.operands[0].substr(0, 1)) + ": is not mapped");
+      return {};
+    }
+  }
+  return Refuse("unknown command");
+}
+
+CommandResult HostCommandRunner::Run(const Command& command) {
+  const Plan plan = PlanFor(command);
+  CommandResult result;
+  if (!plan.error.empty()) {
+    result.started = false;
+    result.error = plan.error;
+    return result;
+  }
+  if (!plan.spec) {  // a drive change
+    fs_.SelectDrive(command.operands[0]);
+    return result;
+  }
+  const ProcessResult run = processes_.Run(*plan.spec);
+  if (!plan.link_dir.empty()) {
+    std::error_code ec;
+    fsys::remove_all(plan.link_dir, ec);
+  }
+  result.started = run.started;
+  result.exit_status = run.exit_status;
+  result.error = run.error;
+  return result;
+}
+
+CommandResult HostCommandRunner::RunShell() {
+  CommandResult result;
+  const auto cwd = CurrentHostDir();
+  if (!cwd) {
+    result.started = false;
+    result.error = "the current directory is gone";
+    return result;
+  }
+  std::string shell = env_.Get("SHELL").value_or("");
+  if (shell.empty()) shell = "/bin/sh";
+  const ProcessResult run =
+      processes_.Run(ProcessSpec{{shell}, *cwd, Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true});
+  result.started = run.started;
+  result.exit_status = run.exit_status;
+  result.error = run.error;
+  return result;
+}
+
+}  // namespace kivo

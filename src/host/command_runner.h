@@ -1,0 +1,69 @@
+// Runs kivo's command lines as argument vectors of the host's own programs:
+// Info-ZIP zip and unzip for the ZIP packer and extractor, ARC for the ARC
+// ones, the user's pager for the text viewer and the user's shell. The DOS
+// operands (the blanks they end in trimmed) are turned into host paths
+// through the drives, and every program starts in the host directory of the
+// current DOS directory.
+//
+// Where the command line asks for what the host cannot or should not do:
+// - Output redirections become the null device; no file "null" is made.
+// - The viewer of an extracted member (" > Nul.tmp") still gets the terminal
+//   and its output: a pager whose output went to the null device would show
+//   the user nothing.
+// - A member name that would land outside the current directory (absolute,
+//   drive-qualified, or with a ".." part, with slashes or backslashes) is
+//   refused, and so is any extraction whose target resolves outside the
+//   drive's root (a symlink out).
+// - A program file runs only when the host can run it (a native program or a
+//   script with an interpreter line); otherwise the result says so in one
+//   line and nothing starts.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/dos_fs.h"
+#include "host/host_env.h"
+#include "host/process_runner.h"
+#include "pure/command.h"
+
+namespace kivo {
+
+class HostCommandRunner : public CommandRunner {
+ public:
+  // The references must outlive the runner.
+  HostCommandRunner(DosFileSystem& fs, ProcessRunner& processes, const HostEnv& env);
+
+  CommandResult Run(const Command& command) override;
+  // Starts $SHELL (else /bin/sh) with the terminal in the current directory.
+  CommandResult RunShell() override;
+
+  // How a command runs: the argument vector and streams, or the reason it
+  // is refused (no process runs then). Drive changes have no process.
+  struct Plan {
+    std::optional<ProcessSpec> spec;
+    std::string error;               // refused, in words
+    std::filesystem::path link_dir;  // private directory to remove afterwards (ARC add)
+  };
+
+ private:
+  Plan PlanFor(const Command& command) const;
+  std::optional<std::filesystem::path> CurrentHostDir() const;
+  std::optional<std::filesystem::path> Archive(const std::string& operand, const char* extension) const;
+  Plan Extract(const Command& command, bool zip) const;
+  Plan Add(const Command& command, bool zip) const;
+
+  DosFileSystem& fs_;
+  ProcessRunner& processes_;
+  const HostEnv& env_;
+};
+
+// Escapes the characters unzip takes as wildcards (* ? [ ]) and the
+// backslash itself, so the pattern matches only the name.
+std::string EscapeZipPattern(const std::string& name);
+// Whether a member name stays inside the directory it is extracted into.
+bool MemberStaysInside(const std::string& name);
+
+}  // namespace kivo

@@ -1,0 +1,183 @@
+#include "host/process_runner.h"
+
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kivo {
+namespace {
+
+constexpr const char* kDefaultPath = "/usr/local/bin:/usr/bin:/bin";
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// tcsetpgrp from a background process raises SIGTTOU unless it is ignored;
+// kivo ignores it for just the call.
+void SetForeground(int tty, pid_t group) {
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &previous);
+  while (tcsetpgrp(tty, group) != 0 && errno == EINTR) {
+  }
+  sigaction(SIGTTOU, &previous, nullptr);
+}
+
+// The child's side between fork and exec: only async-signal-safe calls.
+[[noreturn]] void StartChild(const ProcessSpec& spec, int tty, const char* path, char* const* argv,
+                             char* const* envp, int report_fd) {
+  auto fail = [report_fd](int stage) {
+    const int report[2] = {stage, errno};
+    [[maybe_unused]] ssize_t n = write(report_fd, report, sizeof report);
+    _exit(127);
+  };
+  if (spec.terminal) {
+    setpgid(0, 0);
+    if (tty >= 0) {
+      signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(tty, getpid());
+    }
+  } else {
+    setsid();  // no controlling terminal: nothing to ask a question on
+  }
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+
+  const bool input_null = !spec.terminal || spec.input == Stream::kNull;
+  const Stream streams[3] = {input_null ? Stream::kNull : Stream::kTerminal, spec.output, spec.error};
+  for (int fd = 0; fd < 3; ++fd) {
+    if (streams[fd] != Stream::kNull) continue;
+    const int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null_fd < 0) fail(1);
+    if (null_fd != fd) {
+      if (dup2(null_fd, fd) < 0) fail(1);
+      close(null_fd);
+    }
+  }
+  // Whatever kivo has open beyond the standard streams stays behind.
+  close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  if (chdir(spec.cwd.c_str()) != 0) fail(2);
+  execve(path, argv, envp);
+  fail(3);
+  _exit(127);
+}
+
+}  // namespace
+
+std::filesystem::path FindProgram(const std::string& name, const std::string& search_path) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? std::filesystem::path(name) : std::filesystem::path();
+  size_t start = 0;
+  for (;;) {
+    const size_t end = search_path.find(':', start);
+    std::string dir = search_path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (dir.empty()) dir = ".";
+    std::string candidate = std::move(dir);
+    candidate += '/';
+    candidate += name;
+    if (IsExecutableFile(candidate)) return candidate;
+    if (end == std::string::npos) return {};
+    start = end + 1;
+  }
+}
+
+HostProcessRunner::HostProcessRunner(TerminalHandover* handover, HostEnv env)
+    : handover_(handover), env_(std::move(env)) {}
+
+ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
+  ProcessResult result;
+  if (spec.argv.empty() || spec.argv[0].empty()) {
+    result.error = "no program named";
+    return result;
+  }
+  const std::string search_path = env_.Get("PATH").value_or(kDefaultPath);
+  const std::filesystem::path program = FindProgram(spec.argv[0], search_path);
+  if (program.empty()) {
+    result.error = "cannot find the program " + spec.argv[0];
+    return result;
+  }
+
+  // Everything the child needs is built before the fork.
+  std::vector<char*> argv;
+  for (const auto& a : spec.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text;
+  for (const auto& [name, value] : env_.vars()) env_text.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string path = program.string();
+
+  // The terminal is handed over only when kivo holds its foreground.
+  const int tty = (spec.terminal && isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp()) ? STDIN_FILENO : -1;
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    result.error = std::string("cannot start ") + spec.argv[0] + ": " + std::strerror(errno);
+    return result;
+  }
+  if (spec.terminal && handover_) handover_->Leave();
+
+  const pid_t pid = fork();
+  if (pid == 0) StartChild(spec, tty, path.c_str(), argv.data(), envp.data(), report[1]);
+  close(report[1]);
+  if (pid < 0) {
+    close(report[0]);
+    result.error = std::string("cannot start ") + spec.argv[0] + ": " + std::strerror(errno);
+    if (spec.terminal && handover_) handover_->Return();
+    return result;
+  }
+  if (spec.terminal) {
+    setpgid(pid, pid);  // both sides set it, so neither waits on the other
+    if (tty >= 0) SetForeground(tty, pid);
+  }
+
+  // The report pipe closes at exec; a report before that says what failed.
+  int failure[2] = {0, 0};
+  ssize_t got;
+  while ((got = read(report[0], failure, sizeof failure)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+
+  int status = 0;
+  for (;;) {
+    const pid_t w = waitpid(pid, &status, WUNTRACED);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (!WIFSTOPPED(status)) break;
+    // A stopped child has no shell to go back to: it goes on in the foreground.
+    if (tty >= 0) SetForeground(tty, pid);
+    kill(spec.terminal ? -pid : pid, SIGCONT);
+  }
+  if (tty >= 0) SetForeground(tty, getpgrp());
+  if (spec.terminal && handover_) handover_->Return();
+
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    const char* what = failure[0] == 1 ? "cannot open the null device for "
+                       : failure[0] == 2 ? "cannot enter the directory for "
+                                         : "cannot start ";
+    result.error = std::string(what) + spec.argv[0] + ": " + std::strerror(failure[1]);
+    return result;
+  }
+  result.started = true;
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status)) result.exit_status = 128 + WTERMSIG(status);
+  return result;
+}
+
+}  // namespace kivo

@@ -1,0 +1,77 @@
+// Running external programs as argument vectors, never through a shell.
+//
+// A program given by a name without a slash is looked up on the PATH of the
+// environment it runs with; a name with a slash is used as the path. The
+// child runs in its own working directory, in its own process group, with
+// every signal at its default and nothing blocked, and with no descriptor of
+// kivo's but the three standard ones.
+//
+// With the terminal the screen is left first (TerminalHandover), the child's
+// group is put in the foreground of the terminal, and kivo waits for it; a
+// child that stops (SIGTSTP, SIGSTOP) is continued in the foreground, since
+// there is no shell above it to return to. When it has exited the terminal
+// is taken back and every cell is redrawn. Requests to quit that come while
+// it runs (SIGTERM, SIGHUP) are noted by the terminal and acted on after the
+// child has ended: the child keeps the terminal until then, so it is never
+// left running without one or killed in the middle of its own screen.
+//
+// Without the terminal the child gets the null device as standard input and
+// a session of its own, so it has no controlling terminal and can never wait
+// on a question.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/host_env.h"
+#include "pure/terminal_handover.h"
+
+namespace kivo {
+
+// Where one of the child's standard streams goes.
+enum class Stream {
+  kTerminal,  // kivo's own (the terminal)
+  kNull,      // the null device
+};
+
+struct ProcessSpec {
+  std::vector<std::string> argv;  // the program (a name on PATH or a path) and its arguments
+  std::filesystem::path cwd;      // host directory the child starts in
+  Stream input = Stream::kNull;   // forced to kNull without the terminal
+  Stream output = Stream::kTerminal;
+  Stream error = Stream::kTerminal;
+  bool terminal = false;          // the child gets the terminal (the screen is left meanwhile)
+};
+
+struct ProcessResult {
+  bool started = false;  // false when the program was not found or could not be started
+  int exit_status = 0;   // exit code, or 128 + the signal that ended it
+  std::string error;     // why it could not be started, in words
+};
+
+class ProcessRunner {
+ public:
+  virtual ~ProcessRunner() = default;
+  // Runs the program and returns when it has exited.
+  virtual ProcessResult Run(const ProcessSpec& spec) = 0;
+};
+
+class HostProcessRunner : public ProcessRunner {
+ public:
+  // handover may be null (no terminal: children with the terminal then
+  // simply inherit kivo's standard streams). env is the children's
+  // environment and gives the PATH programs are looked up on.
+  HostProcessRunner(TerminalHandover* handover, HostEnv env);
+  ProcessResult Run(const ProcessSpec& spec) override;
+
+ private:
+  TerminalHandover* handover_;
+  HostEnv env_;
+};
+
+// Returns the path a program name stands for on the search path (a name with
+// a slash stands for itself), or empty when no executable file is found.
+std::filesystem::path FindProgram(const std::string& name, const std::string& search_path);
+
+}  // namespace kivo

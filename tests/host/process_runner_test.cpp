@@ -1,0 +1,115 @@
+// The process runner without a terminal to hand over: what a child gets.
+#include "host/process_runner.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/test_support.h"
+
+namespace kivo {
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+ProcessSpec Script(const std::string& script, const std::filesystem::path& cwd) {
+  return ProcessSpec{{"sh", "-c", script}, cwd, Stream::kNull, Stream::kNull, Stream::kNull, false};
+}
+
+// A child without the terminal: the null device as input, no controlling
+// terminal to ask on, signals at their defaults, none of kivo's descriptors,
+// started in its directory and with the runner's environment.
+TEST(ProcessRunner, ChildWithoutTheTerminalCanAskNothingAndInheritsNothing) {
+  testing::TempDir dir;
+  const int stray = open("/dev/null", O_RDONLY);  // not close-on-exec
+  ASSERT_GE(stray, 3);
+  struct sigaction ignore {}, old_int {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &old_int);
+  sigset_t block, old_mask;
+  sigemptyset(&block);
+  sigaddset(&block, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &block, &old_mask);
+
+  HostEnv env = HostEnv::FromProcess();
+  env.Set("KIVO_PROBE", "from-env");
+  HostProcessRunner runner(nullptr, env);
+  const std::string fd = std::to_string(stray);
+  const ProcessResult r = runner.Run(Script(
+      "read line; echo \"in:[$line]\" > out;"
+      "if ( : < /dev/tty ) 2>/dev/null; then echo tty >> out; else echo no-tty >> out; fi;"
+      "grep -E '^Sig(Ign|Blk)' /proc/self/status >> out;"
+      "if [ -e /proc/$$/fd/" + fd + " ]; then echo leaked >> out; else echo closed >> out; fi;"
+      "pwd >> out; echo $KIVO_PROBE >> out",
+      dir.path()));
+  sigaction(SIGINT, &old_int, nullptr);
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  close(stray);
+
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(r.exit_status, 0);
+  const std::string out = ReadText(dir.path() / "out");
+  EXPECT_EQ(out, "in:[]\nno-tty\nSigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\nclosed\n" +
+                     std::filesystem::canonical(dir.path()).string() + "\nfrom-env\n");
+}
+
+// Programs that cannot start give an error value and no crash; a program
+// that runs gives its exit status, or 128 + the signal that ended it.
+TEST(ProcessRunner, ReportsWhatCouldNotStartAndHowItEnded) {
+  testing::TempDir dir;
+  dir.WriteFile("garbage", "not a program\x01\x02");
+  chmod((dir.path() / "garbage").c_str(), 0755);
+  dir.WriteFile("plain", "#!/bin/sh\nexit 0\n");  // not executable
+  HostProcessRunner runner(nullptr, HostEnv::FromProcess());
+  struct Case {
+    std::vector<std::string> argv;
+    std::filesystem::path cwd;
+    bool started;
+    int status;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"kivo-no-such-program"}, dir.path(), false, 0, "cannot find the program kivo-no-such-program"},
+      {{(dir.path() / "plain").string()}, dir.path(), false, 0, "cannot find the program "},
+      {{(dir.path() / "garbage").string()}, dir.path(), false, 0, "cannot start "},
+      {{"true"}, dir.path() / "gone", false, 0, "cannot enter the directory for true"},
+      {{}, dir.path(), false, 0, "no program named"},
+      {{"sh", "-c", "exit 3"}, dir.path(), true, 3, ""},
+      {{"sh", "-c", "kill -TERM $$"}, dir.path(), true, 128 + SIGTERM, ""},
+      {{"sh", "-c", "kill -STOP $$; exit 4"}, dir.path(), true, 4, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argv.empty() ? "(none)" : c.argv.back());
+    ProcessSpec spec{c.argv, c.cwd, Stream::kNull, Stream::kNull, Stream::kNull, false};
+    const ProcessResult r = runner.Run(spec);
+    EXPECT_EQ(r.started, c.started);
+    EXPECT_EQ(r.exit_status, c.status);
+    EXPECT_EQ(r.error.substr(0, c.error.size()), c.error) << r.error;
+  }
+}
+
+TEST(ProcessRunner, FindsProgramsOnTheSearchPath) {
+  testing::TempDir dir;
+  dir.WriteFile("bin/tool", "#!/bin/sh\n");
+  chmod((dir.path() / "bin/tool").c_str(), 0755);
+  dir.WriteFile("other/tool", "#!/bin/sh\n");  // not executable: skipped
+  const std::string bin = (dir.path() / "bin").string(), other = (dir.path() / "other").string();
+  EXPECT_EQ(FindProgram("tool", other + ":" + bin), bin + "/tool");
+  EXPECT_EQ(FindProgram("tool", other), "");
+  EXPECT_EQ(FindProgram(bin + "/tool", ""), bin + "/tool");
+  EXPECT_EQ(FindProgram("", bin), "");
+}
+
+}  // namespace
+}  // namespace kivo
