@@ -50,7 +50,7 @@ void BM_LoadFileList(benchmark::State& state) {
     kivo::FilesWindow window(main);
     if (!kivo::LoadFileList(window, fs, "C:\\", true, [] { return false; })) state.SkipWithError("abandoned");
     screen.Refresh();
-    if (window.list.file_count != std::min(FileCount(), 1023)) state.SkipWithError("wrong count");
+    if (window.list.file_count() != std::min(FileCount(), 1023)) state.SkipWithError("wrong count");
   }
   state.SetLabel(KindName(static_cast<int>(state.range(0))));
 }

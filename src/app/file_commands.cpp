@@ -2,6 +2,7 @@
 
 #include "app/kivo.h"
 #include "files/delete_files.h"
+#include "files/create_archive.h"
 #include "files/file_locator.h"
 
 namespace kivo {
@@ -48,6 +49,33 @@ Next LocateFileCommand(Kivo& k) {
   }
   k.loop().active_pane = Pane::kFiles;
   k.loop().files_loaded = true;
+  return Next::kStatusEntry;
+}
+
+namespace {
+
+Next Pack(Kivo& k, ArchiveKind kind) {
+  const bool packed = CreateArchive(kind, k.main_screen(), k.tree(), k.files(), k.host().fs, k, k.commands(),
+                                    k.name_prompt());
+  return packed ? Next::kStatusEntry : Next::kLoopHead;
+}
+
+}  // namespace
+
+Next CreateZipArchive(Kivo& k) { return Pack(k, ArchiveKind::kZip); }
+
+Next CreateArcArchive(Kivo& k) { return Pack(k, ArchiveKind::kArc); }
+
+Next ShellCommand(Kivo& k) {
+  MainScreen& main = k.main_screen();
+  Screen& screen = k.screen();
+  main.SaveMainScreen();
+  screen.Clear();
+  screen.SetCursor(1, 1);
+  k.RunShell();
+  screen.SetCursor(main.layout().park_row(), 79);
+  screen.HideCursor();
+  main.RestoreMainScreen();
   return Next::kStatusEntry;
 }
 

@@ -15,5 +15,8 @@ Next FilesHome(Kivo& k);
 Next FilesEnd(Kivo& k);
 Next FilesStep(Kivo& k);            // Up and Down; every other key does nothing
 Next LocateFileCommand(Kivo& k);    // F: the next directory holding a file of the name asked for
+Next CreateZipArchive(Kivo& k);     // Z: pack the tagged files into a ZIP archive
+Next CreateArcArchive(Kivo& k);     // A: the same into an ARC archive
+Next ShellCommand(Kivo& k);         // S: the user's shell; the screen comes back as it was
 
 }  // namespace kivo

@@ -7,6 +7,7 @@
 namespace kivo {
 namespace {
 
+bool Always(const Kivo&) { return true; }
 bool HelpShown(const Kivo& k) { return k.loop().help_shown; }
 bool TreeKeys(const Kivo& k) { return !k.loop().help_shown && k.loop().active_pane == Pane::kTree; }
 // SPACE and TAB would draw over the help box (and TAB save it as the main
@@ -30,7 +31,10 @@ Next SwitchPane(Kivo& k) {
 constexpr OrdinaryKeyRow kRows[] = {
     {'\x1b', HelpShown, CloseHelp},
     {' ', FilesKeys, TagFile},
+    {'Z', FilesKeys, CreateZipArchive},
+    {'A', FilesKeys, CreateArcArchive},
     {'F', HelpHidden, LocateFileCommand},
+    {'S', Always, ShellCommand},
     {'\r', TreeKeys, ToggleOutputPathLock},
     {'\t', HelpHidden, SwitchPane},
     {'-', TreeKeys, GoPreviousDrive},

@@ -251,7 +251,8 @@ HostCommandRunner::Plan HostCommandRunner::PlanFor(const Command& command) const
       if (!file) return Refuse("cannot find the program " + name);
       if (!HostCanRun(*file)) return Refuse(name + " cannot be run here");
       Plan plan;
-      plan.spec = ProcessSpec{{file->string()}, *cwd, Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true};
+      plan.spec = ProcessSpec{{file->string()}, *cwd, Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true,
+                              command.prompt_after};
       return plan;
     }
     case Program::kDriveChange: {

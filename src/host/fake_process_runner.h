@@ -21,7 +21,10 @@ class FakeProcessRunner : public ProcessRunner {
     ProcessResult result;
     result.started = true;
     if (program) result = program(spec);
-    if (spec.terminal && handover_) handover_->Return();
+    if (spec.terminal && handover_) {
+      if (!spec.pause_prompt.empty()) handover_->WaitForKey(spec.pause_prompt);
+      handover_->Return();
+    }
     return result;
   }
 

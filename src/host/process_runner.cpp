@@ -165,7 +165,10 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
     kill(spec.terminal ? -pid : pid, SIGCONT);
   }
   if (tty >= 0) SetForeground(tty, getpgrp());
-  if (spec.terminal && handover_) handover_->Return();
+  if (spec.terminal && handover_) {
+    if (!spec.pause_prompt.empty()) handover_->WaitForKey(spec.pause_prompt);
+    handover_->Return();
+  }
 
   if (got == static_cast<ssize_t>(sizeof failure)) {
     const char* what = failure[0] == 1 ? "cannot open the null device for "

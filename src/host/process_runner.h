@@ -42,6 +42,7 @@ struct ProcessSpec {
   Stream output = Stream::kTerminal;
   Stream error = Stream::kTerminal;
   bool terminal = false;          // the child gets the terminal (the screen is left meanwhile)
+  std::string pause_prompt{};     // with the terminal: shown below the output and waited on before the screen comes back
 };
 
 struct ProcessResult {

@@ -34,6 +34,9 @@ struct Command {
   // and then the file or member, or the drive.
   std::vector<std::string> operands;
   Redirect redirect = Redirect::kNone;
+  // A program run: a prompt shown below its output and waited on before the
+  // screen comes back ("" for none). Not part of the line.
+  std::string prompt_after{};
 
   // Returns the command line, blanks included.
   std::string Text() const;

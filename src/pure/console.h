@@ -1,6 +1,9 @@
 // A display that shows the cell grid: the terminal, or nothing at all in tests.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "pure/cell_grid.h"
 #include "pure/terminal_handover.h"
 
@@ -42,6 +45,9 @@ class HeadlessConsole : public Console, public TerminalHandover {
     ++repaints_;
     left_ = false;
   }
+  void WaitForKey(std::string_view prompt) override { prompts_.emplace_back(prompt); }
+  // The prompts waited on outside the screen, in order.
+  const std::vector<std::string>& prompts() const { return prompts_; }
 
   int presents() const { return presents_; }
   int leaves() const { return leaves_; }
@@ -55,6 +61,7 @@ class HeadlessConsole : public Console, public TerminalHandover {
   int presents_ = 0;
   int leaves_ = 0, repaints_ = 0;
   bool left_ = false;
+  std::vector<std::string> prompts_;
   CellGrid last_{25};
   CursorState cursor_;
 };

@@ -363,6 +363,48 @@ void Terminal::Suspend() {
   t.signals->SetChildInForeground(true);
 }
 
+void Terminal::WaitForKey(std::string_view prompt) {
+  Impl& t = *impl_;
+  if (!t.suspended) return;
+  // The program may have left the cursor anywhere: the prompt gets a line of its own.
+  std::string text = "\r\n";
+  text += prompt;
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  termios single = modes;  // one key, not a line; no echo; Ctrl+C is a key like any other
+  single.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+  single.c_cc[VMIN] = 1;
+  single.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &single);
+  for (;;) {
+    std::array<pollfd, 2> fds = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{t.signals->fd(), POLLIN, 0}};
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if ((fds[1].revents & POLLIN) != 0 && t.signals->Take().quit) {
+      t.quit = true;
+      break;
+    }
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      // The bytes of one key (an escape sequence) come together: take them all.
+      std::array<char, 64> buf;
+      do {
+        if (read(STDIN_FILENO, buf.data(), buf.size()) <= 0) break;
+        fds[0].revents = 0;
+      } while (poll(fds.data(), 1, 30) > 0);
+      break;
+    }
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+}
+
 void Terminal::Resume() {
   Impl& t = *impl_;
   if (!t.suspended) return;

@@ -62,6 +62,7 @@ class Terminal : public Console, public KeySource, public TerminalHandover {
   // The handover to an external program: Suspend and Resume.
   void Leave() override { Suspend(); }
   void Return() override { Resume(); }
+  void WaitForKey(std::string_view prompt) override;
 
  private:
   struct Impl;
