@@ -7,6 +7,7 @@
 #include "app/tree_commands.h"
 #include "files/load_file_list.h"
 #include "host/memory.h"
+#include "pure/dos_name.h"
 #include "tree/tree_loader.h"
 #include "tree/tree_window.h"
 
@@ -17,8 +18,6 @@ namespace {
 constexpr long long kRefreshIntervalMs = 40;
 // How long the keyboard must be quiet before a stale Files window is read.
 constexpr std::chrono::milliseconds kKeyboardRest(60);
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -210,7 +209,7 @@ Next Kivo::Dispatch() { return loop_.pending_key->extended() ? DispatchExtended(
 
 Next Kivo::DispatchOrdinary() {
   if (!loop_.pending_key || loop_.pending_key->extended()) return Next::kStatusEntry;
-  const char key = Upper(loop_.pending_key->ch);
+  const char key = dosname::Upper(loop_.pending_key->ch);
   for (const OrdinaryKeyRow& row : OrdinaryKeyTable()) {
     if (row.key == key && row.condition(*this)) {
       loop_.pending_key.reset();

@@ -95,9 +95,8 @@ Next RescanDrive(Kivo& k) {
   if (!state.HasSelection()) return Next::kLoopHead;
   MainScreen& main = k.main_screen();
   DosFileSystem& fs = k.host().fs;
+  // The new tree file replaces the old one only once it is wholly written.
   const std::string drive = state.tree.DriveOf(state.tree_selection);
-  const std::string name = TreeFileName(drive);
-  if (fs.FileExists(name)) (void)fs.RemoveFile(name);
 
   main.DrawTreePane();
   const auto problems =
