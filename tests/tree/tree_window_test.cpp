@@ -66,7 +66,7 @@ TEST(TreeWindow, DeepLinesDropLeadingBlanksSoTheirNameEndsInThePane) {
   const std::string long_name = "C:\\" + std::string(60, 'L') + "\\";
   t.Show({"C:\\", "C:\\X\\", deep, deep + "GGGGGGGG\\", long_name});
   const std::vector<std::string> fitted = {
-      " \\X",                                // fits: whole
+      "  \\X",                               // fits: whole
       std::string(46, ' ') + "\\FFFFFFFF",   // 56 wide: one blank less
       std::string(46, ' ') + "\\GGGGGGGG",   // 65 wide: ten blanks less
       "\\" + std::string(54, 'L'),           // a name wider than the pane: its first 54 characters
