@@ -55,7 +55,9 @@ void Kivo::Start() {
   main_.DrawFilesPane();
   main_.SaveScreen(MainScreen::kBlankFiles);
 
-  ShowTreeProblems(*this, LoadDriveTrees(main_, host_.fs, host_.clock, tree_, options_.tail));
+  // A request to quit ends a scan at once (and the loop then ends).
+  const TreeLoad how{.trees_only = false, .rescan = {}, .should_stop = [this] { return host_.keys.QuitRequested(); }};
+  ShowTreeProblems(*this, LoadDriveTrees(main_, host_.fs, host_.clock, tree_, options_.tail, how));
   BuildTreeDisplay(main_, tree_);
   MoveTreeSelection(main_, tree_, 0, 1);
   PaintFirstEntryBar(main_, tree_);

@@ -100,7 +100,11 @@ Next RescanDrive(Kivo& k) {
 
   main.DrawTreePane();
   const auto problems =
-      LoadDriveTrees(main, fs, k.host().clock, state, k.options().tail, TreeLoad{.trees_only = true, .rescan = drive});
+      LoadDriveTrees(main, fs, k.host().clock, state, k.options().tail, TreeLoad{.trees_only = true,
+                                                                              .rescan = drive,
+                                                                              .should_stop = [&k] {
+                                                                                return k.host().keys.QuitRequested();
+                                                                              }});
   std::vector<TreeProblem> own;
   for (const TreeProblem& p : problems)
     if (p.drive == drive) own.push_back(p);
