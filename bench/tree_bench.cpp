@@ -3,7 +3,9 @@
 // run. The tree holds about 20,000 directories: 152 top-level directories,
 // each with a chain 20 deep and 10 subdirectories of 10 more. The scan fills
 // the DirTree (256 entries) and writes the tree file; the start-up is a whole
-// kivo on the headless console reading that file. Median of several runs.
+// kivo on the headless console reading that file. A second host tree is one
+// chain of 256 directories, each holding 300 files: the scan must cost the
+// same per entry at any depth. Median of several runs.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -60,6 +62,24 @@ int Generate(const fs::path& root) {
   return count;
 }
 
+// A chain of 256 directories below root, each with 300 empty files.
+void GenerateChain(const fs::path& root) {
+  std::string dir = root.string();
+  char name[32];
+  for (int level = 0; level < 256; ++level) {
+    std::snprintf(name, sizeof name, "/LEVEL%03d", level);
+    dir += name;
+    MakeDir(dir);
+    for (int f = 0; f < 300; ++f) {
+      std::snprintf(name, sizeof name, "/F%03d.TXT", f);
+      const std::string file = dir + name;
+      std::FILE* out = std::fopen(file.c_str(), "w");
+      if (!out) std::abort();
+      std::fclose(out);
+    }
+  }
+}
+
 double MedianMs(int runs, const std::function<void()>& work) {
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
@@ -91,6 +111,19 @@ int main(int argc, char** argv) {
   };
 
   int entries = 0;
+  const auto scan_of = [&](const fs::path& drive) {
+    return [&entries, drive] {
+      kivo::HeadlessConsole console;
+      kivo::Screen screen(console, 25);
+      const kivo::ColourScheme scheme = kivo::MakeColourScheme(true, 1);
+      kivo::MainScreen main(screen, scheme, kivo::BuildTitleRows());
+      kivo::DosFileSystem dos({{'C', drive}}, 'C');
+      kivo::SystemClock clock;
+      kivo::TreeState state;
+      kivo::LoadDriveTrees(main, dos, clock, state, "", kivo::TreeLoad{.trees_only = true, .rescan = "C:"});
+      entries = state.tree.TreeCount();
+    };
+  };
   auto scan = [&] {
     kivo::HeadlessConsole console;
     kivo::Screen screen(console, 25);
@@ -123,5 +156,16 @@ int main(int argc, char** argv) {
   const double start_ms = MedianMs(runs, start_up);
   std::printf("start-up loaded %d entries\n", entries);
   Report("start-up with the tree file", start_ms, find_start_ms);
+
+  const kivo::bench::TempDir chain("kivo-chain-bench");
+  GenerateChain(chain.path());
+  const std::vector<std::vector<std::string>> find_chain = {{"find", chain.path().string(), "-type", "d"},
+                                                            {"head", "-n", "256"}};
+  const double find_chain_ms = MedianMs(runs, [&] {
+    if (!kivo::bench::RunPipeline(find_chain)) std::abort();
+  });
+  const double chain_ms = MedianMs(runs, scan_of(chain.path()));
+  std::printf("chain scan recorded %d entries\n", entries);
+  Report("scan of a 256-deep chain", chain_ms, find_chain_ms);
   return 0;
 }

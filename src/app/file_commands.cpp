@@ -13,7 +13,9 @@ Next TagFile(Kivo& k) {
 }
 
 Next DeleteFilesCommand(Kivo& k) {
-  DeleteFiles(k.files(), k.host().fs, k.tree().Selected(), [&k] { return k.WaitKey(ModalOptions{.clock_runs = false}); });
+  DeleteFiles(
+      k.files(), k.host().fs, k.tree().Selected(), [&k] { return k.WaitKey(ModalOptions{.clock_runs = false}); },
+      [&k] { k.DropTypedKeys(); });
   return Next::kLoopHead;
 }
 

@@ -8,6 +8,7 @@
 #include "app/tree_commands.h"
 #include "files/load_file_list.h"
 #include "host/memory.h"
+#include "pure/dos_name.h"
 #include "tree/tree_loader.h"
 #include "tree/tree_window.h"
 
@@ -18,8 +19,6 @@ namespace {
 constexpr long long kRefreshIntervalMs = 40;
 // How long the keyboard must be quiet before a stale Files window is read.
 constexpr std::chrono::milliseconds kKeyboardRest(60);
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -57,7 +56,9 @@ void Kivo::Start() {
   main_.DrawFilesPane();
   main_.SaveScreen(MainScreen::kBlankFiles);
 
-  ShowTreeProblems(*this, LoadDriveTrees(main_, host_.fs, host_.clock, tree_, options_.tail));
+  // A request to quit ends a scan at once (and the loop then ends).
+  const TreeLoad how{.trees_only = false, .rescan = {}, .should_stop = [this] { return host_.keys.QuitRequested(); }};
+  ShowTreeProblems(*this, LoadDriveTrees(main_, host_.fs, host_.clock, tree_, options_.tail, how));
   BuildTreeDisplay(main_, tree_);
   MoveTreeSelection(main_, tree_, 0, 1);
   PaintFirstEntryBar(main_, tree_);
@@ -156,12 +157,8 @@ void Kivo::NoteKey(const Key& key) {
 }
 
 void Kivo::Run(ModalWindow& window, ModalOptions options) {
-  if (options.flush_first) {
-    // Keys typed before the window was on the screen answer nothing in it.
-    screen_.Refresh();
-    typed_ahead_.clear();
-    host_.keys.Flush();
-  }
+  // Keys typed before the window was on the screen answer nothing in it.
+  if (options.flush_first) DropTypedKeys();
   for (;;) {
     // Asked to end: the window gets ESC, so nothing is confirmed on the way
     // out (a deletion is aborted), and every window around it ends the same way.
@@ -177,6 +174,12 @@ void Kivo::Run(ModalWindow& window, ModalOptions options) {
     }
     if (window.HandleKey(*key)) return;
   }
+}
+
+void Kivo::DropTypedKeys() {
+  screen_.Refresh();
+  typed_ahead_.clear();
+  host_.keys.Flush();
 }
 
 std::chrono::milliseconds Kivo::UntilNextSecond() const {
@@ -241,7 +244,7 @@ Next Kivo::Dispatch() { return loop_.pending_key->extended() ? DispatchExtended(
 
 Next Kivo::DispatchOrdinary() {
   if (!loop_.pending_key || loop_.pending_key->extended()) return Next::kStatusEntry;
-  const char key = Upper(loop_.pending_key->ch);
+  const char key = dosname::Upper(loop_.pending_key->ch);
   for (const OrdinaryKeyRow& row : OrdinaryKeyTable()) {
     if (row.key == key && row.condition(*this)) {
       loop_.pending_key.reset();

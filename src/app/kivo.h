@@ -67,6 +67,8 @@ class Kivo : public ModalLoop {
   void Run(ModalWindow& window, ModalOptions options = {}) override;
   bool InsertOn() const override { return loop_.insert; }
   bool QuitRequested() const override { return host_.keys.QuitRequested(); }
+  // Drops every key typed so far: what comes next answers what is on the screen now.
+  void DropTypedKeys();
 
   // Runs a command line (or the user's shell) and returns when it has ended.
   // A program that had the terminal leaves it redrawn cell by cell; the

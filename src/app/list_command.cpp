@@ -8,6 +8,7 @@
 #include "archive/arc_reader.h"
 #include "archive/zip_reader.h"
 #include "files/sort_strings.h"
+#include "pure/dos_name.h"
 #include "pure/cp437.h"
 #include "host/host_file.h"
 #include "screen/text.h"
@@ -21,8 +22,7 @@ constexpr const char* kZipHeader = " --Filename--   Reg_Size      Method     ZIP
 constexpr const char* kArcHeader = " --Filename--   Reg_Size      Method     Arc_Size    Saved    Tagged ";
 
 ArchiveKind KindOf(const std::filesystem::path& file) {
-  std::string ext = file.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string ext = dosname::ToUpper(file.extension().string());
   if (ext == ".ZIP" || ext == ".QWK" || ext == ".REP") return ArchiveKind::kZip;
   if (ext == ".ARC") return ArchiveKind::kArc;
   return ArchiveKind::kNone;

@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "pure/dos_name.h"
+
 namespace kivo {
 
 std::string JoinTail(int argc, const char* const* argv) {
@@ -14,9 +16,7 @@ std::string JoinTail(int argc, const char* const* argv) {
 Options ParseOptions(std::string_view raw) {
   Options o;
   while (!raw.empty() && raw.front() == ' ') raw.remove_prefix(1);
-  o.tail.assign(raw);
-  for (char& c : o.tail)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  o.tail = dosname::ToUpper(raw);
   const auto has = [&](std::string_view s) { return o.tail.find(s) != std::string::npos; };
   o.screen_rows = has("25") ? 25 : has("50") ? 50 : has("43") ? 43 : 25;
   o.cga_colours = has("/CO");

@@ -95,13 +95,16 @@ Next RescanDrive(Kivo& k) {
   if (!state.HasSelection()) return Next::kLoopHead;
   MainScreen& main = k.main_screen();
   DosFileSystem& fs = k.host().fs;
+  // The new tree file replaces the old one only once it is wholly written.
   const std::string drive = state.tree.DriveOf(state.tree_selection);
-  const std::string name = TreeFileName(drive);
-  if (fs.FileExists(name)) (void)fs.RemoveFile(name);
 
   main.DrawTreePane();
   const auto problems =
-      LoadDriveTrees(main, fs, k.host().clock, state, k.options().tail, TreeLoad{.trees_only = true, .rescan = drive});
+      LoadDriveTrees(main, fs, k.host().clock, state, k.options().tail, TreeLoad{.trees_only = true,
+                                                                              .rescan = drive,
+                                                                              .should_stop = [&k] {
+                                                                                return k.host().keys.QuitRequested();
+                                                                              }});
   std::vector<TreeProblem> own;
   for (const TreeProblem& p : problems)
     if (p.drive == drive) own.push_back(p);

@@ -52,7 +52,8 @@ void DeleteEntry(DeleteContext& ctx, int i) {
 
 }  // namespace
 
-void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, const std::function<Key()>& wait_key) {
+void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, const std::function<Key()>& wait_key,
+                 const std::function<void()>& drop_typed_keys) {
   MainScreen& main = window.main_screen();
   Screen& screen = main.screen();
   const uint8_t text = main.scheme().dialog_text;
@@ -77,6 +78,7 @@ void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, c
   screen.SetCursor(12, 55);
   screen.HideCursor();
   screen.Refresh();
+  if (drop_typed_keys) drop_typed_keys();
   if (wait_key() == Key::Char(keych::kEsc)) {
     main.RestoreMainScreen();
     return;

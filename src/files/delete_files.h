@@ -10,8 +10,9 @@
 
 namespace kivo {
 
-// Asks in the dialog box how many files will go and takes one key from
-// wait_key: ESC puts the screen back and changes nothing, any other key
+// Asks in the dialog box how many files will go and, once the dialog is on
+// the terminal, drops the keys typed before it (drop_typed_keys: they answer
+// nothing) and takes one key from wait_key: ESC puts the screen back and changes nothing, any other key
 // confirms. Then deletes every tagged file, or the selected one when none is
 // tagged, each under a message box, with the bar walking the list; the list
 // is read again from dir (the DOS path it was loaded from, ending in a
@@ -22,6 +23,7 @@ namespace kivo {
 // skipped without a word. A file the host refuses to delete (read-only, directory not writable) gets
 // a message box naming it and the reason, and waits for any key; the other
 // files still go. The placeholder of an empty directory deletes nothing.
-void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, const std::function<Key()>& wait_key);
+void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, const std::function<Key()>& wait_key,
+                 const std::function<void()>& drop_typed_keys = {});
 
 }  // namespace kivo

@@ -1,7 +1,11 @@
 // DOS drives, directories and 8.3 names over host directories.
 //
 // Drive X: is the host directory named by KIVO_DRIVE_X; with none set, C: is
-// the start directory. Host names appear as 8.3 names (see dos_name.h); a DOS
+// the start directory. A drive is a closed room: a link is followed only when
+// its target lies inside the drive's host directory (and then stands for that
+// target); a link out of the drive, a dangling or a looping one is not listed
+// and nothing is read, written, created or deleted through it. Deleting a
+// link to a file removes the link, never its target. Host names appear as 8.3 names (see dos_name.h); a DOS
 // name resolves back to its host entry without regard to case. Dot-files are
 // hidden; sockets, devices and pipes are never listed; a file without a write
 // permission for the user counts as read-only. ".." never climbs above a
@@ -33,12 +37,15 @@ namespace doserr {
 inline constexpr int kOk = 0, kFileNotFound = 2, kPathNotFound = 3, kNoMoreFiles = 18;
 }
 
-// Which host entry a listed entry was: its host name and inode. Aliases
-// move when names come and go, and inodes are reused at once; the two
-// together name the file that was shown and no other.
+// Which host entry a listed entry was: its host name, inode and a time a
+// later file cannot share (its birth time where the file system keeps one,
+// else its change time, in nanoseconds). Aliases move when names come and
+// go, and inodes are reused at once, even for a file re-created under the
+// same name; together they name the file that was shown and no other.
 struct HostIdentity {
   std::string name;
   uint64_t inode = 0;
+  int64_t time = 0;
   bool operator==(const HostIdentity&) const = default;
 };
 
@@ -57,6 +64,33 @@ struct HostDirId {
 };
 
 class DosFileSystem;
+
+// One directory of a drive held open, for walking a drive's directories in
+// one pass: each directory is read once, relative to its parent's open
+// descriptor, so the cost stays linear in the entries read at any depth.
+class DosDirectory {
+ public:
+  // The root directory of a mapped drive; nothing when it cannot be opened.
+  static std::optional<DosDirectory> OpenRoot(const DosFileSystem& fs, char drive);
+  ~DosDirectory();
+  DosDirectory(DosDirectory&&) noexcept;
+  DosDirectory& operator=(DosDirectory&&) noexcept;
+
+  HostDirId id() const;
+  // The subdirectories a "*." search with the directory attribute finds
+  // here, by the 8.3 names that search shows, in listing order: names
+  // without an extension, no hidden (dot) names, only directories that can
+  // be entered, links only where they lead inside the drive. The directory
+  // is read at the first call.
+  const std::vector<std::string>& Subdirectories();
+  // Opens subdirectory i of Subdirectories(); nothing when that fails.
+  std::optional<DosDirectory> Open(size_t i) const;
+
+ private:
+  struct State;
+  explicit DosDirectory(std::unique_ptr<State> state);
+  std::unique_ptr<State> s_;
+};
 
 // One directory search with its own search record; searches do not disturb
 // each other. The directory is read once, at First; the attributes and size of
@@ -144,6 +178,16 @@ class DosFileSystem {
   // now stands for another file (a new inode), nothing is deleted
   // (no_such_file_or_directory), and a directory under its name is refused.
   std::error_code RemoveFile(std::string_view path, const std::optional<HostIdentity>& listed = std::nullopt);
+  // A drive's own file in its root (the tree file), by its DOS name, or by
+  // default_name when the root lists none; never through a link. OpenRootFile
+  // opens it only as a regular file (no_such_file_or_directory when there is
+  // none, NotRegularFile() for a link, FIFO, device or directory).
+  // ReplaceRootFile refuses the same kinds (and a read-only file) and gives a
+  // new version that replaces it on Commit.
+  std::optional<InputFile> OpenRootFile(char drive, std::string_view dos_name, std::string_view default_name,
+                                        std::error_code* error = nullptr) const;
+  std::optional<ReplacementFile> ReplaceRootFile(char drive, std::string_view dos_name, std::string_view default_name,
+                                                 std::error_code* error = nullptr);
   // Makes a directory under the name given; refuses a name already present.
   std::error_code MakeDir(std::string_view path);
   // Removes an empty directory; refuses a drive's root and any drive's current directory.
@@ -151,11 +195,12 @@ class DosFileSystem {
 
  private:
   friend class DosSearch;
+  friend class DosDirectory;
   struct Impl;
   std::map<char, std::filesystem::path> drives_;
   std::array<std::vector<std::string>, 26> cwd_;  // per drive: the 8.3 names below the root
   char current_ = 'C';
-  std::shared_ptr<Impl> impl_;  // bounded cache of directory alias tables, the user's ids
+  std::shared_ptr<Impl> impl_;  // the user's ids, the alias table cache, the canonical roots
 };
 
 }  // namespace kivo

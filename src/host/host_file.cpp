@@ -5,27 +5,66 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace kivo {
+namespace {
 
-std::optional<InputFile> InputFile::Open(const std::filesystem::path& path, std::error_code* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st{};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int e = fd < 0 ? errno : (S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    if (fd >= 0) ::close(fd);
-    if (error) *error = std::error_code(e, std::generic_category());
+class NotRegularCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "kivo.host_file"; }
+  std::string message(int) const override { return "not a regular file"; }
+};
+
+std::error_code Errno(int e) { return std::error_code(e, std::generic_category()); }
+
+void SetError(std::error_code* error, std::error_code e) {
+  if (error) *error = e;
+}
+
+// Checks an open descriptor for a regular file; closes it otherwise.
+std::optional<InputFile> CheckedInput(int fd, std::error_code* error, auto make) {
+  if (fd < 0) {
+    // O_NOFOLLOW meeting a link.
+    SetError(error, errno == ELOOP ? NotRegularFile() : Errno(errno));
     return std::nullopt;
   }
-  return InputFile(fd, static_cast<uint64_t>(st.st_size));
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int e = errno;
+    ::close(fd);
+    SetError(error, S_ISREG(st.st_mode) ? Errno(e) : S_ISDIR(st.st_mode) ? Errno(EISDIR) : NotRegularFile());
+    return std::nullopt;
+  }
+  // Non-blocking matters only for the open itself; reads of a regular file never wait on anyone.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return make(fd, static_cast<uint64_t>(st.st_size));
+}
+
+}  // namespace
+
+int AtCurrentDir() { return AT_FDCWD; }
+
+std::error_code NotRegularFile() {
+  static const NotRegularCategory category;
+  return std::error_code(1, category);
+}
+
+std::optional<InputFile> InputFile::Open(const std::filesystem::path& path, std::error_code* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  return CheckedInput(fd, error, [](int f, uint64_t size) { return InputFile(f, size); });
+}
+
+std::optional<InputFile> InputFile::OpenAt(int dir_fd, const char* name, std::error_code* error) {
+  const int fd = ::openat(dir_fd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  return CheckedInput(fd, error, [](int f, uint64_t size) { return InputFile(f, size); });
 }
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
+    fd_ = std::exchange(other.fd_, -1);
     size_ = other.size_;
-    other.fd_ = -1;
   }
   return *this;
 }
@@ -58,21 +97,29 @@ std::string InputFile::ReadAll() const {
   return out;
 }
 
-std::optional<OutputFile> OutputFile::Create(const std::filesystem::path& path, std::error_code* error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+std::optional<OutputFile> OutputFile::CreateAt(int dir_fd, const char* name, std::error_code* error) {
+  // No O_TRUNC yet: a FIFO or device must not be touched before it is known to be a file.
+  const int fd = ::openat(dir_fd, name, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (error) *error = std::error_code(errno, std::generic_category());
+    SetError(error, errno == ELOOP || errno == ENXIO ? NotRegularFile() : Errno(errno));
     return std::nullopt;
   }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+    const int e = errno;
+    ::close(fd);
+    SetError(error, S_ISREG(st.st_mode) ? Errno(e) : NotRegularFile());
+    return std::nullopt;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return OutputFile(fd);
 }
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    failed_ = other.failed_;
-    other.fd_ = -1;
+    fd_ = std::exchange(other.fd_, -1);
+    error_ = other.error_;
   }
   return *this;
 }
@@ -82,13 +129,13 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::Write(std::string_view bytes) {
-  if (fd_ < 0 || failed_) return false;
+  if (fd_ < 0 || error_) return false;
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      failed_ = true;
+      error_ = n < 0 ? Errno(errno) : Errno(ENOSPC);
       return false;
     }
     done += static_cast<size_t>(n);
@@ -97,10 +144,62 @@ bool OutputFile::Write(std::string_view bytes) {
 }
 
 bool OutputFile::Close() {
-  if (fd_ < 0) return !failed_;
-  if (::close(fd_) != 0) failed_ = true;
-  fd_ = -1;
-  return !failed_;
+  if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0 && !error_) error_ = Errno(errno);
+  return !error_;
+}
+
+// ---- ReplacementFile ----
+
+std::optional<ReplacementFile> ReplacementFile::Create(int dir_fd, std::string name, std::error_code* error) {
+  const int dir = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+  if (dir < 0) {
+    SetError(error, Errno(errno));
+    return std::nullopt;
+  }
+  // A dot name: hidden from every listing while it is written.
+  std::string temp = "." + name + "." + std::to_string(::getpid()) + ".new";
+  int fd = -1;
+  for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
+    fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    // A leftover of an earlier run that died: removed (a link goes itself, never its target).
+    if (fd < 0 && errno == EEXIST) ::unlinkat(dir, temp.c_str(), 0);
+  }
+  if (fd < 0) {
+    SetError(error, Errno(errno));
+    ::close(dir);
+    return std::nullopt;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return ReplacementFile(dir, std::move(name), std::move(temp), OutputFile(fd));
+}
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : dir_fd_(std::exchange(other.dir_fd_, -1)),
+      name_(std::move(other.name_)),
+      temp_(std::move(other.temp_)),
+      file_(std::move(other.file_)) {}
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+void ReplacementFile::Discard() {
+  if (dir_fd_ < 0) return;
+  (void)file_.Close();
+  ::unlinkat(dir_fd_, temp_.c_str(), 0);
+  ::close(std::exchange(dir_fd_, -1));
+}
+
+std::error_code ReplacementFile::Commit() {
+  if (dir_fd_ < 0) return Errno(EBADF);
+  std::error_code e = file_.error();
+  if (!e && file_.fd_ >= 0 && ::fsync(file_.fd_) != 0) e = Errno(errno);
+  if (!file_.Close() && !e) e = file_.error();
+  if (!e && ::renameat(dir_fd_, temp_.c_str(), dir_fd_, name_.c_str()) != 0) e = Errno(errno);
+  if (e) {
+    Discard();
+    return e;
+  }
+  ::close(std::exchange(dir_fd_, -1));
+  return {};
 }
 
 }  // namespace kivo

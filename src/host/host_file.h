@@ -1,4 +1,8 @@
 // Host files opened for reading or writing; the DOS layer hands these out.
+//
+// Every file opened for reading is opened without blocking (a FIFO or a
+// device never holds the program up) and is checked to be a regular file
+// once open; anything else is refused with NotRegularFile().
 #pragma once
 
 #include <cstdint>
@@ -11,11 +15,18 @@
 
 namespace kivo {
 
+// The error of a name that stands for something other than a regular file
+// (a link where none may be followed, a FIFO, a device, a directory).
+std::error_code NotRegularFile();
+
 // A file open for reading at any position.
 class InputFile {
  public:
-  // Opens an existing regular file; nothing when it cannot be opened.
+  // Opens an existing regular file by host path, following links.
   static std::optional<InputFile> Open(const std::filesystem::path& path, std::error_code* error = nullptr);
+  // Opens the entry name of the directory open as dir_fd, never through a
+  // link: a link, like any entry that is not a regular file, is refused.
+  static std::optional<InputFile> OpenAt(int dir_fd, const char* name, std::error_code* error = nullptr);
   InputFile(InputFile&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
   InputFile& operator=(InputFile&& other) noexcept;
   InputFile(const InputFile&) = delete;
@@ -34,26 +45,65 @@ class InputFile {
   uint64_t size_ = 0;
 };
 
+// The directory descriptor that stands for the working directory (AT_FDCWD).
+int AtCurrentDir();
+
 // A file created (or truncated) for writing.
 class OutputFile {
  public:
-  static std::optional<OutputFile> Create(const std::filesystem::path& path, std::error_code* error = nullptr);
-  OutputFile(OutputFile&& other) noexcept : fd_(other.fd_), failed_(other.failed_) { other.fd_ = -1; }
+  // Creates or truncates the entry name of the directory open as dir_fd,
+  // never through a link and never blocking; an entry that is not a regular
+  // file is refused (NotRegularFile) and left as it was.
+  static std::optional<OutputFile> CreateAt(int dir_fd, const char* name, std::error_code* error = nullptr);
+  // The same by host path (a link as the last name is refused, like CreateAt).
+  static std::optional<OutputFile> Create(const std::filesystem::path& path, std::error_code* error = nullptr) {
+    return CreateAt(AtCurrentDir(), path.c_str(), error);
+  }
+  OutputFile(OutputFile&& other) noexcept : fd_(other.fd_), error_(other.error_) { other.fd_ = -1; }
   OutputFile& operator=(OutputFile&& other) noexcept;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Writes all bytes; false (and failed() from then on) when the host refuses.
+  // Writes all bytes; false (and error() from then on) when the host refuses.
   bool Write(std::string_view bytes);
-  // Closes the file; false when any write or the close failed.
+  // Closes the file; false when any write or the close failed (error() says why).
   bool Close();
-  bool failed() const { return failed_; }
+  bool failed() const { return static_cast<bool>(error_); }
+  std::error_code error() const { return error_; }
 
  private:
+  friend class ReplacementFile;
   explicit OutputFile(int fd) : fd_(fd) {}
   int fd_ = -1;
-  bool failed_ = false;
+  std::error_code error_;
+};
+
+// A new version of a file, written under a hidden temporary name beside it
+// and renamed over it by Commit, so a crash or a full disk never leaves a
+// cut-short file under the real name. Without Commit the temporary goes.
+class ReplacementFile {
+ public:
+  // dir_fd: the directory (duplicated, so the caller keeps its own); name:
+  // the entry to replace.
+  static std::optional<ReplacementFile> Create(int dir_fd, std::string name, std::error_code* error = nullptr);
+  ReplacementFile(ReplacementFile&& other) noexcept;
+  ReplacementFile& operator=(ReplacementFile&&) = delete;
+  ReplacementFile(const ReplacementFile&) = delete;
+  ~ReplacementFile();
+
+  OutputFile& file() { return file_; }
+  // Closes, syncs and renames the file into place; on any error the
+  // temporary is removed and the old file (if any) stays as it was.
+  std::error_code Commit();
+
+ private:
+  ReplacementFile(int dir_fd, std::string name, std::string temp, OutputFile file)
+      : dir_fd_(dir_fd), name_(std::move(name)), temp_(std::move(temp)), file_(std::move(file)) {}
+  void Discard();
+  int dir_fd_ = -1;
+  std::string name_, temp_;
+  OutputFile file_;
 };
 
 }  // namespace kivo

@@ -8,8 +8,6 @@ namespace kivo::dosname {
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool AllValid(std::string_view part) {
   return std::all_of(part.begin(), part.end(), [](char c) { return IsValidChar(static_cast<unsigned char>(c)); });
 }

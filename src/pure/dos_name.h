@@ -29,6 +29,7 @@ bool IsValidChar(unsigned char c);
 // Whether name is a valid 8.3 name, compared without regard to case.
 bool IsValid83(std::string_view name);
 // ASCII upper case; other bytes unchanged.
+constexpr char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string ToUpper(std::string_view text);
 
 // A DOS name held in place, at most 12 characters ("LONGFI~1.TXT"); empty

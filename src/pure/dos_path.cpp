@@ -5,9 +5,8 @@ namespace kivo::dospath {
 DosPath Parse(std::string_view text) {
   DosPath path;
   if (text.size() >= 2 && text[1] == ':') {
-    const char c = text[0];
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-      path.drive = static_cast<char>(c & ~0x20);
+    if (const int drive = DriveIndex(text[0]); drive >= 0) {
+      path.drive = DriveLetter(drive);
       text.remove_prefix(2);
     }
   }

@@ -15,6 +15,16 @@ struct DosPath {
   std::vector<std::string> parts;  // names as written; "." and ".." kept
 };
 
+// The drive number of a letter of either case, 0 for A: to 25 for Z:; -1 for
+// anything else.
+constexpr int DriveIndex(char letter) {
+  if (letter >= 'a' && letter <= 'z') return letter - 'a';
+  if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+  return -1;
+}
+// The upper-case letter of a drive number from DriveIndex.
+constexpr char DriveLetter(int index) { return static_cast<char>('A' + index); }
+
 // Splits text at "\" and "/" (both separate names; repeated separators count
 // as one). "C:" at the start names the drive; a trailing separator adds nothing.
 DosPath Parse(std::string_view text);

@@ -20,6 +20,13 @@ std::optional<Key> ScriptedKeys::Poll(std::chrono::milliseconds timeout) {
   return k;
 }
 
+void ScriptedKeys::Flush() {
+  keys_.clear();
+  for (const Key& key : answers_) keys_.push_back(key);
+  answers_.clear();
+  dry_polls_ = 0;
+}
+
 Key ScriptedKeys::Wait() {
   if (keys_.empty()) throw std::logic_error("the program waits for a key the script does not give");
   Key k = keys_.front();

@@ -57,12 +57,18 @@ class ScriptedKeys : public KeySource {
     for (char c : text) Push(Key::Char(c));
   }
   void PushExtended(uint8_t code) { Push(Key::Extended(code)); }
+  // Keys the user types once the program has put its question on the screen
+  // and dropped what was typed before it (its next Flush): they survive that Flush.
+  void PushAnswer(Key key) { answers_.push_back(key); }
+  void PushAnswerText(std::string_view text) {
+    for (char c : text) PushAnswer(Key::Char(c));
+  }
   bool empty() const { return keys_.empty(); }
   size_t pending() const { return keys_.size(); }
 
   std::optional<Key> Poll(std::chrono::milliseconds timeout) override;
   Key Wait() override;
-  void Flush() override { keys_.clear(); }
+  void Flush() override;
 
   // How often Poll found the script empty while asked to wait (idle passes).
   int idle_waits() const { return idle_waits_; }
@@ -70,6 +76,7 @@ class ScriptedKeys : public KeySource {
  private:
   static constexpr int kMaxDryPolls = 1000;
   std::deque<Key> keys_;
+  std::deque<Key> answers_;  // typed after the next Flush
   int idle_waits_ = 0;
   int dry_polls_ = 0;  // timed polls in a row that found the script empty
 };

@@ -7,27 +7,32 @@ namespace kivo {
 
 void DriveScan::ScanDrive(std::string_view drive) {
   visited_.clear();
-  const std::string root = std::string(drive) + "\\";
-  if (auto id = fs_.DirectoryId(root)) visited_.insert(*id);
-  ScanDirectory(root);
+  stopped_ = false;
+  if (drive.empty()) return;
+  std::optional<DosDirectory> root = DosDirectory::OpenRoot(fs_, drive.front());
+  if (root && !ShouldStop()) {
+    visited_.insert(root->id());
+    ScanDirectory(*root, std::string(drive) + "\\");
+  }
   RefreshIfDue(true);
 }
 
-void DriveScan::ScanDirectory(const std::string& path) {
+bool DriveScan::ShouldStop() {
+  if (!stopped_ && should_stop_ && should_stop_()) stopped_ = true;
+  return stopped_;
+}
+
+void DriveScan::ScanDirectory(DosDirectory& dir, const std::string& path) {
   AddTreeEntry(path);
   main_.screen().PrintAt("Scanning Drive", 5, 7, main_.scheme().normal_text);
-  if (tree_.full()) return;
-  // One search per level: it keeps its place while the levels below run.
-  DosSearch search(fs_);
-  for (int rc = search.First(path + "*.", dosattr::kDirectory); rc == 0; rc = search.Next()) {
-    const DosEntry& found = search.found();
-    if (found.name == "." || found.name == ".." || (found.attr & dosattr::kDirectory) == 0) continue;
-    const std::string dir = path + found.name;
-    if (!fs_.IsDirectory(dir)) continue;
-    const auto id = fs_.DirectoryId(dir);
-    if (!id || !visited_.insert(*id).second) continue;
-    ScanDirectory(dir + "\\");
-    if (tree_.full()) return;
+  if (tree_.full() || ShouldStop()) return;
+  const std::vector<std::string>& subdirectories = dir.Subdirectories();
+  for (size_t i = 0; i < subdirectories.size(); ++i) {
+    if (ShouldStop()) return;
+    std::optional<DosDirectory> sub = dir.Open(i);
+    if (!sub || !visited_.insert(sub->id()).second) continue;
+    ScanDirectory(*sub, path + subdirectories[i] + "\\");
+    if (tree_.full() || stopped_) return;
   }
 }
 

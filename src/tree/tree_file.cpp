@@ -1,5 +1,8 @@
 #include "tree/tree_file.h"
 
+#include <algorithm>
+#include <array>
+
 namespace kivo {
 
 std::string TreeFileName(std::string_view drive) { return std::string(drive) + "\\kivotree.lst"; }
@@ -11,30 +14,54 @@ std::string TreeFileLine(std::string_view path) {
   return line;
 }
 
-int ReadTreeFile(std::string_view bytes, DirTree& tree) {
-  int added = 0;
-  std::string entry;
-  bool leading = true;  // still skipping the blanks before an entry
-  auto finish = [&] {
-    if (!entry.empty() && tree.Append(entry)) ++added;
-    entry.clear();
-    leading = true;
-  };
-  for (char c : bytes) {
+void TreeFileReader::EndEntry() {
+  if (!entry_.empty() && line_bytes_ <= kMaxLineBytes && tree_.Append(entry_)) ++added_;
+  entry_.clear();
+  line_bytes_ = 0;
+  leading_ = true;
+}
+
+bool TreeFileReader::Feed(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (tree_.full()) return false;
     if (c == '\r' || c == '\n' || c == ',') {
-      finish();
-    } else if (c == '\0') {
+      EndEntry();
       continue;
-    } else if (c == ' ' && leading) {
-      continue;
-    } else {
-      entry += c;
-      leading = false;
     }
-    if (tree.full()) return added;
+    // A line past the limit is no entry: its further bytes are only counted.
+    if (++line_bytes_ > kMaxLineBytes) {
+      entry_.clear();
+      continue;
+    }
+    if (c == '\0' || (c == ' ' && leading_)) continue;
+    entry_ += c;
+    leading_ = false;
   }
-  finish();
-  return added;
+  return !tree_.full();
+}
+
+int TreeFileReader::Finish() {
+  if (!tree_.full()) EndEntry();
+  return added_;
+}
+
+int ReadTreeFile(std::string_view bytes, DirTree& tree) {
+  TreeFileReader reader(tree);
+  reader.Feed(bytes);
+  return reader.Finish();
+}
+
+int ReadTreeFile(const InputFile& file, DirTree& tree) {
+  TreeFileReader reader(tree);
+  std::array<uint8_t, 8192> block{};
+  for (uint64_t offset = 0; offset < kMaxTreeFileBytes;) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(block.size(), kMaxTreeFileBytes - offset));
+    const size_t n = file.ReadAt(offset, std::span(block.data(), want));
+    if (n == 0) break;
+    offset += n;
+    if (!reader.Feed(std::string_view(reinterpret_cast<const char*>(block.data()), n))) break;
+  }
+  return reader.Finish();
 }
 
 }  // namespace kivo

@@ -14,23 +14,20 @@ bool UsableDrive(const DosFileSystem& fs, const std::string& drive) {
   return fs.IsDirectory(drive + "\\");
 }
 
-bool TreeFileFound(const DosFileSystem& fs, const std::string& name) {
-  DosSearch search(fs);
-  return search.First(name, dosattr::kHidden | dosattr::kSystem | dosattr::kVolume | dosattr::kDirectory) == 0;
-}
-
-// Scans a drive into the DirTree, writing its tree file when it can be created.
-bool ScanIntoTreeFile(MainScreen& main, DosFileSystem& fs, const Clock& clock, DirTree& tree,
-                      const std::string& drive) {
-  const std::string name = TreeFileName(drive);
-  std::optional<OutputFile> file = fs.Create(name);
-  DriveScan scan(fs, clock, main, tree, file ? &*file : nullptr);
+// Scans a drive into the DirTree, writing its tree file when it can be:
+// a new file renamed into place once complete. Returns the problem met, if any.
+std::optional<TreeProblem::Kind> ScanIntoTreeFile(MainScreen& main, DosFileSystem& fs, const Clock& clock,
+                                                  DirTree& tree, const std::string& drive, const TreeLoad& how,
+                                                  bool& stopped) {
+  std::error_code error;
+  std::optional<ReplacementFile> file = fs.ReplaceRootFile(drive[0], kTreeFileDosName, kTreeFileHostName, &error);
+  DriveScan scan(fs, clock, main, tree, file ? &file->file() : nullptr, how.should_stop);
   scan.ScanDrive(drive);
-  if (!file) return false;
-  const bool written = file->Close() && !scan.write_failed();
-  // A cut-short file would load as a smaller tree next time.
-  if (!written) fs.RemoveFile(name);
-  return written;
+  stopped = scan.stopped();
+  if (stopped) return std::nullopt;  // the new file goes with `file`; the old one stays
+  if (!file) return error == NotRegularFile() ? TreeProblem::kTreeFileNotRegular : TreeProblem::kTreeFileUnsaved;
+  if (scan.write_failed() || file->Commit()) return TreeProblem::kTreeFileUnsaved;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -44,6 +41,12 @@ std::array<std::string, 2> TreeProblemText(const TreeProblem& problem) {
       return {"The tree file of " + d + " cannot be read.", "Press any key"};
     case TreeProblem::kTreeFileUnsaved:
       return {"The tree of " + d + " could not be written to disk.", "Press any key"};
+    case TreeProblem::kTreeFileNotRegular:
+      return {"The tree file of " + d + " is not a regular file; it is left alone.", "Press any key"};
+    case TreeProblem::kSameDirectory:
+      return {"Drive " + d + " is the same directory as " + problem.other + "; it is left out.", "Press any key"};
+    case TreeProblem::kTreeFull:
+      return {"The tree is full; drive " + d + " is left out.", "Press any key"};
   }
   return {"", ""};
 }
@@ -58,27 +61,45 @@ std::vector<TreeProblem> LoadDriveTrees(MainScreen& main, DosFileSystem& fs, con
   }
 
   std::vector<TreeProblem> problems;
-  auto report = [&problems](const std::string& drive, TreeProblem::Kind kind) {
-    TreeProblem p{drive, kind};
+  auto report = [&problems](const std::string& drive, TreeProblem::Kind kind, std::string other = {}) {
+    TreeProblem p{drive, kind, std::move(other)};
     if (std::find(problems.begin(), problems.end(), p) == problems.end()) problems.push_back(p);
   };
 
   state.tree.Clear();
+  std::vector<std::pair<HostDirId, std::string>> loaded;  // the host directory of each drive taken
   for (const std::string& drive : state.drives.entries()) {
     if (!UsableDrive(fs, drive)) {
       report(drive, TreeProblem::kNoDrive);
       continue;
     }
-    const std::string name = TreeFileName(drive);
-    if (drive != how.rescan && TreeFileFound(fs, name)) {
-      std::optional<InputFile> file = fs.OpenRead(name);
-      if (!file) {
-        report(drive, TreeProblem::kTreeFileUnread);
-        continue;
+    const std::optional<HostDirId> id = fs.DirectoryId(drive + "\\");
+    // Another letter on a directory already taken would show its tree twice (and share its tree file).
+    const auto same = std::find_if(loaded.begin(), loaded.end(),
+                                   [&](const auto& l) { return id && l.first == *id && l.second != drive; });
+    if (same != loaded.end()) {
+      report(drive, TreeProblem::kSameDirectory, same->second);
+      continue;
+    }
+    if (id) loaded.emplace_back(*id, drive);
+    if (state.tree.full()) {
+      report(drive, TreeProblem::kTreeFull);
+      continue;
+    }
+    std::error_code error;
+    std::optional<InputFile> file;
+    if (drive != how.rescan) file = fs.OpenRootFile(drive[0], kTreeFileDosName, kTreeFileHostName, &error);
+    if (file) {
+      ReadTreeFile(*file, state.tree);
+    } else if (drive != how.rescan && error != std::errc::no_such_file_or_directory && error != NotRegularFile() &&
+               error != std::errc::is_a_directory) {
+      report(drive, TreeProblem::kTreeFileUnread);
+    } else {
+      bool stopped = false;
+      if (const auto problem = ScanIntoTreeFile(main, fs, clock, state.tree, drive, how, stopped)) {
+        report(drive, *problem);
       }
-      ReadTreeFile(file->ReadAll(), state.tree);
-    } else if (!ScanIntoTreeFile(main, fs, clock, state.tree, drive)) {
-      report(drive, TreeProblem::kTreeFileUnsaved);
+      if (stopped) return problems;
     }
   }
 

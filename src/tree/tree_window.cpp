@@ -33,6 +33,15 @@ std::string TreeDisplayLine(std::string_view path) {
   return std::string(last, ' ') + std::string(dir.substr(last));
 }
 
+std::string FitTreeLine(std::string_view line) {
+  const size_t width = kPaneWidth;
+  if (line.size() <= width) return std::string(line);
+  const size_t blanks = line.find_first_not_of(' ');
+  const std::string_view name = line.substr(blanks == std::string_view::npos ? line.size() : blanks);
+  if (name.size() >= width) return std::string(name.substr(0, width));
+  return std::string(width - name.size(), ' ') + std::string(name);
+}
+
 void BuildTreeDisplay(MainScreen& main, TreeState& state) {
   state.tree_display.assign(1, std::string());
   for (int i = 1; i <= state.tree.TreeCount(); ++i) state.tree_display.push_back(TreeDisplayLine(state.tree[i]));
@@ -42,13 +51,13 @@ void BuildTreeDisplay(MainScreen& main, TreeState& state) {
   screen.PrintAt(std::string(kPaneWidth, ' '), 5, kPaneLeft, normal);
   for (int i = 1; i <= state.tree.TreeCount() && i + 3 <= PaneBottom(main); ++i) {
     const std::string& line = state.tree_display[static_cast<size_t>(i)];
-    screen.PrintAt(line.size() >= 53 ? line.substr(0, 50) : line, i + 3, kPaneLeft, normal);
+    screen.PrintAt(FitTreeLine(line), i + 3, kPaneLeft, normal);
   }
 }
 
 void PaintFirstEntryBar(MainScreen& main, const TreeState& state) {
   if (!state.HasSelection()) return;
-  main.screen().PrintAt(state.tree_display[1].substr(0, kPaneWidth), kPaneTop, kPaneLeft, main.scheme().selection_bar);
+  main.screen().PrintAt(FitTreeLine(state.tree_display[1]), kPaneTop, kPaneLeft, main.scheme().selection_bar);
 }
 
 void MoveTreeSelection(MainScreen& main, TreeState& state, int direction, int entry) {
@@ -71,8 +80,8 @@ void MoveTreeSelection(MainScreen& main, TreeState& state, int direction, int en
   const int bottom = PaneBottom(main);
   const int row = kPaneTop + state.tree_bar_offset;
   screen.PrintAt(std::string(kPaneWidth, ' '), row, kPaneLeft, scheme.normal_text);
-  screen.PrintAt(std::string_view(state.tree_display[static_cast<size_t>(state.tree_selection)]).substr(0, kPaneWidth),
-                 row, kPaneLeft, scheme.normal_text);
+  screen.PrintAt(FitTreeLine(state.tree_display[static_cast<size_t>(state.tree_selection)]), row, kPaneLeft,
+                 scheme.normal_text);
 
   const int delta = direction == kMoveDown ? 1 : -1;
   state.tree_bar_offset += delta;

@@ -15,6 +15,12 @@ namespace kivo {
 // backslash and its own name (C:\DOS\UTIL\ gives 6 blanks and \UTIL).
 std::string TreeDisplayLine(std::string_view path);
 
+// Returns a display line as the pane shows it: whole when it fits the 55
+// columns; else with as many of its leading blanks dropped as make its name
+// end in the last column, and a name longer than the pane as its backslash
+// and first 54 characters.
+std::string FitTreeLine(std::string_view line);
+
 // Fills tree_display from the DirTree and draws the first screenful of the
 // pane over the scan message.
 void BuildTreeDisplay(MainScreen& main, TreeState& state);

@@ -123,14 +123,14 @@ TEST(FilesKeys, DelRemovesTheTaggedFilesAfterConfirmation) {
   h.Type(" ");  // sorted: KIVOTREE.LST, ONE.TXT, THREE.TXT, TWO.TXT; ONE and TWO tagged
 
   h.keys.PushExtended(scan::kDel);
-  h.keys.PushText("\x1b");
+  h.keys.PushAnswerText("\x1b");
   h.Run();
   EXPECT_TRUE(fs::exists(h.drive('C') / "ONE.TXT"));
   EXPECT_EQ(h.Text(6, 62, 16), ListLine("ONE.TXT", true));  // ESC: tags kept, dialog gone
   EXPECT_EQ(h.Text(9, 28, 20), std::string(20, ' '));
 
   h.keys.PushExtended(scan::kDel);
-  h.keys.PushText("y");
+  h.keys.PushAnswerText("y");
   h.Run();
   EXPECT_FALSE(fs::exists(h.drive('C') / "ONE.TXT"));
   EXPECT_FALSE(fs::exists(h.drive('C') / "TWO.TXT"));
@@ -151,7 +151,7 @@ TEST(FilesKeys, NoUsableDriveGivesAnEmptyTreeAndThePlaceholder) {
   h.Press(scan::kDown);
   h.Type("\r+-\t ");
   h.keys.PushExtended(scan::kDel);  // the dialog counts 1 of 1 files; confirming deletes nothing
-  h.keys.PushText("y");
+  h.keys.PushAnswerText("y");
   h.Run();
   h.Press(scan::kF1);
   EXPECT_TRUE(h.kivo().loop().help_shown);
@@ -177,7 +177,7 @@ TEST(FilesKeys, TabRightAfterATreeStepKeepsTheBarOnTheFileDelWillTake) {
   EXPECT_EQ(h.files().selected_entry, 2);
   EXPECT_EQ(h.grid().at(6, 62).attr, 0xE1);  // the bar is on THREE.TXT, the selected entry
   h.keys.PushExtended(scan::kDel);
-  h.keys.PushText("y");
+  h.keys.PushAnswerText("y");
   h.Run();
   EXPECT_FALSE(fs::exists(h.drive('C') / "A" / "THREE.TXT"));
   EXPECT_TRUE(fs::exists(h.drive('C') / "A" / "ONE.TXT"));

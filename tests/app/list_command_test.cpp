@@ -1,5 +1,7 @@
 #include "app/list_command.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,7 +74,9 @@ TEST(ListCommand, FailsWithOneLineNamingTheFileAndTheReason) {
       {dir.WriteFile("ARCHIVE.TXT", zip), ".ZIP, .QWK, .REP or .ARC"},
       {dir.WriteFile("ARCHIVE", zip), ".ZIP, .QWK, .REP or .ARC"},
       {dir.WriteFile("ARCHIVE.ZIP.BAK", zip), ".ZIP, .QWK, .REP or .ARC"},
+      {dir.path() / "PIPE.ZIP", "not a regular file"},  // a FIFO: refused, never waited on
   };
+  ASSERT_EQ(::mkfifo((dir.path() / "PIPE.ZIP").c_str(), 0644), 0);
   for (const auto& c : cases) {
     const Listed got = List(c.file);
     EXPECT_EQ(got.code, 1) << c.file;

@@ -1,7 +1,10 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "support/kivo_harness.h"
 #include "app/tree_commands.h"
@@ -252,6 +255,63 @@ TEST(TreeKeys, HelpOverTheMovedTreeAndEscBringsTheScreenBack) {
     h.Press(scan::kF10);
     EXPECT_TRUE(h.kivo().ended());
   }
+}
+
+// Every entry below a directory with its bytes (links as their text).
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = fs::relative(it->path(), dir).string();
+    out[name] = it->is_symlink() ? "-> " + fs::read_symlink(it->path()).string()
+                : it->is_regular_file() ? ReadHost(it->path())
+                                        : "other";
+  }
+  return out;
+}
+
+TEST(TreeKeys, AHostileDriveStartsAndLeavesEverythingOutsideUntouched) {
+  KivoHarness h;
+  testing::TempDir outside;
+  outside.WriteFile("secret.txt", "keep me");
+  outside.WriteFile("odir/inner.txt", "keep me too");
+  ASSERT_EQ(::mkfifo((outside.path() / "fifo").c_str(), 0644), 0);
+  const fs::path c = h.drive('C');
+  h.drive_dir('C').MakeDir("REAL");
+  h.drive_dir('C').WriteFile("REAL/A.TXT", "a");
+  h.drive_dir('C').WriteFile("PLAIN.TXT", "p");
+  fs::create_symlink(outside.path() / "made.lst", c / "kivotree.lst");  // dangling, out of the drive
+  fs::create_directory_symlink(outside.path() / "odir", c / "OUTDIR");
+  fs::create_directory_symlink("/", c / "ROOTLNK");
+  fs::create_symlink(outside.path() / "secret.txt", c / "OUT.TXT");
+  fs::create_symlink(outside.path() / "fifo", c / "PIPE.ZIP");
+  ASSERT_EQ(::mkfifo((c / "FIFO.ZIP").c_str(), 0644), 0);
+  fs::create_directory_symlink(c / "LOOP", c / "LOOP");
+  const fs::path d = h.AddDrive('D');
+  std::ofstream(d / "kivotree.lst") << TreeFileLine("D:\\");
+  fs::resize_file(d / "kivotree.lst", 1ull << 31);  // 2 GB, sparse
+  const auto before = Snapshot(outside.path());
+
+  h.keys.PushText(" ");  // the message box about C:'s tree file
+  h.Start("+CD");
+  const DirTree& tree = h.kivo().tree().tree;
+  ASSERT_EQ(tree.TreeCount(), 3);
+  EXPECT_EQ(tree[1], "C:\\");
+  EXPECT_EQ(tree[2], "C:\\REAL\\");
+  EXPECT_EQ(tree[3], "D:\\");
+  EXPECT_EQ(h.Text(4, 3, 2), "C:");
+  // The root lists only what lies inside; deleting all of it touches nothing outside.
+  h.Type("\t");
+  std::vector<std::string> listed;
+  for (int i = 1; i <= h.files().list.file_count(); ++i) listed.emplace_back(h.files().list.Name(i));
+  EXPECT_EQ(listed, std::vector<std::string>{"PLAIN.TXT"});
+  h.keys.PushExtended(scan::kDel);
+  h.keys.PushAnswerText("y");
+  h.Run();
+  EXPECT_FALSE(fs::exists(c / "PLAIN.TXT"));
+  EXPECT_EQ(Snapshot(outside.path()), before);
+  EXPECT_TRUE(fs::is_symlink(c / "kivotree.lst"));
+  EXPECT_TRUE(fs::is_symlink(c / "OUT.TXT"));
+  EXPECT_EQ(fs::file_size(d / "kivotree.lst"), 1ull << 31);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <vector>
 
@@ -221,6 +222,27 @@ TEST(DeleteFilesEmptyTest, PlaceholderDeletesNothing) {
   EXPECT_EQ(dialog.Text(9, 28, 15), " 1 of  1 files.");
   EXPECT_TRUE(std::filesystem::exists(f.drive.path() / "No Files!"));
   EXPECT_EQ(f.window.list.file_count(), 1);
+}
+
+TEST(DeleteFilesTypedAheadTest, OnlyAKeyAfterTheDialogAnswersIt) {
+  FilesFixture f(25);
+  f.NumberedFiles(3);
+  f.Open();
+  f.main.SaveMainScreen();
+  std::deque<Key> typed = {Key::Char('y')};  // typed before the dialog was shown
+  bool dialog_shown_before_drop = false;
+  const auto wait_key = [&] {
+    if (typed.empty()) return Key::Char(keych::kEsc);  // the answer that comes after the question
+    const Key k = typed.front();
+    typed.pop_front();
+    return k;
+  };
+  DeleteFiles(f.window, f.fs, "C:\\", wait_key, [&] {
+    dialog_shown_before_drop = f.grid().Text(8, 28, 27) == "You are requesting to erase";
+    typed.clear();
+  });
+  EXPECT_TRUE(dialog_shown_before_drop);
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(std::filesystem::exists(f.drive.path() / FilesFixture::Numbered(i))) << i;
 }
 
 }  // namespace

@@ -351,5 +351,137 @@ TEST_F(DosFsTest, FromEnvironmentPicksTheInnermostDrive) {
   }
 }
 
+// Every file below a directory with its bytes (links as their text), to see nothing changed.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = fs::relative(it->path(), dir).string();
+    if (it->is_symlink()) {
+      out[name] = "-> " + fs::read_symlink(it->path()).string();
+    } else if (it->is_regular_file()) {
+      std::ifstream in(it->path(), std::ios::binary);
+      out[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    } else {
+      out[name] = "dir";
+    }
+  }
+  return out;
+}
+
+TEST_F(DosFsTest, LinksAreFollowedOnlyWhereTheyLeadInsideTheDrive) {
+  TempDir outside;
+  outside.WriteFile("secret.txt", "keep");
+  outside.WriteFile("odir/o.txt", "keep");
+  c_.WriteFile("in/file.txt", "in");
+  const auto link = [&](const fs::path& target, const char* name) { fs::create_symlink(target, c_.path() / name); };
+  link(c_.path() / "in", "indir");
+  link("in/file.txt", "infile");
+  link(outside.path() / "odir", "outdir");
+  link(fs::relative(outside.path() / "odir", c_.path()), "relout");  // ../outside/odir
+  link("/", "rootlnk");
+  link(outside.path() / "secret.txt", "outfile");
+  link(outside.path() / "new.txt", "dangle");  // dangling, its target outside
+  link(c_.path() / "loopb", "loopa");
+  link(c_.path() / "loopa", "loopb");
+  const auto before = Snapshot(outside.path());
+  DosFileSystem dfs = Drives();
+
+  // Listed: what lies inside, a link as its target; nothing else.
+  EXPECT_EQ(Sorted(Search(dfs, "C:\\*.*", dosattr::kDirectory)), (Names{"IN", "INDIR", "INFILE"}));
+  EXPECT_EQ(Search(dfs, "C:\\INDIR\\*.*", 0), (Names{"FILE.TXT"}));
+  EXPECT_TRUE(dfs.IsDirectory("C:\\INDIR"));
+  EXPECT_EQ(dfs.OpenRead("C:\\INFILE")->ReadAll(), "in");
+  for (const char* name : {"OUTDIR", "RELOUT", "ROOTLNK", "LOOPA", "OUTFILE", "DANGLE"}) {
+    const std::string path = std::string("C:\\") + name;
+    EXPECT_FALSE(dfs.IsDirectory(path)) << name;
+    EXPECT_FALSE(dfs.FileExists(path)) << name;
+    EXPECT_FALSE(dfs.OpenRead(path)) << name;
+    EXPECT_EQ(dfs.ChangeDir(path), 1) << name;
+    EXPECT_FALSE(dfs.Create(path)) << name;
+    EXPECT_NE(dfs.RemoveFile(path), std::error_code()) << name;
+    EXPECT_NE(dfs.MakeDir(path + "\\NEW"), std::error_code()) << name;
+    EXPECT_FALSE(dfs.Create(path + "\\O.TXT")) << name;
+    EXPECT_NE(dfs.RemoveFile(path + "\\O.TXT"), std::error_code()) << name;
+    EXPECT_NE(dfs.RemoveDir(path), std::error_code()) << name;
+  }
+  EXPECT_EQ(dfs.CurrentDir('C'), "\\");
+  EXPECT_EQ(Snapshot(outside.path()), before);
+
+  // Deleting a link to a file removes the link, never its target.
+  EXPECT_EQ(dfs.RemoveFile("C:\\INFILE"), std::error_code());
+  EXPECT_FALSE(fs::is_symlink(c_.path() / "infile"));
+  EXPECT_EQ(Read(c_.path() / "in" / "file.txt"), "in");
+}
+
+TEST_F(DosFsTest, AFileRecreatedUnderItsNameAndInodeIsNotTheOneListed) {
+  c_.WriteFile("a.txt", "old");
+  const DosFileSystem listing = Drives();
+  DosSearch search(listing);
+  ASSERT_EQ(search.First("C:\\A.TXT", 0), 0);
+  HostIdentity listed = search.found().host;
+  ::usleep(20'000);  // change times are coarse: a few milliseconds
+  fs::remove(c_.path() / "a.txt");
+  c_.WriteFile("a.txt", "new");
+  struct stat st{};
+  ASSERT_EQ(::stat((c_.path() / "a.txt").c_str(), &st), 0);
+  // The host may or may not hand the new file the old inode; as if it did:
+  listed.inode = st.st_ino;
+  DosFileSystem dfs = Drives();
+  EXPECT_EQ(dfs.RemoveFile("C:\\A.TXT", listed), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(Read(c_.path() / "a.txt"), "new");
+  ASSERT_EQ(search.First("C:\\A.TXT", 0), 0);
+  EXPECT_EQ(dfs.RemoveFile("C:\\A.TXT", search.found().host), std::error_code());
+}
+
+TEST_F(DosFsTest, RootFilesAreRegularFilesOnlyAndReplacedWhole) {
+  TempDir outside;
+  DosFileSystem dfs = Drives();
+  std::error_code ec;
+  EXPECT_FALSE(dfs.OpenRootFile('C', "KIVOTREE.LST", "kivotree.lst", &ec));
+  EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
+
+  auto out = dfs.ReplaceRootFile('c', "KIVOTREE.LST", "kivotree.lst");
+  ASSERT_TRUE(out);
+  ASSERT_TRUE(out->file().Write("half"));
+  EXPECT_FALSE(fs::exists(c_.path() / "kivotree.lst"));  // nothing under the name until it is whole
+  EXPECT_EQ(Search(dfs, "C:\\*.*", 0), Names{});          // nor listed while written
+  EXPECT_EQ(out->Commit(), std::error_code());
+  EXPECT_EQ(dfs.OpenRootFile('C', "KIVOTREE.LST", "kivotree.lst")->ReadAll(), "half");
+  {
+    auto abandoned = dfs.ReplaceRootFile('C', "KIVOTREE.LST", "kivotree.lst");
+    ASSERT_TRUE(abandoned);
+    abandoned->file().Write("cut");
+  }
+  EXPECT_EQ(Read(c_.path() / "kivotree.lst"), "half");  // without Commit the old file stays
+  EXPECT_EQ(std::distance(fs::directory_iterator(c_.path()), fs::directory_iterator()), 1);
+
+  // Under its DOS name whatever the host case.
+  fs::rename(c_.path() / "kivotree.lst", c_.path() / "KivoTree.LST");
+  EXPECT_EQ(dfs.OpenRootFile('C', "KIVOTREE.LST", "kivotree.lst")->ReadAll(), "half");
+  fs::remove(c_.path() / "KivoTree.LST");
+
+  const auto make = [&](int kind) {
+    const fs::path p = c_.path() / "kivotree.lst";
+    fs::remove_all(p);
+    if (kind == 0) fs::create_symlink(outside.path() / "made.lst", p);  // dangling, outside
+    if (kind == 1) fs::create_symlink(outside.WriteFile("real.lst", "C:\\\r\n"), p);
+    if (kind == 2) {
+      ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+    }
+    if (kind == 3) fs::create_directory(p);
+  };
+  for (int kind = 0; kind < 4; ++kind) {
+    make(kind);
+    ec = {};
+    EXPECT_FALSE(dfs.OpenRootFile('C', "KIVOTREE.LST", "kivotree.lst", &ec)) << kind;
+    EXPECT_TRUE(ec == NotRegularFile() || ec == std::errc::is_a_directory) << kind << ec.message();
+    ec = {};
+    EXPECT_FALSE(dfs.ReplaceRootFile('C', "KIVOTREE.LST", "kivotree.lst", &ec)) << kind;
+    EXPECT_EQ(ec, NotRegularFile()) << kind;
+  }
+  EXPECT_FALSE(fs::exists(outside.path() / "made.lst"));
+  EXPECT_EQ(Read(outside.path() / "real.lst"), "C:\\\r\n");
+}
+
 }  // namespace
 }  // namespace kivo

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -187,6 +189,127 @@ TEST(TreeLoader, HelpIsLoadedAtStartUpOnly) {
   EXPECT_EQ(t.state.help.help_line_count, 1);
   t.Load("");
   EXPECT_EQ(t.state.help.help_line_count, 20);
+}
+
+TEST(DriveScan, LinksOutOfTheDriveAreNotEntered) {
+  ScanFixture t;
+  TempDir outside;
+  outside.MakeDir("ODIR/DEEP");
+  t.c.MakeDir("IN/SUB");
+  fs::create_directory_symlink(t.c.path() / "IN", t.c.path() / "INLINK");
+  fs::create_directory_symlink(fs::relative(outside.path() / "ODIR", t.c.path()), t.c.path() / "OUTDIR");
+  fs::create_directory_symlink("/", t.c.path() / "ROOTLNK");
+  fs::create_directory_symlink(outside.path() / "GONE", t.c.path() / "DANGLE");
+  fs::create_directory_symlink(t.c.path() / "LOOPB", t.c.path() / "LOOPA");
+  fs::create_directory_symlink(t.c.path() / "LOOPA", t.c.path() / "LOOPB");
+  EXPECT_TRUE(t.Load("").empty());
+  // The link inside leads to IN, entered once under whichever name comes first.
+  std::vector<std::string> got = Entries(t.state.tree);
+  std::sort(got.begin(), got.end());
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], "C:\\");
+  EXPECT_TRUE(got[1] == "C:\\IN\\" || got[1] == "C:\\INLINK\\") << got[1];
+  EXPECT_EQ(got[2], got[1] + "SUB\\");
+}
+
+TEST(DriveScan, DeepChainsAreRecordedBeyondTheCacheAndAStopEndsTheScan) {
+  ScanFixture t;
+  std::string chain, expected_last = "C:\\";
+  for (int level = 0; level < 100; ++level) {
+    chain += "/L" + std::to_string(level);
+    expected_last += "L" + std::to_string(level) + "\\";
+  }
+  t.c.MakeDir(chain.substr(1));
+  t.c.WriteFile("kivotree.lst", TreeFileLine("C:\\") + TreeFileLine("C:\\OLD\\"));
+  int asked = 0;
+  TreeLoad stop_soon{.trees_only = true, .rescan = "C:", .should_stop = [&] { return ++asked > 10; }};
+  EXPECT_TRUE(t.Load("", stop_soon).empty());
+  EXPECT_LE(t.state.tree.TreeCount(), 11);
+  // Stopped: the old tree file as it was, no new one beside it.
+  EXPECT_EQ(ReadHost(t.c.path() / "kivotree.lst"), TreeFileLine("C:\\") + TreeFileLine("C:\\OLD\\"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(t.c.path()), fs::directory_iterator()), 2);
+
+  t.Load("", TreeLoad{.trees_only = true, .rescan = "C:"});
+  ASSERT_EQ(t.state.tree.TreeCount(), 101);
+  EXPECT_EQ(t.state.tree[101], expected_last);
+}
+
+TEST(DriveScan, AliasesAreTheNamesTheSearchShows) {
+  ScanFixture t;
+  t.c.MakeDir("Long Directory Name");
+  t.c.MakeDir("Long Directory Other");
+  t.c.MakeDir(".hidden");
+  t.c.MakeDir("HAS.EXT");
+  t.Load("");
+  std::vector<std::string> got = Entries(t.state.tree);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"C:\\", "C:\\LONGDI~1\\", "C:\\LONGDI~2\\"}));
+}
+
+TEST(TreeLoader, ATreeFileThatIsNoRegularFileIsLeftAloneAndTheDriveScanned) {
+  for (int kind = 0; kind < 5; ++kind) {
+    ScanFixture t;
+    TempDir outside;
+    t.c.MakeDir("REAL");
+    const fs::path tree_file = t.c.path() / "kivotree.lst";
+    const fs::path fifo = outside.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    outside.WriteFile("real.lst", "C:\\FAKE\\\r\n");
+    if (kind == 0) fs::create_symlink(outside.path() / "made.lst", tree_file);  // dangling, outside
+    if (kind == 1) fs::create_symlink(outside.path() / "real.lst", tree_file);
+    if (kind == 2) ::mkfifo(tree_file.c_str(), 0644);
+    if (kind == 3) fs::create_symlink(fifo, tree_file);
+    if (kind == 4) fs::create_directory(tree_file);
+    const auto problems = t.Load("");
+    EXPECT_EQ(problems, (std::vector<TreeProblem>{{"C:", TreeProblem::kTreeFileNotRegular}})) << kind;
+    EXPECT_EQ(Entries(t.state.tree), (std::vector<std::string>{"C:\\", "C:\\REAL\\"})) << kind;
+    EXPECT_FALSE(fs::exists(outside.path() / "made.lst")) << kind;
+    EXPECT_EQ(ReadHost(outside.path() / "real.lst"), "C:\\FAKE\\\r\n") << kind;
+    EXPECT_EQ(fs::symlink_status(tree_file).type(), kind == 0 || kind == 1 || kind == 3 ? fs::file_type::symlink
+                                                    : kind == 2                         ? fs::file_type::fifo
+                                                                                        : fs::file_type::directory)
+        << kind;
+    EXPECT_EQ(TreeProblemText(problems[0])[0], "The tree file of C: is not a regular file; it is left alone.");
+  }
+}
+
+TEST(TreeLoader, OversizedTreeFilesAreReadOnlyAsFarAsUsed) {
+  ScanFixture t;
+  const std::string long_line = "C:\\" + std::string(300, 'X') + "\\";
+  std::string bytes = TreeFileLine("C:\\") + TreeFileLine(long_line) + TreeFileLine("C:\\A\\");
+  t.c.WriteFile("kivotree.lst", bytes);
+  {
+    // Sparse: 64 MiB of nothing and then one more entry, past what is read.
+    std::ofstream out(t.c.path() / "kivotree.lst", std::ios::binary | std::ios::app);
+  }
+  fs::resize_file(t.c.path() / "kivotree.lst", 64 << 20);
+  {
+    std::ofstream out(t.c.path() / "kivotree.lst", std::ios::binary | std::ios::app);
+    out << TreeFileLine("C:\\FAR\\");
+  }
+  EXPECT_TRUE(t.Load("").empty());
+  EXPECT_EQ(Entries(t.state.tree), (std::vector<std::string>{"C:\\", "C:\\A\\"}));
+}
+
+TEST(TreeLoader, TwoLettersOnOneDirectoryAndDrivesLeftOutOfAFullTree) {
+  ScanFixture t;
+  for (int i = 0; i < 300; ++i) t.c.MakeDir("C" + std::to_string(i));
+  DosFileSystem dos({{'C', t.c.path()}, {'D', t.c.path()}, {'E', t.d.path()}}, 'C');
+  t.d.WriteFile("kivotree.lst", TreeFileLine("E:\\"));
+  const auto problems = LoadDriveTrees(t.main, dos, t.clock, t.state, "+CDE");
+  EXPECT_EQ(problems, (std::vector<TreeProblem>{{"D:", TreeProblem::kSameDirectory, "C:"},
+                                                {"E:", TreeProblem::kTreeFull}}));
+  EXPECT_EQ(TreeProblemText(problems[0])[0], "Drive D: is the same directory as C:; it is left out.");
+  EXPECT_EQ(TreeProblemText(problems[1])[0], "The tree is full; drive E: is left out.");
+  EXPECT_EQ(t.state.tree.TreeCount(), 256);
+  EXPECT_EQ(t.state.tree.DriveOf(256), "C:");
+  EXPECT_EQ(ReadHost(t.d.path() / "kivotree.lst"), TreeFileLine("E:\\"));  // untouched
+
+  // Both letters on one directory with D: first: C: is the one left out.
+  fs::remove(t.c.path() / "kivotree.lst");
+  const auto swapped = LoadDriveTrees(t.main, dos, t.clock, t.state, "+DC");
+  EXPECT_EQ(swapped, (std::vector<TreeProblem>{{"C:", TreeProblem::kSameDirectory, "D:"}}));
+  EXPECT_EQ(t.state.tree.DriveOf(1), "D:");
 }
 
 }  // namespace

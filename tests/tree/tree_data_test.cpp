@@ -76,5 +76,19 @@ TEST(TreeFile, ReaderStopsAtTheTablesCapacity) {
   EXPECT_FALSE(tree.Append("E:\\"));
 }
 
+TEST(TreeFile, ALineLongerThanAnyPathIsNoEntryAndTheReaderHoldsOneLine) {
+  const std::string at_limit = "C:\\" + std::string(TreeFileReader::kMaxLineBytes - 5, 'A') + "\\";  // with its zero byte: 260
+  const std::string over = "C:\\" + std::string(300, 'B') + "\\";
+  DirTree tree;
+  TreeFileReader reader(tree);
+  // Fed a byte at a time: lines may cross blocks.
+  for (const char c : TreeFileLine(over) + TreeFileLine(at_limit) + std::string(5000, '\0') + "\r\nC:\\X\\") {
+    reader.Feed(std::string_view(&c, 1));
+  }
+  EXPECT_EQ(reader.Finish(), 2);
+  EXPECT_EQ(tree[1], at_limit);
+  EXPECT_EQ(tree[2], "C:\\X\\");
+}
+
 }  // namespace
 }  // namespace kivo

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "screen/text.h"
 #include "tree_fixture.h"
 
 namespace kivo {
@@ -59,16 +60,30 @@ TEST(TreeWindow, BarShowsTheFullPathAndScrollsAtThePaneEdges) {
   EXPECT_EQ(t.screen.grid().Dump(), at_top);
 }
 
-TEST(TreeWindow, LongPathsAreCutAtThePaneBorder) {
+TEST(TreeWindow, DeepLinesDropLeadingBlanksSoTheirNameEndsInThePane) {
   TreeScreen t;
   const std::string deep = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\";  // 57 characters
-  t.Show({"C:\\", deep});
-  // A display line of 53 characters or more shows its first 50.
-  EXPECT_EQ(t.screen.grid().Text(5, 3, 55), std::string(47, ' ') + "\\FF     ");
-  t.Down();
-  EXPECT_EQ(t.screen.grid().Text(5, 3, 56), deep.substr(0, 55) + "\xBA");  // the frame stays
-  EXPECT_EQ(t.PathLine(), deep.substr(0, 55));
-  EXPECT_EQ(t.screen.grid().Text(t.screen.rows() - 7, 58, 1), "\xBA");
+  const std::string long_name = "C:\\" + std::string(60, 'L') + "\\";
+  t.Show({"C:\\", "C:\\X\\", deep, deep + "GGGGGGGG\\", long_name});
+  const std::vector<std::string> fitted = {
+      "  \\X",                               // fits: whole
+      std::string(46, ' ') + "\\FFFFFFFF",   // 56 wide: one blank less
+      std::string(46, ' ') + "\\GGGGGGGG",   // 65 wide: ten blanks less
+      "\\" + std::string(54, 'L'),           // a name wider than the pane: its first 54 characters
+  };
+  const auto rows = [&] {
+    std::vector<std::string> out;
+    for (int row = 5; row <= 8; ++row) out.push_back(t.screen.grid().Text(row, 3, 55));
+    return out;
+  };
+  std::vector<std::string> expected;
+  for (const std::string& line : fitted) expected.push_back(PadRight(line, 55));
+  EXPECT_EQ(rows(), expected);  // as the first screenful writes them
+  for (int i = 0; i < 4; ++i) t.Down();
+  EXPECT_EQ(t.screen.grid().Text(8, 3, 56), long_name.substr(0, 55) + "\xBA");  // the bar: the path cut, the frame stays
+  EXPECT_EQ(t.PathLine(), long_name.substr(0, 55));
+  for (int i = 0; i < 4; ++i) t.Up();
+  EXPECT_EQ(rows(), expected);  // as the moves write them
 }
 
 TEST(TreeWindow, PagingTakesPaneHeightMinusOneStepsAt25_43_50Rows) {

@@ -1,0 +1,187 @@
+// Directory searches: DOS wildcards over a directory's alias table, with
+// the entries' stats read ahead in batches.
+#include <algorithm>
+#include <thread>
+
+#include "host/dos_fs_impl.h"
+#include "pure/dos_name.h"
+#include "pure/dos_path.h"
+
+namespace kivo {
+
+using dosfs::DirTable;
+using dosfs::Fd;
+using dosfs::OpenDir;
+using dosfs::IdentityTime;
+using dosfs::StatEntry;
+
+// What a search needs of an entry's stat.
+struct EntryStat {
+  bool ok = false;
+  mode_t mode = 0;  // of the entry, or of a link's target
+  uid_t uid = 0;
+  gid_t gid = 0;
+  uint64_t size = 0;
+  int64_t time = 0;  // the entry's own identity time (a link's, not its target's)
+};
+
+struct DosSearch::State {
+  Fd dir;
+  std::string host;  // the directory's host path, for following links
+  int drive = -1;
+  std::shared_ptr<const DirTable> table;
+  dosname::DosPattern pattern;
+  uint8_t attributes = 0;
+  std::vector<const char*> dots{};  // "." and ".." still to hand out, in order
+  size_t next = 0;                // next entry of table
+  const DosFileSystem::Impl* impl = nullptr;
+  std::vector<EntryStat> stats{};  // per entry, valid below stats_end
+  std::vector<bool> wanted{};      // per entry: passes the name, hidden and type tests
+  size_t stats_end = 0;
+  size_t batch = 512;
+
+  bool Wanted(size_t i) const {
+    if ((table->Host(i).front() == '.' && (attributes & dosattr::kHidden) == 0) ||
+        (table->Type(i) == DT_DIR && (attributes & dosattr::kDirectory) == 0)) {
+      return false;
+    }
+    return pattern.Matches(table->Dos(i));
+  }
+
+  // An entry's stat; a link stands for its target when that lies inside the
+  // drive and is left out otherwise (a link out of the drive, dangling or looping).
+  EntryStat Stat(size_t i) const {
+    struct statx st{};
+    if (!StatEntry(dir.get(), table->HostCString(i), st)) return {};
+    EntryStat out{true, st.stx_mode, st.stx_uid, st.stx_gid, st.stx_size, IdentityTime(st)};
+    if (S_ISLNK(st.stx_mode)) {
+      const auto target = impl->LinkTarget(drive, host + "/" + table->HostCString(i));
+      struct stat t{};
+      if (!target || ::stat(target->c_str(), &t) != 0) return {};
+      out.mode = t.st_mode;
+      out.uid = t.st_uid;
+      out.gid = t.st_gid;
+      out.size = static_cast<uint64_t>(t.st_size);
+    }
+    return out;
+  }
+
+  // Stats the wanted entries of the next batch. A stat costs far more than
+  // reading the entry's name, so a large batch is spread over a few threads,
+  // all joined before returning; batches grow, so a caller that stops early
+  // (the first thousand of a huge directory) pays for little more than it used.
+  void StatAhead() {
+    const size_t n = table->size();
+    const size_t begin = stats_end, end = std::min(n, begin + batch);
+    // 512, 512, 2048, 8192 ...: the file list's first 1,024 entries cost 1,024 stats.
+    if (begin > 0) batch = std::min<size_t>(batch * 4, 32768);
+    if (stats.size() < n) {
+      stats.resize(n);
+      wanted.resize(n);
+    }
+    for (size_t i = begin; i < end; ++i) wanted[i] = Wanted(i);
+    const auto work = [this](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) {
+        if (!wanted[i]) continue;
+        stats[i] = Stat(i);
+      }
+    };
+    const size_t threads = end - begin >= 4096 ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8) : 1;
+    std::vector<std::thread> helpers;
+    const size_t share = (end - begin + threads - 1) / threads;
+    for (size_t t = 1; t < threads; ++t) {
+      const size_t from = begin + t * share;
+      if (from < end) helpers.emplace_back(work, from, std::min(end, from + share));
+    }
+    work(begin, std::min(end, begin + share));
+    for (std::thread& helper : helpers) helper.join();
+    stats_end = end;
+  }
+};
+
+DosSearch::DosSearch(const DosFileSystem& fs) : fs_(&fs) {}
+DosSearch::~DosSearch() = default;
+DosSearch::DosSearch(DosSearch&&) noexcept = default;
+DosSearch& DosSearch::operator=(DosSearch&&) noexcept = default;
+
+int DosSearch::First(std::string_view spec, uint8_t attributes) {
+  state_.reset();
+  found_ = {};
+  if (spec.empty()) return -1;
+  const auto target = DosFileSystem::Impl::Aim(*fs_, spec);
+  if (!target) return doserr::kPathNotFound;
+  // The last name is the pattern; a spec ending in a separator has none.
+  const dospath::DosPath path = dospath::Parse(spec);
+  const bool has_pattern = !path.parts.empty() && spec.back() != '\\' && spec.back() != '/';
+  std::string pattern = has_pattern ? path.parts.back() : std::string();
+  dospath::DosPath dir_path = path;
+  if (has_pattern) dir_path.parts.pop_back();
+  const auto& cwd = fs_->cwd_[static_cast<size_t>(target->drive)];
+  const std::vector<std::string> dir_parts = dospath::Apply(cwd, dir_path);
+
+  const auto dir = DosFileSystem::Impl::Walk(*fs_, target->drive, dir_parts, true);
+  if (!dir || !S_ISDIR(dir->st.st_mode)) return doserr::kPathNotFound;
+  if (!has_pattern) return doserr::kFileNotFound;
+  Fd fd = OpenDir(dir->host);
+  struct stat st{};
+  if (!fd.ok() || ::fstat(fd.get(), &st) != 0) return doserr::kPathNotFound;
+  auto table = fs_->impl_->cache.Table(fd.get(), st, true);
+  if (!table) return doserr::kPathNotFound;
+
+  state_ = std::make_unique<State>(State{.dir = std::move(fd),
+                                         .host = dir->host.native(),
+                                         .drive = target->drive,
+                                         .table = std::move(table),
+                                         .pattern = dosname::DosPattern(pattern),
+                                         .attributes = attributes,
+                                         .impl = fs_->impl_.get()});
+  if (!dir_parts.empty() && (attributes & dosattr::kDirectory) != 0) {
+    // Below a root "." and ".." come first, when the pattern takes them.
+    for (const char* dots : {"..", "."}) {
+      if (state_->pattern.Matches(dots)) state_->dots.push_back(dots);
+    }
+  }
+  return Next() == doserr::kOk ? doserr::kOk : doserr::kFileNotFound;
+}
+
+int DosSearch::Next() {
+  if (!state_) return doserr::kNoMoreFiles;
+  State& s = *state_;
+  if (!s.dots.empty()) {
+    found_ = DosEntry{s.dots.back(), 0, dosattr::kDirectory, {}};
+    s.dots.pop_back();
+    return doserr::kOk;
+  }
+  const bool want_dirs = (s.attributes & dosattr::kDirectory) != 0;
+  while (s.next < s.table->size()) {
+    if (s.next >= s.stats_end) s.StatAhead();
+    const size_t i = s.next++;
+    const EntryStat& st = s.stats[i];
+    if (!s.wanted[i] || !st.ok) continue;  // not asked for, vanished, or a broken link
+    uint8_t attr = 0;
+    uint32_t size = 0;
+    if (S_ISDIR(st.mode)) {
+      if (!want_dirs) continue;
+      attr |= dosattr::kDirectory;
+    } else if (S_ISREG(st.mode)) {
+      size = static_cast<uint32_t>(std::min<uint64_t>(st.size, 0xFFFFFFFFu));
+    } else {
+      continue;
+    }
+    const DirTable& t = *s.table;
+    if (t.Host(i).front() == '.') attr |= dosattr::kHidden;
+    if (s.impl->user.ReadOnly(st.mode, st.uid, st.gid)) attr |= dosattr::kReadOnly;
+    // Assigned in place, so the strings keep their storage from one entry to the next.
+    found_.name.assign(t.Dos(i));
+    found_.size = size;
+    found_.attr = attr;
+    found_.host.name.assign(t.Host(i));
+    found_.host.inode = t.Inode(i);
+    found_.host.time = st.time;
+    return doserr::kOk;
+  }
+  state_.reset();  // done: let the directory go
+  return doserr::kNoMoreFiles;
+}
+
+}  // namespace kivo

@@ -1,0 +1,61 @@
+// A directory's entries as the DOS layer sees them: host names in listing
+// order with their 8.3 names. Internal to the host library.
+#pragma once
+
+#include <dirent.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pure/dos_name.h"
+
+namespace kivo::dosfs {
+
+// A directory's entries in listing order, with a lookup by DOS name. Host
+// names sit one after another in a single buffer, each ending in a NUL;
+// DOS names are held in the entries themselves.
+class DirTable {
+ public:
+  static constexpr size_t npos = static_cast<size_t>(-1);
+
+  struct Entry {
+    uint64_t inode = 0;
+    uint32_t host = 0;  // offset of the host name in names_
+    uint16_t host_size = 0;
+    unsigned char type = DT_UNKNOWN;  // from the listing; DT_UNKNOWN and DT_LNK need a stat
+    dosname::ShortName dos;
+  };
+
+  size_t size() const { return entries_.size(); }
+  std::string_view Host(size_t i) const { return {names_.data() + entries_[i].host, entries_[i].host_size}; }
+  const char* HostCString(size_t i) const { return names_.data() + entries_[i].host; }
+  std::string_view Dos(size_t i) const { return entries_[i].dos.view(); }
+  uint64_t Inode(size_t i) const { return entries_[i].inode; }
+  unsigned char Type(size_t i) const { return entries_[i].type; }
+
+  // The entry whose DOS name is dos_name, compared without regard to case.
+  size_t Find(std::string_view dos_name) const;
+  // The entry whose host name is host.
+  size_t FindHost(std::string_view host) const;
+
+  // Adds a listed entry; false when the names no longer fit 32-bit offsets.
+  bool Add(std::string_view host, uint64_t inode, unsigned char type);
+  // Gives every entry its DOS name, drops those without one, and builds the lookup.
+  void Finish();
+
+ private:
+  std::string names_;
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> index_;  // open addressing: entry number + 1, 0 for a free slot
+};
+
+// Reads the directory open as dir_fd in one pass (from its start, whatever
+// the descriptor's position). Sockets, pipes and devices are left out when
+// the listing says what they are; everything else takes part in the aliases.
+std::shared_ptr<DirTable> ReadTable(int dir_fd);
+
+}  // namespace kivo::dosfs
