@@ -7,7 +7,7 @@
 
 #include "archive/arc_reader.h"
 #include "archive/zip_reader.h"
-#include "files/sort_strings.h"
+#include "archive/listing_line.h"
 #include "pure/cp437.h"
 #include "host/host_file.h"
 #include "screen/text.h"
@@ -56,10 +56,7 @@ int RunListCommand(const std::filesystem::path& file, std::string& out, std::str
     entries = ReadArcDirectory(FileBytes(*input));
   }
 
-  std::vector<std::string> lines;
-  lines.reserve(entries.size());
-  for (auto& entry : entries) lines.push_back(std::move(entry.line));
-  SortStrings(lines);
+  const std::vector<std::string> lines = SortByListingLine(entries);
   PrintLine(out, kind == ArchiveKind::kZip ? kZipHeader : kArcHeader);
   for (const auto& line : lines) PrintLine(out, line);
   return 0;
