@@ -76,9 +76,11 @@ std::string ListingLine(std::string_view name, uint64_t unpacked, std::string_vi
   return line;
 }
 
-std::string ShownName(const ArchiveEntry& entry) {
-  return ListingName(entry.utf8_name ? Utf8ToCp437(entry.stored_name) : entry.stored_name);
+std::string DisplayName(const ArchiveEntry& entry) {
+  return entry.utf8_name ? Utf8ToCp437(entry.stored_name) : entry.stored_name;
 }
+
+std::string ShownName(const ArchiveEntry& entry) { return ListingName(DisplayName(entry)); }
 
 std::string ListingLine(const ArchiveEntry& entry) {
   const char* method = entry.format == ArchiveFormat::kZip ? ZipMethodName(entry.method)

@@ -31,6 +31,10 @@ std::string SavingField(uint64_t unpacked, uint64_t packed);
 // Returns the 58-character line. Pre: method is at most 8 characters.
 std::string ListingLine(std::string_view name, uint64_t unpacked, std::string_view method, uint64_t packed);
 
+// Returns the member's full stored name in code page 437 (a UTF-8 name
+// converted, "?" where a character is missing).
+std::string DisplayName(const ArchiveEntry& entry);
+
 // Returns the name as the listing shows it, in code page 437 (a UTF-8 name
 // converted, "?" where a character is missing), cut as ListingName does.
 std::string ShownName(const ArchiveEntry& entry);
