@@ -191,7 +191,6 @@ bool ArchiveWindow::HandleKey(const Key& key) {
       main.SaveScreen(MainScreen::kSecond);
       if (ExtractMembers(context_, format_, path_, entries_, c_, floppy)) changed_ = true;
       main.RestoreScreen(MainScreen::kSecond);
-      for (auto& entry : entries_) entry.tag = " ";
       ShowFirstPage();
       break;
     }

@@ -77,7 +77,7 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
                                                   (failed.size() == 2 ? "" : "s");
     ShowAndWait(context, {"", "Not extracted:", failed.front(), detail});
   }
-  for (auto& entry : entries) entry.tag = " ";
+  for (auto& entry : entries) entry.tag.assign(1, ' ');
   return true;
 }
 
