@@ -458,5 +458,24 @@ TEST(ArcViewer, ListsAndExtractsWithTheArcPrograms) {
   EXPECT_EQ(rig.view_space.calls[0].view, "list b.txt > Nul.tmp");
 }
 
+TEST(ArcViewer, BlankRowsStartOneColumnRightOfTheZipOnes) {
+  testing::TempDir dir;
+  std::string arc;
+  for (int i = 1; i <= 15; ++i) arc += testing::ArcMember(2, Name(i), 0, 0);
+  dir.WriteFile("N.ARC", arc + testing::kArcEnd);
+  ViewerRig rig(dir.path(), 25);
+  for (Key key : {Key::Extended(scan::kPgDn), kEsc}) rig.loop.Push(key);
+  EXPECT_FALSE(ArcViewer(rig.context, "C:\\N.ARC        "));
+  const CellGrid& drawn = rig.loop.seen[0];
+  const CellGrid& paged = rig.loop.seen[1];
+  EXPECT_EQ(paged.Text(9, 8, 8), Name(11));
+  EXPECT_EQ(BarRow(paged, rig.scheme, 9, 18), 9);
+  for (int row = 14; row <= 18; ++row) {
+    EXPECT_EQ(paged.Text(row, 8, 68), std::string(68, ' ')) << row;
+    EXPECT_EQ(paged.Attrs(row, 8, 68), std::vector<uint8_t>(68, rig.scheme.dialog_text)) << row;
+    EXPECT_EQ(paged.at(row, 7), drawn.at(row, 7)) << row;
+  }
+}
+
 }  // namespace
 }  // namespace kivo
