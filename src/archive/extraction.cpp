@@ -11,6 +11,7 @@ namespace {
 
 constexpr const char* kExtractingFrom = "Extracting from:";
 constexpr const char* kWarning = "Warning !";
+constexpr const char* kNoDriveA = "Drive A: is not available.";
 constexpr const char* kFloppyPrompt = "Insert the Floppy Disk and press and key to continue";
 
 // Shows a message box and waits for a key, the clock standing still.
@@ -21,6 +22,12 @@ void ShowAndWait(ArchiveContext& context, const MessageLines& lines) {
 }
 
 Command DriveChange(std::string drive) { return Command{Program::kDriveChange, {std::move(drive)}, Redirect::kNone}; }
+
+// Message box lines, each cut to the box: line 2 stands from column 17,
+// line 3 from column 37, and the box ends at column 69.
+MessageLines BoxLines(std::string_view title, std::string_view line2, std::string_view line3) {
+  return {"", std::string(title), std::string(line2.substr(0, 69 - 17 + 1)), std::string(line3.substr(0, 69 - 37 + 1))};
+}
 
 }  // namespace
 
@@ -42,7 +49,7 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
   Screen& screen = main.screen();
   if (to_floppy) {
     if (!context.fs.IsMapped('A')) {
-      ShowAndWait(context, {"", kWarning, "Drive A: is not available.", ""});
+      ShowAndWait(context, BoxLines(kWarning, kNoDriveA, ""));
       return false;
     }
     ShowMessageBox(screen, main.scheme(), {"", kWarning, "", ""});
@@ -50,7 +57,11 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
     context.loop.WaitKey(ModalOptions{.clock_runs = false});
     main.RestoreScreen(MainScreen::kSecond);
     if (context.loop.QuitRequested()) return false;  // the prompt was not answered
-    context.runner.Run(DriveChange("a:"));
+    if (!context.runner.Run(DriveChange("a:")).ok()) {  // never extract anywhere else
+      ShowAndWait(context, BoxLines(kWarning, kNoDriveA, ""));
+      main.RestoreScreen(MainScreen::kSecond);
+      return false;
+    }
   }
 
   std::vector<const ArchiveEntry*> members;
@@ -62,7 +73,8 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
   std::vector<std::string> failed;  // display names of members not written
   std::string first_error;
   for (const ArchiveEntry* member : members) {
-    ShowMessageBox(screen, main.scheme(), {"", kExtractingFrom, std::string(path), DisplayName(*member)});
+    if (context.loop.QuitRequested()) break;  // the program is ending: start no further run
+    ShowMessageBox(screen, main.scheme(), BoxLines(kExtractingFrom, path, DisplayName(*member)));
     const CommandResult result = context.runner.Run(ExtractCommand(format, path, *member));
     if (!result.ok()) {
       if (failed.empty()) first_error = result.error;
@@ -75,7 +87,7 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
     std::string detail = failed.size() == 1 ? first_error
                                             : "and " + std::to_string(failed.size() - 1) + " more member" +
                                                   (failed.size() == 2 ? "" : "s");
-    ShowAndWait(context, {"", "Not extracted:", failed.front(), detail});
+    ShowAndWait(context, BoxLines("Not extracted:", failed.front(), detail));
   }
   for (auto& entry : entries) entry.tag.assign(1, ' ');
   return true;
@@ -95,7 +107,7 @@ void ViewMember(ArchiveContext& context, ArchiveFormat format, std::string_view 
   if (!outcome.extract.ok() || !outcome.copy_found) {
     main.RestoreScreen(MainScreen::kSecond);
     std::string why = outcome.error.empty() ? outcome.extract.error : outcome.error;
-    ShowAndWait(context, {"", "Cannot view:", DisplayName(entry), why});
+    ShowAndWait(context, BoxLines("Cannot view:", DisplayName(entry), why));
   }
 }
 

@@ -14,8 +14,9 @@ namespace kivo {
 // current directory, showing the "Extracting from:" box for each member.
 // Members the extractor could not write are named in one box afterwards.
 // Every mark becomes a blank. Returns true when the extractor ran (so the
-// directory may have received files); false when drive A: is not available
-// or the floppy prompt was answered by a request to quit.
+// directory may have received files); false when drive A: is not mapped or
+// cannot be made current, or the floppy prompt was answered by a request to
+// quit. Once the program is asked to quit no further member is started.
 // Pre: entries is not empty, 1 <= current <= entries.size().
 // The caller saves the screen in slot 2 before and restores it after.
 bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_view path, EntryTable& entries,

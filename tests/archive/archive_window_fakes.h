@@ -63,6 +63,7 @@ struct RunRecord {
   std::string box_title;   // the message box title, row 9 (the frame's top line)
   std::string box_line2;   // row 10 from column 17
   std::string box_line3;   // row 12 from column 37
+  CellGrid screen;         // the whole screen as the command started
 };
 
 class RecordingRunner : public CommandRunner {
@@ -71,7 +72,7 @@ class RecordingRunner : public CommandRunner {
   CommandResult Run(const Command& command) override {
     const CellGrid& g = screen_.grid();
     auto trimmed = [](std::string s) { return s.erase(s.find_last_not_of(' ') + 1); };
-    runs.push_back({command.Text(), g.Text(9, 14, 56), trimmed(g.Text(10, 17, 53)), trimmed(g.Text(12, 37, 33))});
+    runs.push_back({command.Text(), g.Text(9, 14, 56), trimmed(g.Text(10, 17, 53)), trimmed(g.Text(12, 37, 33)), g});
     const auto r = results.find(command.Text());
     return r == results.end() ? CommandResult{} : r->second;
   }

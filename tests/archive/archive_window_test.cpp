@@ -401,6 +401,30 @@ TEST_F(ZipViewerTest, FloppyWithoutDriveANamesTheProblemAndExtractsNothing) {
   EXPECT_FALSE(rig.loop.runs[1].clock_runs);
 }
 
+TEST_F(ZipViewerTest, FloppyWhenDriveACannotBeMadeCurrentExtractsNothing) {
+  ViewerRig rig(dir.path() / "c", 25, {{'A', dir.MakeDir("floppy")}});
+  rig.runner.results["a:"] = {true, 1, "not ready"};
+  for (Key key : {kSpace, Key::Char('F'), Key::Char('x'), Key::Char('x'), kEsc}) rig.loop.Push(key);
+  EXPECT_FALSE(ZipViewer(rig.context, kPath));
+  EXPECT_EQ(rig.runner.Texts(), std::vector<std::string>{"a:"});
+  ASSERT_EQ(rig.loop.seen.size(), 5u);  // space, F, the prompt, the box, ESC
+  EXPECT_NE(rig.loop.seen[3].Text(10, 14, 56).find("Drive A: is not available."), std::string::npos);
+  EXPECT_EQ(rig.loop.seen[4].Text(9, 72, 1), "\xFB");  // the tag is kept for another try
+}
+
+TEST(ZipViewerBox, ALongMemberNameIsCutToTheBox) {
+  testing::TempDir dir;
+  const std::string name = "a_member_name_that_is_much_longer_than_the_box_allows.txt";
+  dir.WriteFile("L.ZIP", HandZip({Member(name, 0, 1, 1)}));
+  ViewerRig rig(dir.path(), 25);
+  for (Key key : {Key::Char('E'), kEsc}) rig.loop.Push(key);
+  EXPECT_TRUE(ZipViewer(rig.context, "C:\\L.ZIP        "));
+  ASSERT_EQ(rig.runner.runs.size(), 1u);
+  EXPECT_EQ(rig.runner.runs[0].text, "PKUNZIP /o C:\\L.ZIP         " + name + " > Nul.tmp");
+  EXPECT_EQ(rig.runner.runs[0].box_line3, name.substr(0, 33));
+  EXPECT_EQ(rig.runner.runs[0].screen.Text(13, 1, 12), rig.loop.seen[0].Text(13, 1, 12));  // nothing ran on
+}
+
 TEST_F(ZipViewerTest, FloppyPromptWaitsForAKey) {
   ViewerRig rig(dir.path() / "c", 25, {{'A', dir.MakeDir("floppy")}});
   for (Key key : {Key::Char('F'), Key::Char('x'), kEsc}) rig.loop.Push(key);
