@@ -17,9 +17,6 @@ namespace {
 
 enum class ArchiveKind { kNone, kZip, kArc };
 
-constexpr const char* kZipHeader = " --Filename--   Reg_Size      Method     ZIP_Size    Saved    Tagged ";
-constexpr const char* kArcHeader = " --Filename--   Reg_Size      Method     Arc_Size    Saved    Tagged ";
-
 ArchiveKind KindOf(const std::filesystem::path& file) {
   std::string ext = file.extension().string();
   for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -57,7 +54,7 @@ int RunListCommand(const std::filesystem::path& file, std::string& out, std::str
   }
 
   const std::vector<std::string> lines = SortByListingLine(entries);
-  PrintLine(out, kind == ArchiveKind::kZip ? kZipHeader : kArcHeader);
+  PrintLine(out, ListingHeader(kind == ArchiveKind::kZip ? ArchiveFormat::kZip : ArchiveFormat::kArc));
   for (const auto& line : lines) PrintLine(out, line);
   return 0;
 }

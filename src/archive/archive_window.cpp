@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kLineWidth = 69;  // header, horizontal lines and key line
 
-constexpr const char* kZipHeader = " --Filename--   Reg_Size      Method     ZIP_Size    Saved    Tagged ";
-constexpr const char* kArcHeader = " --Filename--   Reg_Size      Method     Arc_Size    Saved    Tagged ";
 constexpr const char* kZipKeys = "  <ESC> ENTER>View E>xtract F>loppy T>ag_All U>ntag_All  <SPACE>tag  ";
 constexpr const char* kArcKeys = " ESC>Quit ENTER>View  E>xtract  T>ag_All U>ntag_All SPACE>tag on/off ";
 
@@ -50,7 +48,7 @@ void ArchiveWindow::Draw() {
   screen_.PaintBox(bottom + 2, left - 2, bottom + 2, right - 1, scheme_.shadow);
   const bool zip = format_ == ArchiveFormat::kZip;
   const std::string rule(kLineWidth, '\xC4');
-  screen_.PrintAt(zip ? kZipHeader : kArcHeader, top, left, scheme_.dialog_text);
+  screen_.PrintAt(ListingHeader(format_), top, left, scheme_.dialog_text);
   screen_.PrintAt(rule, top + 1, left, scheme_.dialog_text);
   screen_.PrintAt(rule, bottom - 1, left, scheme_.dialog_text);
   screen_.PrintAt(zip ? kZipKeys : kArcKeys, bottom, left, scheme_.dialog_text);

@@ -63,10 +63,8 @@ class ArchiveWindow final : public ModalWindow {
 
   bool HandleKey(const Key& key) override;
 
+  // True once members were extracted.
   bool changed() const { return changed_; }
-  const EntryTable& entries() const { return entries_; }
-  int current() const { return c_; }  // 1-based entry under the bar
-  int bar_row() const { return r_; }
 
  private:
   int n() const { return static_cast<int>(entries_.size()); }
@@ -90,8 +88,8 @@ class ArchiveWindow final : public ModalWindow {
   ArchiveGeometry g_;
   EntryTable entries_;
   std::vector<std::string> lines_;  // listing line of each entry, same order
-  int c_ = 1;
-  int r_ = 9;
+  int c_ = 1;  // the entry under the bar, from 1
+  int r_ = 9;  // the bar's row
   bool changed_ = false;
 };
 

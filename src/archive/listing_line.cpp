@@ -88,6 +88,11 @@ std::string ListingLine(const ArchiveEntry& entry) {
   return ListingLine(ShownName(entry), entry.unpacked, method, entry.packed);
 }
 
+const char* ListingHeader(ArchiveFormat format) {
+  return format == ArchiveFormat::kZip ? " --Filename--   Reg_Size      Method     ZIP_Size    Saved    Tagged "
+                                       : " --Filename--   Reg_Size      Method     Arc_Size    Saved    Tagged ";
+}
+
 std::vector<std::string> SortByListingLine(EntryTable& entries) {
   std::vector<std::string> lines;
   lines.reserve(entries.size());

@@ -43,6 +43,9 @@ std::string ShownName(const ArchiveEntry& entry);
 // method's name for its format, saving.
 std::string ListingLine(const ArchiveEntry& entry);
 
+// Returns the 69-character header line of the listing for the format.
+const char* ListingHeader(ArchiveFormat format);
+
 // Sorts the entries as the listing shows them: by listing line in unsigned
 // byte order, equal lines by stored name, then by archive order. Returns the
 // lines in the new order.

@@ -34,7 +34,10 @@ class ViewSpace {
 };
 
 // Runs a command with the given host directory as its working directory
-// and returns when it has ended (the host's command runner provides it).
+// and returns when it has ended (the host's command runner provides it). In
+// the extract command the archive operand is a DOS path (resolved through the
+// drives) and the member is the name as stored; in the view command the file
+// operand is that name, relative to the working directory.
 using RunInDirectory = std::function<CommandResult(const Command&, const std::filesystem::path& cwd)>;
 
 // The view space on the host: a directory made with mkdtemp (mode 0700) below
