@@ -41,7 +41,9 @@ Command ExtractForViewCommand(ArchiveFormat format, std::string_view path, const
   return Command{program, {std::string(path), entry.stored_name}, Redirect::kNulTmp};
 }
 
-Command ViewCommand(const ArchiveEntry& entry) { return Command{Program::kList, {entry.stored_name}, Redirect::kNulTmp}; }
+Command ViewCommand(const ArchiveEntry& entry) {
+  return Command{Program::kList, {entry.stored_name}, Redirect::kNulTmp};
+}
 
 bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_view path, EntryTable& entries,
                     int current, bool to_floppy) {
@@ -96,8 +98,8 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
 void ViewMember(ArchiveContext& context, ArchiveFormat format, std::string_view path, const ArchiveEntry& entry) {
   MainScreen& main = context.main;
   Screen& screen = main.screen();
-  const ViewOutcome outcome =
-      context.view_space.ExtractAndView(ExtractForViewCommand(format, path, entry), ViewCommand(entry), entry.stored_name);
+  const ViewOutcome outcome = context.view_space.ExtractAndView(ExtractForViewCommand(format, path, entry),
+                                                               ViewCommand(entry), entry.stored_name);
   // The viewer program had the terminal: set the screen up again.
   const int rows = main.rows();
   screen.SetTextRows(rows);

@@ -240,7 +240,8 @@ TEST(ZipReader, TakesLargeSizesFromTheZip64Extra) {
   for (const auto& c : cases) {
     const EntryTable entries = MustList(HandZip({Member("BIG.DAT", 8, c.packed, c.unpacked, 0, c.extra)}));
     ASSERT_EQ(entries.size(), 1u) << c.label;
-    EXPECT_EQ(ListingLine(entries[0]).substr(14, 10) + "|" + ListingLine(entries[0]).substr(39, 10), c.sizes) << c.label;
+    const std::string line = ListingLine(entries[0]);
+    EXPECT_EQ(line.substr(14, 10) + "|" + line.substr(39, 10), c.sizes) << c.label;
   }
 }
 
@@ -272,7 +273,8 @@ TEST(ZipReader, NamesMethodsAsZipinfoDescribesThem) {
       {"reduced (factor 2)", "Factor 2"}, {"reduced (factor 3)", "Factor 3"}, {"reduced (factor 4)", "Factor 4"},
       {"imploded", "Imploded"},           {"deflated", "Deflated"},       {"deflated (enhanced-64k)", "Deflat64"},
       {"bzipped", "BZip2   "},            {"LZMA-ed", "LZMA    "},        {"PPMd-ed", "PPMd    "}};
-  static const std::map<uint16_t, std::string> kUnnamedByZipinfo = {{93, "Zstd    "}, {95, "XZ      "}, {99, "AES     "}};
+  static const std::map<uint16_t, std::string> kUnnamedByZipinfo = {
+      {93, "Zstd    "}, {95, "XZ      "}, {99, "AES     "}};
   std::vector<uint16_t> methods;
   for (uint16_t m = 0; m <= 20; ++m) methods.push_back(m);
   for (uint16_t m = 90; m <= 99; ++m) methods.push_back(m);

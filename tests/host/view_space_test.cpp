@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_fixtures.h"
 #include "support/test_support.h"
 
 namespace kivo {
@@ -121,6 +122,33 @@ TEST(HostViewSpace, LeavesWhatItDidNotMake) {
   EXPECT_FALSE(fs::exists(programs.cwds[0] / "A.TXT"));
   EXPECT_TRUE(fs::exists(programs.cwds[0] / "OTHER.TXT"));
   EXPECT_FALSE(outcome.error.empty());
+}
+
+// With the real unzip as the extractor: a member in a subdirectory is
+// written inside the private directory, viewed there, and all of it removed.
+TEST(HostViewSpace, WorksWithTheRealExtractor) {
+  testing::TempDir dir;
+  dir.WriteFile("in/SUBDIR/README.TXT", "read me\n");
+  const fs::path zip = dir.path() / "X.ZIP";
+  const auto made = testing::RunTool({"zip", "-q", "-r", zip.string(), "SUBDIR"}, dir.path() / "in");
+  ASSERT_TRUE(made.ok()) << made.problem;
+  const fs::path root = dir.MakeDir("tmp");
+  std::string viewed;
+  auto run = [&](const Command& command, const fs::path& cwd) -> CommandResult {
+    if (command.program == Program::kList) {
+      viewed = testing::ReadHostFile(cwd / command.operands[0]);
+      return {};
+    }
+    const auto r = testing::RunTool({"unzip", "-o", zip.string(), command.operands[1]}, cwd);
+    return CommandResult{r.started, r.exit_code, r.problem};
+  };
+  HostViewSpace space(run, root);
+  const Command extract{Program::kZipExtractForView, {"C:\\X.ZIP ", "SUBDIR/README.TXT"}, Redirect::kNulTmp};
+  const ViewOutcome outcome = space.ExtractAndView(extract, ViewOf("SUBDIR/README.TXT"), "SUBDIR/README.TXT");
+  EXPECT_TRUE(outcome.ok()) << outcome.error;
+  EXPECT_EQ(viewed, "read me\n");
+  EXPECT_TRUE(Empty(root));
+  EXPECT_TRUE(fs::exists(dir.path() / "in" / "SUBDIR" / "README.TXT"));
 }
 
 TEST(HostViewSpace, TempRootIsTmpdirWhenItIsADirectory) {
