@@ -1,4 +1,4 @@
-// Reading archive directories beside `zipinfo -1 FILE | head -n 256` on the
+// Reading archive directories (and building the sorted listing lines) beside `zipinfo -1 FILE | head -n 256` on the
 // same files, in one run, with the ratio printed at the end:
 //   many.zip   65,000 stored members (the reader stops at 256);
 //   zip64.zip  two 2.5 GB members and 100 small ones, members and directory
@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "archive/listing_line.h"
 #include "archive/zip_reader.h"
 #include "bench_support.h"
 #include "host/host_file.h"
@@ -115,8 +116,9 @@ struct Archives {
 size_t ReadWithKivo(const std::filesystem::path& zip) {
   const auto file = kivo::InputFile::Open(zip);
   if (!file) std::abort();
-  const auto result = kivo::ReadZipDirectory(kivo::FileBytes(*file));
-  return std::get<kivo::EntryTable>(result).size();
+  auto result = kivo::ReadZipDirectory(kivo::FileBytes(*file));
+  // The listing as the window shows it: lines built and sorted.
+  return kivo::SortByListingLine(std::get<kivo::EntryTable>(result)).size();
 }
 
 }  // namespace

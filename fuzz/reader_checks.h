@@ -4,13 +4,20 @@
 #include <cstdlib>
 
 #include "archive/archive_entry.h"
+#include "archive/listing_line.h"
 
 namespace kivo {
 
 inline void CheckTable(const EntryTable& table) {
   if (table.size() > kMaxArchiveEntries) std::abort();
   for (const auto& entry : table) {
-    if (entry.line.size() != kListingLineWidth || !entry.tag.empty()) std::abort();
+    if (ListingLine(entry).size() != kListingLineWidth || !entry.tag.empty()) std::abort();
+  }
+  EntryTable sorted = table;
+  const auto lines = SortByListingLine(sorted);
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    if (lines[i] != ListingLine(sorted[i])) std::abort();  // each name stays with its line
+    if (i > 0 && lines[i] < lines[i - 1]) std::abort();
   }
 }
 

@@ -1,13 +1,12 @@
 #include "app/list_command.h"
 
-#include <cctype>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "archive/arc_reader.h"
 #include "archive/zip_reader.h"
-#include "files/sort_strings.h"
+#include "archive/listing_line.h"
 #include "pure/dos_name.h"
 #include "pure/cp437.h"
 #include "host/host_file.h"
@@ -17,9 +16,6 @@ namespace kivo {
 namespace {
 
 enum class ArchiveKind { kNone, kZip, kArc };
-
-constexpr const char* kZipHeader = " --Filename--   Reg_Size      Method     ZIP_Size    Saved    Tagged ";
-constexpr const char* kArcHeader = " --Filename--   Reg_Size      Method     Arc_Size    Saved    Tagged ";
 
 ArchiveKind KindOf(const std::filesystem::path& file) {
   const std::string ext = dosname::ToUpper(file.extension().string());
@@ -56,11 +52,8 @@ int RunListCommand(const std::filesystem::path& file, std::string& out, std::str
     entries = ReadArcDirectory(FileBytes(*input));
   }
 
-  std::vector<std::string> lines;
-  lines.reserve(entries.size());
-  for (auto& entry : entries) lines.push_back(std::move(entry.line));
-  SortStrings(lines);
-  PrintLine(out, kind == ArchiveKind::kZip ? kZipHeader : kArcHeader);
+  const std::vector<std::string> lines = SortByListingLine(entries);
+  PrintLine(out, ListingHeader(kind == ArchiveKind::kZip ? ArchiveFormat::kZip : ArchiveFormat::kArc));
   for (const auto& line : lines) PrintLine(out, line);
   return 0;
 }

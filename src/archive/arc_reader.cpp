@@ -11,10 +11,9 @@
 #include "archive/arc_reader.h"
 
 #include <array>
-#include <cstring>
 #include <string>
+#include <string_view>
 
-#include "archive/listing_line.h"
 #include "archive/little_endian.h"
 
 namespace kivo {
@@ -23,6 +22,13 @@ namespace {
 constexpr uint8_t kMarker = 0x1A;
 constexpr size_t kNameField = 13;
 constexpr uint32_t kLargestPackedSize = 0x7FFFFFFF;  // larger ones are negative offsets
+
+// The name field up to its terminating zero; a field whose first byte is zero,
+// or that holds none, is taken whole (the listing shows it so).
+std::string StoredName(std::string_view field) {
+  const size_t zero = field.find('\0', 1);
+  return std::string(field.substr(0, zero));
+}
 
 }  // namespace
 
@@ -61,8 +67,14 @@ EntryTable ReadArcDirectory(const ByteSource& archive) {
 
     const char* field = reinterpret_cast<const char*>(&header[2]);
     ArchiveEntry entry;
-    entry.line = ListingLine(ListingName(std::string_view(field, kNameField)), unpacked, ArcMethodName(method), packed);
-    entry.stored_name.assign(field, strnlen(field, kNameField));
+    entry.format = ArchiveFormat::kArc;
+    entry.stored_name = StoredName(std::string_view(field, kNameField));
+    entry.unpacked = unpacked;
+    entry.packed = packed;
+    entry.method = method;
+    entry.dos_date = Le16(&header[19]);
+    entry.dos_time = Le16(&header[21]);
+    entry.crc = Le16(&header[23]);
     table.push_back(std::move(entry));
     pos += header_length + packed;
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,27 @@ inline constexpr size_t kMaxArchiveEntries = 256;
 // Width of a listing line.
 inline constexpr size_t kListingLineWidth = 58;
 
-// One member of an archive as listed.
+// Tag mark of a tagged entry (a check mark in code page 437).
+inline constexpr char kTagMark = '\xFB';
+
+enum class ArchiveFormat : uint8_t { kZip, kArc };
+
+// One member of an archive, as its directory describes it. The listing line
+// is built from these fields (listing_line.h).
 struct ArchiveEntry {
-  std::string line;         // 58 code page 437 characters: name, sizes, method, saving
-  std::string tag;          // tag mark: empty from the reader, "\xFB" when tagged, or a blank
+  ArchiveFormat format = ArchiveFormat::kZip;
   std::string stored_name;  // the member's full name as stored in the archive, bytes unaltered
   bool utf8_name = false;   // stored_name is UTF-8 (ZIP flag bit 11); otherwise code page 437
+  uint64_t unpacked = 0;    // uncompressed size (ARC method 1: the packed size)
+  uint64_t packed = 0;      // compressed size
+  uint16_t method = 0;      // ZIP compression method, or ARC method (header version) byte
+  uint16_t dos_date = 0;    // last modification date and time, DOS format, as stored
+  uint16_t dos_time = 0;
+  uint32_t crc = 0;         // ZIP: CRC-32; ARC: CRC-16
+  uint16_t flags = 0;       // ZIP general purpose flags; 0 for ARC
+  std::string tag;          // tag mark: empty from the reader, kTagMark when tagged, or a blank
+
+  bool tagged() const { return tag == std::string(1, kTagMark); }
 };
 
 // The members of one archive in archive order, at most kMaxArchiveEntries.

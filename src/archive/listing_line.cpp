@@ -1,8 +1,12 @@
 #include "archive/listing_line.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
 
-#include "archive/archive_entry.h"
+#include "archive/arc_reader.h"
+#include "archive/zip_reader.h"
+#include "pure/cp437.h"
 #include "screen/text.h"
 
 namespace kivo {
@@ -70,6 +74,46 @@ std::string ListingLine(std::string_view name, uint64_t unpacked, std::string_vi
   line += "    " + SavingField(unpacked, packed);
   line.resize(kListingLineWidth, ' ');
   return line;
+}
+
+std::string DisplayName(const ArchiveEntry& entry) {
+  return entry.utf8_name ? Utf8ToCp437(entry.stored_name) : entry.stored_name;
+}
+
+std::string ShownName(const ArchiveEntry& entry) { return ListingName(DisplayName(entry)); }
+
+std::string ListingLine(const ArchiveEntry& entry) {
+  const char* method = entry.format == ArchiveFormat::kZip ? ZipMethodName(entry.method)
+                                                           : ArcMethodName(static_cast<uint8_t>(entry.method));
+  return ListingLine(ShownName(entry), entry.unpacked, method, entry.packed);
+}
+
+const char* ListingHeader(ArchiveFormat format) {
+  return format == ArchiveFormat::kZip ? " --Filename--   Reg_Size      Method     ZIP_Size    Saved    Tagged "
+                                       : " --Filename--   Reg_Size      Method     Arc_Size    Saved    Tagged ";
+}
+
+std::vector<std::string> SortByListingLine(EntryTable& entries) {
+  std::vector<std::string> lines;
+  lines.reserve(entries.size());
+  for (const auto& entry : entries) lines.push_back(ListingLine(entry));
+  std::vector<size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  // std::string compares as unsigned bytes (char_traits<char>::compare is memcmp-like).
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (const int c = lines[a].compare(lines[b]); c != 0) return c < 0;
+    return entries[a].stored_name < entries[b].stored_name;
+  });
+  EntryTable sorted_entries;
+  std::vector<std::string> sorted_lines;
+  sorted_entries.reserve(entries.size());
+  sorted_lines.reserve(entries.size());
+  for (size_t i : order) {
+    sorted_entries.push_back(std::move(entries[i]));
+    sorted_lines.push_back(std::move(lines[i]));
+  }
+  entries = std::move(sorted_entries);
+  return sorted_lines;
 }
 
 }  // namespace kivo

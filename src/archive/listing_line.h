@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "archive/archive_entry.h"
 
 namespace kivo {
 
@@ -27,5 +30,25 @@ std::string SavingField(uint64_t unpacked, uint64_t packed);
 
 // Returns the 58-character line. Pre: method is at most 8 characters.
 std::string ListingLine(std::string_view name, uint64_t unpacked, std::string_view method, uint64_t packed);
+
+// Returns the member's full stored name in code page 437 (a UTF-8 name
+// converted, "?" where a character is missing).
+std::string DisplayName(const ArchiveEntry& entry);
+
+// Returns the name as the listing shows it, in code page 437 (a UTF-8 name
+// converted, "?" where a character is missing), cut as ListingName does.
+std::string ShownName(const ArchiveEntry& entry);
+
+// Returns the entry's 58-character listing line: shown name, sizes, the
+// method's name for its format, saving.
+std::string ListingLine(const ArchiveEntry& entry);
+
+// Returns the 69-character header line of the listing for the format.
+const char* ListingHeader(ArchiveFormat format);
+
+// Sorts the entries as the listing shows them: by listing line in unsigned
+// byte order, equal lines by stored name, then by archive order. Returns the
+// lines in the new order.
+std::vector<std::string> SortByListingLine(EntryTable& entries);
 
 }  // namespace kivo

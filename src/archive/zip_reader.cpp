@@ -11,6 +11,7 @@
 //     entries (8), 40 directory size (8), 48 directory offset (8).
 //   central directory header, 46 bytes, then name, extra field, comment:
 //     0 signature 50 4B 01 02, 8 flags (bit 11: UTF-8 name), 10 method,
+//     12 time, 14 date (DOS format, 2 each), 16 CRC-32 (4),
 //     20 compressed size (4), 24 uncompressed size (4), 28 name length,
 //     30 extra length, 32 comment length (2 each), 42 local header offset.
 //   extra field: blocks of id (2), length (2), data; id 1 (ZIP64) holds 8-byte
@@ -24,9 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/listing_line.h"
 #include "archive/little_endian.h"
-#include "pure/cp437.h"
 
 namespace kivo {
 namespace {
@@ -203,10 +202,16 @@ ZipDirectory ReadZipDirectory(const ByteSource& archive) {
     }
 
     ArchiveEntry entry;
-    entry.utf8_name = (flags & kUtf8NameFlag) != 0;
-    const std::string shown = entry.utf8_name ? Utf8ToCp437(name) : name;
-    entry.line = ListingLine(ListingName(shown), unpacked, ZipMethodName(method), packed);
+    entry.format = ArchiveFormat::kZip;
     entry.stored_name = std::move(name);
+    entry.utf8_name = (flags & kUtf8NameFlag) != 0;
+    entry.unpacked = unpacked;
+    entry.packed = packed;
+    entry.method = method;
+    entry.dos_time = Le16(&header[12]);
+    entry.dos_date = Le16(&header[14]);
+    entry.crc = Le32(&header[16]);
+    entry.flags = flags;
     table.push_back(std::move(entry));
     pos += kCentralSize + name_length + extra_length + comment_length;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/listing_line.h"
 #include "archive_fixtures.h"
 #include "support/test_support.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::ArcMember;
+using testing::U16;
 using testing::kArcEnd;
 using testing::RunTool;
 
@@ -65,7 +67,7 @@ TEST(ArcReader, ListsWhatArcReportsForItsOwnArchives) {
     ASSERT_EQ(expected.size(), entries.size()) << listed.out;
     std::set<std::string> methods;
     for (size_t i = 0; i < entries.size(); ++i) {
-      const std::string& line = entries[i].line;
+      const std::string& line = ListingLine(entries[i]);
       ASSERT_EQ(line.size(), kListingLineWidth);
       EXPECT_EQ(Trimmed(line.substr(0, 12)), expected[i][0]);
       EXPECT_EQ(entries[i].stored_name, expected[i][0]);
@@ -109,11 +111,28 @@ TEST(ArcReader, BuildsLinesFromHandMadeHeaders) {
   for (const auto& c : cases) {
     std::vector<std::string> fields;
     for (const auto& e : List(c.bytes)) {
-      EXPECT_EQ(e.line.size(), kListingLineWidth);
-      fields.push_back(Fields(e.line));
+      EXPECT_EQ(ListingLine(e).size(), kListingLineWidth);
+      fields.push_back(Fields(ListingLine(e)));
     }
     EXPECT_EQ(fields, c.fields) << c.label;
   }
+}
+
+TEST(ArcReader, KeepsTheHeaderFields) {
+  std::string member = ArcMember(8, "DATA.BIN", 5, 9, "zzzzz");
+  member.replace(19, 6, U16(0x5A21) + U16(0x6C35) + U16(0xBEEF));  // date, time, CRC-16
+  const EntryTable entries = List(member + ArcMember(1, "OLD", 3, 0, "abc") + kArcEnd);
+  ASSERT_EQ(entries.size(), 2u);
+  const ArchiveEntry& e = entries[0];
+  EXPECT_EQ(e.format, ArchiveFormat::kArc);
+  EXPECT_EQ(e.stored_name, "DATA.BIN");
+  EXPECT_EQ(e.method, 8);
+  EXPECT_EQ(e.packed, 5u);
+  EXPECT_EQ(e.unpacked, 9u);
+  EXPECT_EQ(e.dos_date, 0x5A21);
+  EXPECT_EQ(e.dos_time, 0x6C35);
+  EXPECT_EQ(e.crc, 0xBEEFu);
+  EXPECT_EQ(entries[1].unpacked, 3u);  // method 1 has no unpacked size: the packed one stands for it
 }
 
 TEST(ArcReader, EndsTheWalkAtDamageWithTheEntriesBefore) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kivo {
 namespace {
@@ -72,6 +73,24 @@ TEST(ListingName, CutsAtAZeroFromTheSecondPositionThenKeepsTwelve) {
       {"ABCDEFGHIJKLM"s, "ABCDEFGHIJKL"},
   };
   for (const auto& c : cases) EXPECT_EQ(ListingName(c.stored), c.shown) << c.stored;
+}
+
+TEST(SortByListingLine, SortsByLineThenStoredNameKeepingEachNameWithItsLine) {
+  const auto entry = [](std::string name, uint64_t size) {
+    ArchiveEntry e;
+    e.stored_name = std::move(name);
+    e.unpacked = e.packed = size;
+    return e;
+  };
+  // The first two share a line (same 12 characters, same sizes) and differ in their stored names.
+  EntryTable entries = {entry("LONGNAME.TXT.B", 5), entry("\x8E" "b", 1), entry("LONGNAME.TXT.A", 5),
+                        entry("LONGNAME.TXT", 9), entry("Zed", 2)};
+  const auto lines = SortByListingLine(entries);
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.stored_name);
+  EXPECT_EQ(names, (std::vector<std::string>{"LONGNAME.TXT.A", "LONGNAME.TXT.B", "LONGNAME.TXT", "Zed", "\x8E" "b"}));
+  ASSERT_EQ(lines.size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(lines[i], ListingLine(entries[i])) << i;
 }
 
 }  // namespace

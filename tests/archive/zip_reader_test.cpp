@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/listing_line.h"
 #include "archive_fixtures.h"
 #include "support/test_support.h"
 
@@ -114,16 +115,16 @@ TEST_P(ZipToolArchives, ListTheMembersZipinfoReports) {
   const EntryTable entries = MustList(bytes);
   ASSERT_EQ(entries.size(), expected.size());
   for (size_t i = 0; i < entries.size(); ++i) {
-    const Columns got = Split(entries[i].line);
+    const Columns got = Split(ListingLine(entries[i]));
     EXPECT_EQ(got.name, expected[i].name) << i;
     EXPECT_EQ(got.method, expected[i].method) << expected[i].name;
     EXPECT_EQ(got.unpacked, expected[i].unpacked) << expected[i].name;
     EXPECT_EQ(got.packed, expected[i].packed) << expected[i].name;
-    EXPECT_EQ(entries[i].line.size(), kListingLineWidth);
+    EXPECT_EQ(ListingLine(entries[i]).size(), kListingLineWidth);
     EXPECT_TRUE(entries[i].tag.empty());
   }
   EXPECT_EQ(entries[4].stored_name, "SUBDIR/README.TXT");
-  EXPECT_EQ(Split(entries[4].line).name, "SUBDIR/READM");
+  EXPECT_EQ(Split(ListingLine(entries[4])).name, "SUBDIR/READM");
 }
 
 INSTANTIATE_TEST_SUITE_P(Zip, ZipToolArchives,
@@ -239,7 +240,8 @@ TEST(ZipReader, TakesLargeSizesFromTheZip64Extra) {
   for (const auto& c : cases) {
     const EntryTable entries = MustList(HandZip({Member("BIG.DAT", 8, c.packed, c.unpacked, 0, c.extra)}));
     ASSERT_EQ(entries.size(), 1u) << c.label;
-    EXPECT_EQ(entries[0].line.substr(14, 10) + "|" + entries[0].line.substr(39, 10), c.sizes) << c.label;
+    const std::string line = ListingLine(entries[0]);
+    EXPECT_EQ(line.substr(14, 10) + "|" + line.substr(39, 10), c.sizes) << c.label;
   }
 }
 
@@ -261,18 +263,74 @@ TEST(ZipReader, FollowsTheZip64EndRecord) {
   EXPECT_EQ(MustList(Zip64Archive("", false)).size(), 0u);  // no locator: the 32-bit fields lead nowhere
 }
 
-TEST(ZipReader, NamesEveryPublishedMethod) {
-  const std::map<uint16_t, std::string> names = {
-      {0, "Stored  "},  {1, "Shrunk  "},  {2, "Factor 1"},  {3, "Factor 2"},  {4, "Factor 3"},
-      {5, "Factor 4"},  {6, "Imploded"},  {7, "Unknown "},  {8, "Deflated"},  {9, "Deflat64"},
-      {10, "Unknown "}, {12, "BZip2   "}, {14, "LZMA    "}, {93, "Zstd    "}, {95, "XZ      "},
-      {98, "PPMd    "}, {99, "AES     "}, {300, "Unknown "}};
+// Which number is which method comes from zipinfo, not from a copy of the
+// reader's table: zipinfo describes each method of a hand-made archive, and
+// only its words are mapped to the names the listing shows. The three
+// methods zipinfo does not name are taken from the published format notes.
+TEST(ZipReader, NamesMethodsAsZipinfoDescribesThem) {
+  static const std::map<std::string, std::string> kByDescription = {
+      {"none (stored)", "Stored  "},      {"shrunk", "Shrunk  "},         {"reduced (factor 1)", "Factor 1"},
+      {"reduced (factor 2)", "Factor 2"}, {"reduced (factor 3)", "Factor 3"}, {"reduced (factor 4)", "Factor 4"},
+      {"imploded", "Imploded"},           {"deflated", "Deflated"},       {"deflated (enhanced-64k)", "Deflat64"},
+      {"bzipped", "BZip2   "},            {"LZMA-ed", "LZMA    "},        {"PPMd-ed", "PPMd    "}};
+  static const std::map<uint16_t, std::string> kUnnamedByZipinfo = {
+      {93, "Zstd    "}, {95, "XZ      "}, {99, "AES     "}};
+  std::vector<uint16_t> methods;
+  for (uint16_t m = 0; m <= 20; ++m) methods.push_back(m);
+  for (uint16_t m = 90; m <= 99; ++m) methods.push_back(m);
+  methods.push_back(300);
   std::vector<ZipMember> members;
-  for (const auto& [method, name] : names) members.push_back(Member("M.TXT", method));
-  const EntryTable entries = MustList(HandZip(members));
-  ASSERT_EQ(entries.size(), names.size());
-  size_t i = 0;
-  for (const auto& [method, name] : names) EXPECT_EQ(entries[i++].line.substr(28, 8), name) << method;
+  for (uint16_t m : methods) members.push_back(Member("M" + std::to_string(m) + ".TXT", m, 5, 10));
+  const std::string bytes = HandZip(members);
+  testing::TempDir dir;
+  const auto zip = dir.WriteFile("methods.zip", bytes);
+  const auto run = RunTool({"zipinfo", "-v", zip.string()}, dir.path());
+  ASSERT_TRUE(run.ok()) << run.problem;
+  std::vector<std::string> descriptions;
+  std::istringstream lines(run.out);
+  const std::string label = "compression method:";
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find(label);
+    if (at == std::string::npos) continue;
+    const size_t text = line.find_first_not_of(' ', at + label.size());
+    descriptions.push_back(text == std::string::npos ? "" : line.substr(text));
+  }
+  ASSERT_EQ(descriptions.size(), methods.size());
+
+  const EntryTable entries = MustList(bytes);
+  ASSERT_EQ(entries.size(), methods.size());
+  int named = 0;
+  for (size_t i = 0; i < methods.size(); ++i) {
+    std::string expected = "Unknown ";
+    if (const auto d = kByDescription.find(descriptions[i]); d != kByDescription.end()) {
+      expected = d->second;
+      ++named;
+    } else if (const auto u = kUnnamedByZipinfo.find(methods[i]); u != kUnnamedByZipinfo.end()) {
+      EXPECT_EQ(descriptions[i], "unknown (" + std::to_string(methods[i]) + ")") << "zipinfo now names it";
+      expected = u->second;
+    }
+    EXPECT_EQ(ListingLine(entries[i]).substr(28, 8), expected) << methods[i] << ": zipinfo says " << descriptions[i];
+  }
+  EXPECT_EQ(named, 12);  // every description of the map was met once
+}
+
+TEST(ZipReader, KeepsTheHeaderFields) {
+  std::string header = CentralHeader(Member("DIR/FILE.TXT", 8, 7, 8, 0x0808));
+  header.replace(12, 8, U16(0x6C35) + U16(0x5A21) + U32(0xCAFEF00D));  // time, date, CRC-32
+  const std::string bytes = header + EndRecord(1, static_cast<uint32_t>(header.size()), 0, "");
+  const EntryTable entries = MustList(bytes);
+  ASSERT_EQ(entries.size(), 1u);
+  const ArchiveEntry& e = entries[0];
+  EXPECT_EQ(e.format, ArchiveFormat::kZip);
+  EXPECT_EQ(e.stored_name, "DIR/FILE.TXT");
+  EXPECT_EQ(e.method, 8);
+  EXPECT_EQ(e.packed, 7u);
+  EXPECT_EQ(e.unpacked, 8u);
+  EXPECT_EQ(e.dos_time, 0x6C35);
+  EXPECT_EQ(e.dos_date, 0x5A21);
+  EXPECT_EQ(e.crc, 0xCAFEF00Du);
+  EXPECT_EQ(e.flags, 0x0808);
+  EXPECT_TRUE(e.utf8_name);
 }
 
 TEST(ZipReader, ShowsNamesInCodePage437AndKeepsTheStoredName) {
@@ -290,7 +348,7 @@ TEST(ZipReader, ShowsNamesInCodePage437AndKeepsTheStoredName) {
   for (const auto& c : cases) {
     const EntryTable entries = MustList(HandZip({Member(c.stored, 0, 0, 0, c.flags)}));
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].line.substr(0, 12), c.shown) << c.stored;
+    EXPECT_EQ(ListingLine(entries[0]).substr(0, 12), c.shown) << c.stored;
     EXPECT_EQ(entries[0].stored_name, c.stored);
     EXPECT_EQ(entries[0].utf8_name, c.flags != 0);
   }

@@ -1,0 +1,115 @@
+#include "archive/extraction.h"
+
+#include <string>
+#include <vector>
+
+#include "archive/listing_line.h"
+#include "screen/window.h"
+
+namespace kivo {
+namespace {
+
+constexpr const char* kExtractingFrom = "Extracting from:";
+constexpr const char* kWarning = "Warning !";
+constexpr const char* kNoDriveA = "Drive A: is not available.";
+constexpr const char* kFloppyPrompt = "Insert the Floppy Disk and press and key to continue";
+
+// Shows a message box and waits for a key, the clock standing still.
+void ShowAndWait(ArchiveContext& context, const MessageLines& lines) {
+  Screen& screen = context.main.screen();
+  ShowMessageBox(screen, context.main.scheme(), lines);
+  context.loop.WaitKey(ModalOptions{.clock_runs = false});
+}
+
+Command DriveChange(std::string drive) { return Command{Program::kDriveChange, {std::move(drive)}, Redirect::kNone}; }
+
+// Message box lines, each cut to the box: line 2 stands from column 17,
+// line 3 from column 37, and the box ends at column 69.
+MessageLines BoxLines(std::string_view title, std::string_view line2, std::string_view line3) {
+  return {"", std::string(title), std::string(line2.substr(0, 69 - 17 + 1)), std::string(line3.substr(0, 69 - 37 + 1))};
+}
+
+}  // namespace
+
+Command ExtractCommand(ArchiveFormat format, std::string_view path, const ArchiveEntry& entry) {
+  const Program program = format == ArchiveFormat::kZip ? Program::kZipExtract : Program::kArcExtract;
+  return Command{program, {std::string(path), entry.stored_name}, Redirect::kNulTmp};
+}
+
+Command ExtractForViewCommand(ArchiveFormat format, std::string_view path, const ArchiveEntry& entry) {
+  const Program program = format == ArchiveFormat::kZip ? Program::kZipExtractForView : Program::kArcExtractForView;
+  return Command{program, {std::string(path), entry.stored_name}, Redirect::kNulTmp};
+}
+
+Command ViewCommand(const ArchiveEntry& entry) {
+  return Command{Program::kList, {entry.stored_name}, Redirect::kNulTmp};
+}
+
+bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_view path, EntryTable& entries,
+                    int current, bool to_floppy) {
+  MainScreen& main = context.main;
+  Screen& screen = main.screen();
+  if (to_floppy) {
+    if (!context.fs.IsMapped('A')) {
+      ShowAndWait(context, BoxLines(kWarning, kNoDriveA, ""));
+      return false;
+    }
+    ShowMessageBox(screen, main.scheme(), {"", kWarning, "", ""});
+    screen.PrintAt(kFloppyPrompt, 11, 16, main.scheme().message_text);
+    context.loop.WaitKey(ModalOptions{.clock_runs = false});
+    main.RestoreScreen(MainScreen::kSecond);
+    if (context.loop.QuitRequested()) return false;  // the prompt was not answered
+    if (!context.runner.Run(DriveChange("a:")).ok()) {  // never extract anywhere else
+      ShowAndWait(context, BoxLines(kWarning, kNoDriveA, ""));
+      main.RestoreScreen(MainScreen::kSecond);
+      return false;
+    }
+  }
+
+  std::vector<const ArchiveEntry*> members;
+  for (const auto& entry : entries) {
+    if (entry.tagged()) members.push_back(&entry);
+  }
+  if (members.empty()) members.push_back(&entries[static_cast<size_t>(current - 1)]);
+
+  std::vector<std::string> failed;  // display names of members not written
+  std::string first_error;
+  for (const ArchiveEntry* member : members) {
+    if (context.loop.QuitRequested()) break;  // the program is ending: start no further run
+    ShowMessageBox(screen, main.scheme(), BoxLines(kExtractingFrom, path, DisplayName(*member)));
+    const CommandResult result = context.runner.Run(ExtractCommand(format, path, *member));
+    if (!result.ok()) {
+      if (failed.empty()) first_error = result.error;
+      failed.push_back(DisplayName(*member));
+    }
+  }
+  if (to_floppy) context.runner.Run(DriveChange(std::string(path.substr(0, 2))));
+
+  if (!failed.empty()) {
+    std::string detail = failed.size() == 1 ? first_error
+                                            : "and " + std::to_string(failed.size() - 1) + " more member" +
+                                                  (failed.size() == 2 ? "" : "s");
+    ShowAndWait(context, BoxLines("Not extracted:", failed.front(), detail));
+  }
+  for (auto& entry : entries) entry.tag.assign(1, ' ');
+  return true;
+}
+
+void ViewMember(ArchiveContext& context, ArchiveFormat format, std::string_view path, const ArchiveEntry& entry) {
+  MainScreen& main = context.main;
+  Screen& screen = main.screen();
+  const ViewOutcome outcome = context.view_space.ExtractAndView(ExtractForViewCommand(format, path, entry),
+                                                               ViewCommand(entry), entry.stored_name);
+  // The viewer program had the terminal: set the screen up again.
+  const int rows = main.rows();
+  screen.SetTextRows(rows);
+  screen.HideCursor();
+  screen.SetCursor(rows, 25);
+  if (!outcome.extract.ok() || !outcome.copy_found) {
+    main.RestoreScreen(MainScreen::kSecond);
+    std::string why = outcome.error.empty() ? outcome.extract.error : outcome.error;
+    ShowAndWait(context, BoxLines("Cannot view:", DisplayName(entry), why));
+  }
+}
+
+}  // namespace kivo
