@@ -37,7 +37,9 @@ Kivo::Kivo(Host host, Options options)
       screen_(host.console, options_.screen_rows),
       main_(screen_, scheme_, BuildTitleRows()),
       files_(main_),
-      commands_(host.fs, host.processes, host.env) {
+      commands_(host.fs, host.processes, host.env),
+      view_space_([this](const Command& command, const std::filesystem::path& dir) { return commands_.RunIn(command, dir); },
+                  HostViewSpace::TempRoot(host.env)) {
   // Display kind: no colours on a terminal without them or when NO_COLOR is
   // set; bright backgrounds need 16 colours.
   const int colours = host_.console.ColourCount();

@@ -11,7 +11,9 @@
 #include "app/options.h"
 #include "pure/clock.h"
 #include "pure/console.h"
+#include "archive/archive_window.h"
 #include "host/command_runner.h"
+#include "host/view_space.h"
 #include "host/dos_fs.h"
 #include "host/host_env.h"
 #include "host/process_runner.h"
@@ -77,6 +79,8 @@ class Kivo : public ModalLoop {
   CommandResult RunShell();
   // The runner behind RunCommand, for the windows that run commands themselves.
   CommandRunner& commands() { return commands_; }
+  // What the archive viewers work with.
+  ArchiveContext archive_context() { return ArchiveContext{main_, host_.fs, commands_, *this, view_space_}; }
 
   // Rebuilds the status line on the bottom row.
   void UpdateStatusLine();
@@ -124,6 +128,7 @@ class Kivo : public ModalLoop {
   TreeState tree_;
   FilesWindow files_;
   HostCommandRunner commands_;
+  HostViewSpace view_space_;  // members viewed in a private directory of their own
   NamePrompt name_prompt_;  // the name field shared by F, Z and A
   LoopState loop_;
   bool ended_ = false;

@@ -3,6 +3,7 @@
 #include "app/key_tables.h"
 #include "app/kivo.h"
 #include "app/tree_commands.h"
+#include "app/view_or_run.h"
 
 namespace kivo {
 namespace {
@@ -35,6 +36,7 @@ constexpr OrdinaryKeyRow kRows[] = {
     {'A', FilesKeys, CreateArcArchive},
     {'F', HelpHidden, LocateFileCommand},
     {'S', Always, ShellCommand},
+    {'\r', FilesKeys, ViewOrRun},
     {'\r', TreeKeys, ToggleOutputPathLock},
     {'\t', HelpHidden, SwitchPane},
     {'-', TreeKeys, GoPreviousDrive},

@@ -264,8 +264,49 @@ HostCommandRunner::Plan HostCommandRunner::PlanFor(const Command& command) const
   return Refuse("unknown command");
 }
 
-CommandResult HostCommandRunner::Run(const Command& command) {
-  const Plan plan = PlanFor(command);
+HostCommandRunner::Plan HostCommandRunner::PlanIn(const Command& command, const fsys::path& dir) const {
+  const bool zip = command.program == Program::kZipExtractForView;
+  if (zip || command.program == Program::kArcExtractForView) {
+    if (command.operands.size() != 2) return Refuse("an extraction names an archive and a member");
+    const std::string member = Trim(command.operands[1]);
+    if (!MemberStaysInside(member)) return Refuse("the member " + member + " would be written outside its directory");
+    if (!zip && member.find_first_of("*?") != std::string::npos) return Refuse("the member name " + member + " holds wildcards");
+    const auto archive = fs_.Resolve(Trim(command.operands[0]));
+    if (!archive) return Refuse("cannot find the archive " + Trim(command.operands[0]));
+    Plan plan;
+    ProcessSpec spec;
+    spec.cwd = dir;
+    spec.output = Stream::kNull;
+    spec.error = Stream::kNull;
+    if (zip) {
+      spec.argv = {"unzip", "-o", "-qq", "-C", archive->string(), EscapeZipPattern(member)};
+    } else {
+      spec.argv = {"arc", "xown", archive->string(), member};
+    }
+    plan.spec = std::move(spec);
+    return plan;
+  }
+  if (command.program == Program::kList) {
+    if (command.operands.size() != 1) return Refuse("the viewer names one file");
+    const std::string name = Trim(command.operands[0]);
+    if (!MemberStaysInside(name)) return Refuse("the file " + name + " is outside its directory");
+    std::vector<std::string> argv = Words(env_.Get("PAGER").value_or(""));
+    if (argv.empty()) argv = {"less"};
+    argv.push_back((dir / name).string());
+    Plan plan;
+    plan.spec = ProcessSpec{std::move(argv), dir, Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true};
+    return plan;
+  }
+  return Refuse("only viewing runs in a private directory");
+}
+
+CommandResult HostCommandRunner::RunIn(const Command& command, const fsys::path& dir) {
+  return Execute(command, PlanIn(command, dir));
+}
+
+CommandResult HostCommandRunner::Run(const Command& command) { return Execute(command, PlanFor(command)); }
+
+CommandResult HostCommandRunner::Execute(const Command& command, const Plan& plan) {
   CommandResult result;
   if (!plan.error.empty()) {
     result.started = false;

@@ -39,6 +39,10 @@ class HostCommandRunner : public CommandRunner {
   CommandResult Run(const Command& command) override;
   // Starts $SHELL (else /bin/sh) with the terminal in the current directory.
   CommandResult RunShell() override;
+  // Runs an extraction for viewing, or the viewer, in a private host
+  // directory of kivo's own (outside every drive): the archive is a DOS path,
+  // the member or file a name relative to dir. Other commands are refused.
+  CommandResult RunIn(const Command& command, const std::filesystem::path& dir);
 
   // How a command runs: the argument vector and streams, or the reason it
   // is refused (no process runs then). Drive changes have no process.
@@ -54,6 +58,8 @@ class HostCommandRunner : public CommandRunner {
   std::optional<std::filesystem::path> Archive(const std::string& operand, const char* extension) const;
   Plan Extract(const Command& command, bool zip) const;
   Plan Add(const Command& command, bool zip) const;
+  Plan PlanIn(const Command& command, const std::filesystem::path& dir) const;
+  CommandResult Execute(const Command& command, const Plan& plan);
 
   DosFileSystem& fs_;
   ProcessRunner& processes_;

@@ -1,0 +1,112 @@
+// ENTER in the Files window: archives open in their viewers, programs run,
+// every other file is shown with the text viewer.
+#include "app/view_or_run.h"
+
+#include <string>
+
+#include "app/kivo.h"
+#include "archive/archive_window.h"
+#include "screen/text.h"
+#include "tree/output_path.h"
+
+namespace kivo {
+namespace {
+
+enum class Action { kZipViewer, kArcViewer, kProgramCom, kProgramExe, kList };
+
+constexpr std::string_view kPressAnyKey = "Press any key to continue ";
+constexpr uint8_t kPlainText = 0x07;  // a cleared screen's attribute
+
+// The extension of the file name alone, upper case, trailing blanks gone: ".TXT", "" without a point.
+std::string Extension(std::string_view name) {
+  name = TrimTrailingBlanks(name);
+  const size_t dot = name.rfind('.');
+  std::string ext(dot == std::string_view::npos ? std::string_view() : name.substr(dot));
+  for (char& c : ext)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return ext;
+}
+
+Action ActionFor(std::string_view name) {
+  const std::string ext = Extension(name);
+  if (ext == ".ZIP" || ext == ".QWK" || ext == ".REP") return Action::kZipViewer;
+  if (ext == ".ARC") return Action::kArcViewer;
+  if (ext == ".COM") return Action::kProgramCom;
+  if (ext == ".EXE") return Action::kProgramExe;
+  return Action::kList;
+}
+
+// Makes a DirTree entry the current drive and directory (a root as it is,
+// any other without its closing backslash).
+void MakeCurrent(DosFileSystem& fs, const std::string& entry) {
+  fs.SelectDrive(entry.substr(0, 2));
+  std::string dir = entry;
+  if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
+  (void)fs.ChangeDir(dir);
+}
+
+}  // namespace
+
+Next ViewOrRun(Kivo& k) {
+  TreeState& tree = k.tree();
+  FilesWindow& files = k.files();
+  DosFileSystem& fs = k.host().fs;
+  MainScreen& main = k.main_screen();
+  Screen& screen = k.screen();
+  const OutputPathState& out = tree.output;
+  if (!tree.HasSelection()) return Next::kLoopHead;
+  if (!out.output_path_locked) MakeSelectedDirCurrent(main, tree, fs);
+  if (files.list.IsPlaceholder() || files.list.file_count() == 0) return Next::kLoopHead;
+
+  // The full path keeps the blanks of the name entry: the viewers' command lines rely on them.
+  const std::string name_entry = files.list.NameColumn(files.selected_entry).substr(1);
+  const std::string path = std::string(TrimTrailingBlanks(tree.Selected())) + name_entry;
+  const Action action = ActionFor(files.list.Name(files.selected_entry));
+
+  if (action == Action::kZipViewer || action == Action::kArcViewer) {
+    ArchiveContext context = k.archive_context();
+    const bool changed = action == Action::kZipViewer ? ZipViewer(context, path) : ArcViewer(context, path);
+    if (changed && (!out.output_path_locked || out.output_path == tree.tree_selection)) {
+      k.LoadFileList(true);
+      files.MoveFileSelection(FilesWindow::kReset);
+    }
+    return Next::kStatusEntry;
+  }
+
+  main.SaveMainScreen();
+  if (action == Action::kList) {
+    k.RunCommand(Command{Program::kList, {path}});
+    main.RestoreMainScreen();
+    return Next::kStatusEntry;
+  }
+
+  screen.Clear();
+  screen.SetCursor(1, 1);
+  // On the terminal the prompt stands under the program's own output and the
+  // runner waits for the key there, so the output can be read first.
+  Command run{Program::kRun, {path}};
+  run.prompt_after = kPressAnyKey;
+  CommandResult result;
+  if (out.output_path_locked) {
+    // Started from its own directory; then the output path is current again.
+    MakeCurrent(fs, tree.Selected());
+    run.operands = {path.substr(path.rfind('\\') + 1)};
+    result = k.RunCommand(run);
+    MakeCurrent(fs, tree.tree[out.output_path]);
+  } else {
+    result = k.RunCommand(run);
+  }
+  if (!result.started) {
+    // Nothing ran: the reason, then the prompt, on kivo's own screen.
+    screen.PrintAt(std::string_view(result.error).substr(0, kScreenColumns), 1, 1, kPlainText);
+    screen.HideCursor();
+    screen.PrintAt(kPressAnyKey, action == Action::kProgramCom ? 25 : screen.rows(), 1, kPlainText);
+    k.WaitKey(ModalOptions{.clock_runs = false});
+  }
+  screen.SetCursor(main.layout().park_row(), ScreenLayout::kParkColumn);
+  screen.HideCursor();
+  main.RestoreMainScreen();
+  return Next::kStatusEntry;
+}
+
+}  // namespace kivo

@@ -1,0 +1,17 @@
+// ENTER in the Files window.
+#pragma once
+
+#include "app/loop_state.h"
+
+namespace kivo {
+
+class Kivo;
+
+// Opens the selected file by its extension: .ZIP, .QWK and .REP in the ZIP
+// viewer, .ARC in the ARC viewer (the Files window is read again when members
+// went into the listed directory), .COM and .EXE run with a prompt under
+// their output, anything else in the text viewer. With no output path
+// locked, the file's directory becomes the current one first.
+Next ViewOrRun(Kivo& k);
+
+}  // namespace kivo

@@ -1,0 +1,133 @@
+// ENTER in the Files window: the archive viewers, programs and the text
+// viewer, with the host's programs recorded by the fake process runner.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "archive/archive_fixtures.h"
+#include "support/kivo_harness.h"
+#include "tree/tree_file.h"
+
+namespace kivo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HandZip;
+using testing::KivoHarness;
+using testing::Member;
+
+// A drive C: with C:\ and C:\DATA\; the Files window gets the keys on DATA.
+void StartInData(KivoHarness& h, const std::string& tail = "") {
+  h.drive_dir('C').WriteFile("kivotree.lst", TreeFileLine("C:\\") + TreeFileLine("C:\\DATA\\"));
+  h.Start(tail);
+  h.Press(scan::kDown);
+  h.Type("\t");
+}
+
+fs::path Canonical(const fs::path& p) { return fs::canonical(p); }
+
+TEST(ViewOrRun, OtherFilesGoToThePagerFromTheirOwnDirectory) {
+  KivoHarness h;
+  h.drive_dir('C').WriteFile("DATA/READ.ME", "text");
+  StartInData(h);
+  const std::string before = h.Dump(1, 1, 24, 80);
+  h.Type("\r");
+  ASSERT_EQ(h.processes.calls.size(), 1u);
+  const ProcessSpec& pager = h.processes.calls[0];
+  EXPECT_EQ(pager.argv, (std::vector<std::string>{"less", (h.drive('C') / "DATA" / "READ.ME").string()}));
+  EXPECT_TRUE(pager.terminal);
+  EXPECT_EQ(Canonical(pager.cwd), Canonical(h.drive('C') / "DATA"));  // the file's directory became current
+  EXPECT_EQ(h.kivo().host().fs.CurrentDir('C'), "\\DATA");
+  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+}
+
+TEST(ViewOrRun, ProgramsRunWithAPromptUnderTheirOutput) {
+  KivoHarness h;
+  const fs::path prog = h.drive_dir('C').WriteFile("DATA/PROG.COM", "#!/bin/sh\necho hi\n");
+  fs::permissions(prog, fs::perms::owner_exec, fs::perm_options::add);
+  h.drive_dir('C').WriteFile("DATA/TEXT.EXE", "not a program here");
+  StartInData(h);
+  const std::string before = h.Dump(1, 1, 24, 80);
+  h.Type("\r");  // PROG.COM is entry 1
+  ASSERT_EQ(h.processes.calls.size(), 1u);
+  EXPECT_EQ(h.processes.calls[0].argv, std::vector<std::string>{prog.string()});
+  EXPECT_EQ(h.processes.calls[0].pause_prompt, "Press any key to continue ");
+  EXPECT_EQ(h.console.prompts(), std::vector<std::string>{"Press any key to continue "});
+  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+
+  // A file the host cannot run: nothing starts; the reason and the prompt
+  // stand on kivo's own cleared screen until a key comes.
+  h.Press(scan::kDown);
+  h.keys.PushText("\r");
+  h.keys.PushText("x");
+  h.Run();
+  EXPECT_EQ(h.processes.calls.size(), 1u);
+  EXPECT_EQ(h.Dump(1, 1, 24, 80).substr(0, 80 * 15), before.substr(0, 80 * 15));
+}
+
+TEST(ViewOrRun, ZipOpensTheListingWindowAndExtractionRefreshesTheList) {
+  KivoHarness h;
+  h.drive_dir('C').WriteFile("DATA/BOOKS.ZIP", HandZip({Member("A.TXT", 0, 5, 5), Member("B.TXT", 0, 7, 7)}));
+  StartInData(h);
+  const std::string before = h.Dump(1, 1, 24, 80);
+  // The window drops what was typed before it opened: its keys are typed after.
+  h.keys.PushText("\r");
+  h.keys.PushAnswerText("\x1b");
+  h.Run();
+  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+  EXPECT_TRUE(h.processes.calls.empty());
+
+  // E extracts the current member into the archive's own directory; the list is read again.
+  h.files().list.ToggleTag(1);
+  h.keys.PushText("\r");
+  h.keys.PushAnswerText("e\x1b");
+  h.Run();
+  ASSERT_EQ(h.processes.calls.size(), 1u);
+  const ProcessSpec& unzip = h.processes.calls[0];
+  EXPECT_EQ(unzip.argv.front(), "unzip");
+  EXPECT_EQ(unzip.argv.back(), "A.TXT");
+  EXPECT_EQ(Canonical(unzip.cwd), Canonical(h.drive('C') / "DATA"));
+  EXPECT_FALSE(h.files().list.Tagged(1));  // read again: no tag survives
+}
+
+TEST(ViewOrRun, WithTheOutputPathLockedElsewhereTheListStaysAndProgramsStartAtHome) {
+  KivoHarness h;
+  h.drive_dir('C').MakeDir("OUT");
+  const fs::path prog = h.drive_dir('C').WriteFile("DATA/X.EXE", "#!/bin/sh\n");
+  fs::permissions(prog, fs::perms::owner_exec, fs::perm_options::add);
+  h.drive_dir('C').WriteFile("DATA/Y.ZIP", HandZip({Member("A.TXT", 0, 5, 5)}));
+  h.drive_dir('C').WriteFile("kivotree.lst", TreeFileLine("C:\\") + TreeFileLine("C:\\DATA\\") + TreeFileLine("C:\\OUT\\"));
+  h.Start();
+  h.Press(scan::kDown);
+  h.Press(scan::kDown);
+  h.Type("\r");  // lock C:\OUT\ ...
+  h.Press(scan::kUp);
+  h.Type("\t");  // ... and work in C:\DATA\ (X.EXE, Y.ZIP)
+  h.Type("\r");
+  ASSERT_EQ(h.processes.calls.size(), 1u);
+  EXPECT_EQ(h.processes.calls[0].argv, std::vector<std::string>{prog.string()});
+  EXPECT_EQ(Canonical(h.processes.calls[0].cwd), Canonical(h.drive('C') / "DATA"));
+  EXPECT_EQ(h.kivo().host().fs.CurrentDir('C'), "\\OUT");  // the output path is current again
+
+  h.files().list.ToggleTag(1);
+  h.Press(scan::kDown);
+  h.keys.PushText("\r");
+  h.keys.PushAnswerText("e\x1b");
+  h.Run();
+  ASSERT_EQ(h.processes.calls.size(), 2u);
+  EXPECT_EQ(Canonical(h.processes.calls[1].cwd), Canonical(h.drive('C') / "OUT"));  // into the output path
+  EXPECT_TRUE(h.files().list.Tagged(1));  // the Files window was not read again
+}
+
+TEST(ViewOrRun, ThePlaceholderDoesNothing) {
+  KivoHarness h;
+  h.drive_dir('C').MakeDir("DATA");
+  StartInData(h);
+  const std::string before = h.Dump(1, 1, 24, 80);
+  h.Type("\r");
+  EXPECT_TRUE(h.processes.calls.empty());
+  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+}
+
+}  // namespace
+}  // namespace kivo
