@@ -67,6 +67,17 @@ wait_for() {
   return 1
 }
 
+# Waits until the pane shows a line matching the extended regular expression.
+wait_for_match() {
+  local re="$1" timeout="${2:-5}"
+  local end=$((SECONDS + timeout))
+  while ((SECONDS <= end)); do
+    screen_text | grep -qE -- "$re" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # Waits until the pane no longer shows the text; false after the timeout.
 wait_gone() {
   local text="$1" timeout="${2:-5}"

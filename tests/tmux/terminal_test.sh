@@ -27,7 +27,8 @@ start_kivo() {
 # shows and the alternate screen is left.
 check_restored() {
   local how="$1"
-  check "$how: shell prompt returns" wait_for 'EXIT=' 10
+  # The typed command line holds "EXIT=" too: wait for the status itself.
+  check "$how: shell prompt returns" wait_for_match 'EXIT=[0-9]' 10
   local code
   code="$(screen_text | grep -o 'EXIT=[0-9]*' | tail -1 | cut -d= -f2)"
   check "$how: kivo ends through its own exit (status $code)" test "${code:-255}" -lt 128
