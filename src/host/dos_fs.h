@@ -102,15 +102,15 @@ class DosSearch {
   DosSearch(DosSearch&&) noexcept;
   DosSearch& operator=(DosSearch&&) noexcept;
 
-  // Starts a search for spec: a DOS path whose last part may hold * and ?
+  // Starts a search for pattern_path: a DOS path whose last part may hold * and ?
   // (matched the DOS way: "*." and "*" find names without an extension, "*.*"
   // finds all; see dos_name.h). Attributes:
   // 0 finds ordinary files (read-only ones too); adding kHidden, kSystem or
   // kDirectory finds those as well. Entries come in host listing order; "."
   // and ".." come first in a directory search below a root.
   // Returns 0 when an entry was found, 2 (no match), 3 (path not found),
-  // 18 (no more files) or -1 for an empty spec.
-  int First(std::string_view spec, uint8_t attributes);
+  // 18 (no more files) or -1 for an empty path.
+  int First(std::string_view pattern_path, uint8_t attributes);
   // Returns 0 when a further entry was found, 18 when none is left.
   int Next();
   // The entry found last. Pre: the last First or Next returned 0.

@@ -104,15 +104,15 @@ DosSearch::~DosSearch() = default;
 DosSearch::DosSearch(DosSearch&&) noexcept = default;
 DosSearch& DosSearch::operator=(DosSearch&&) noexcept = default;
 
-int DosSearch::First(std::string_view spec, uint8_t attributes) {
+int DosSearch::First(std::string_view pattern_path, uint8_t attributes) {
   state_.reset();
   found_ = {};
-  if (spec.empty()) return -1;
-  const auto target = DosFileSystem::Impl::Aim(*fs_, spec);
+  if (pattern_path.empty()) return -1;
+  const auto target = DosFileSystem::Impl::Aim(*fs_, pattern_path);
   if (!target) return doserr::kPathNotFound;
-  // The last name is the pattern; a spec ending in a separator has none.
-  const dospath::DosPath path = dospath::Parse(spec);
-  const bool has_pattern = !path.parts.empty() && spec.back() != '\\' && spec.back() != '/';
+  // The last name is the pattern; a path ending in a separator has none.
+  const dospath::DosPath path = dospath::Parse(pattern_path);
+  const bool has_pattern = !path.parts.empty() && pattern_path.back() != '\\' && pattern_path.back() != '/';
   std::string pattern = has_pattern ? path.parts.back() : std::string();
   dospath::DosPath dir_path = path;
   if (has_pattern) dir_path.parts.pop_back();
