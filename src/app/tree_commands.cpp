@@ -22,7 +22,7 @@ Next ReloadFilesAndSave(Kivo& k) {
 
 void DrawTreeProblem(Screen& screen, const ColourScheme& scheme, const TreeProblem& problem) {
   const auto text = TreeProblemText(problem);
-  ShowMessageBox(screen, scheme, MessageLines{"", " Drive " + problem.drive + " ", text[0], text[1]});
+  ShowMessageBox(screen, scheme, MessageLines{" Drive " + problem.drive + " ", text[0], text[1]});
 }
 
 void ShowTreeProblems(Kivo& k, const std::vector<TreeProblem>& problems) {

@@ -26,7 +26,7 @@ Command DriveChange(std::string drive) { return Command{Program::kDriveChange, {
 // Message box lines, each cut to the box: line 2 stands from column 17,
 // line 3 from column 37, and the box ends at column 69.
 MessageLines BoxLines(std::string_view title, std::string_view line2, std::string_view line3) {
-  return {"", std::string(title), std::string(line2.substr(0, 69 - 17 + 1)), std::string(line3.substr(0, 69 - 37 + 1))};
+  return {std::string(title), std::string(line2.substr(0, 69 - 17 + 1)), std::string(line3.substr(0, 69 - 37 + 1))};
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
       ShowAndWait(context, BoxLines(kWarning, kNoDriveA, ""));
       return false;
     }
-    ShowMessageBox(screen, main.scheme(), {"", kWarning, "", ""});
+    ShowMessageBox(screen, main.scheme(), {std::string(kWarning), "", ""});
     screen.PrintAt(kFloppyPrompt, 11, 16, main.scheme().message_text);
     context.loop.WaitKey(ModalOptions{.clock_runs = false});
     main.RestoreScreen(MainScreen::kSecond);

@@ -62,13 +62,13 @@ bool CreateArchive(ArchiveKind kind, MainScreen& main, const TreeState& tree, Fi
   const int target = tree.output.output_path_locked ? tree.output.output_path : tree.tree_selection;
   const std::string archive = tree.tree[target] + prompt.last_spec;
   const std::string& dir = tree.Selected();
-  MessageLines progress{"", archive, "Adding :", ""};
+  MessageLines progress{archive, "Adding :", ""};
   // The packer's output goes to the null device: no file "null" is ever
   // made in the current directory, so none is deleted afterwards either.
   for (int i = files.selected_entry; i <= list.file_count(); ++i) {
     main.SaveMainScreen();
     if (list.Tagged(i)) {
-      progress[3] = list.NameColumn(i);
+      progress.line3 = list.NameColumn(i);
       ShowMessageBox(screen, main.scheme(), progress);
       screen.Refresh();
       runner.Run(AddToArchiveCommand(kind, archive, dir, list.NameColumn(i)));

@@ -30,7 +30,7 @@ void ShowAndPresent(DeleteContext& ctx, const MessageLines& lines) {
 // Shows the message box for entry i and deletes its file.
 void DeleteEntry(DeleteContext& ctx, int i) {
   const FileList& list = ctx.window.list;
-  ctx.lines[3] = list.NameColumn(i);
+  ctx.lines.line3 = list.NameColumn(i);
   ShowAndPresent(ctx, ctx.lines);
 
   // The host identity makes sure the file listed goes, under whatever alias
@@ -42,7 +42,7 @@ void DeleteEntry(DeleteContext& ctx, int i) {
   // A directory that took its name is a refusal with its reason, like a read-only file.
   if (!error || error == std::errc::no_such_file_or_directory) return;
 
-  MessageLines refused{"", "File Deletion",
+  MessageLines refused{"File Deletion",
                        PadRight("Cannot delete " + std::string(list.Name(i)) + ": " + error.message(),
                                 kMessageLine2Width),
                        PadRight("Press any key to go on.", kMessageLine3Width)};
@@ -85,7 +85,7 @@ void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, c
   }
   main.RestoreMainScreen();
 
-  DeleteContext ctx{window, fs, dir, wait_key, {"", "File Deletion", "Using DOS delete to remove the following file ", ""}};
+  DeleteContext ctx{window, fs, dir, wait_key, {"File Deletion", "Using DOS delete to remove the following file ", ""}};
   if (tagged_mode) {
     while (window.selected_entry > first_tagged) window.MoveFileSelection(FilesWindow::kUp);
     while (window.selected_entry < first_tagged) window.MoveFileSelection(FilesWindow::kDown);

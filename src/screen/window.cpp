@@ -46,10 +46,10 @@ void DrawWindow(Screen& screen, int top, int left, int bottom, int right, int st
 void ShowMessageBox(Screen& screen, const ColourScheme& scheme, const MessageLines& lines) {
   screen.PaintBox(10, 12, 13, 14, scheme.message_shadow);
   DrawWindow(screen, 10, 14, 12, 69, frame::kDoubleHorizontal, scheme.message_frame.fg, scheme.message_frame.bg,
-             scheme.message_title, lines[1]);
+             scheme.message_title, lines.title);
   screen.PaintBox(14, 12, 14, 68, scheme.message_shadow);
-  screen.PrintAt(lines[2], 10, 17, scheme.message_text);
-  screen.PrintAt(lines[3], 12, 37, scheme.message_text);
+  screen.PrintAt(lines.line2, 10, 17, scheme.message_text);
+  screen.PrintAt(lines.line3, 12, 37, scheme.message_text);
 }
 
 }  // namespace kivo

@@ -20,8 +20,12 @@ inline constexpr int kSingle = 1, kDouble = 2, kDoubleVertical = 3, kDoubleHoriz
 void DrawWindow(Screen& screen, int top, int left, int bottom, int right, int style, int fg, int bg,
                 int title_colour, std::string_view title);
 
-// The message box lines: 1 = title, 2 and 3 = text lines (index 0 unused).
-using MessageLines = std::array<std::string, 4>;
+// The three lines of the message box: its title and two text lines.
+struct MessageLines {
+  std::string title;
+  std::string line2;  // from column 17, up to 53 characters inside the frame
+  std::string line3;  // from column 37, up to 33 characters
+};
 
 // Draws the fixed message box (inside rows 10-12, columns 14-69) with its shadow.
 void ShowMessageBox(Screen& screen, const ColourScheme& scheme, const MessageLines& lines);

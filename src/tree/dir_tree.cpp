@@ -3,8 +3,9 @@
 namespace kivo {
 
 const std::string& DirTree::operator[](int i) const {
-  if (i < 1 || i > TreeCount()) return entries_[0];
-  return entries_[static_cast<size_t>(i)];
+  static const std::string kNone;
+  if (i < 1 || i > TreeCount()) return kNone;
+  return entries_[static_cast<size_t>(i - 1)];
 }
 
 bool DirTree::Append(std::string_view path) {

@@ -12,11 +12,9 @@ class DirTree {
  public:
   static constexpr int kCapacity = 256;
 
-  DirTree() : entries_(1) {}
-
-  int TreeCount() const { return static_cast<int>(entries_.size()) - 1; }
+  int TreeCount() const { return static_cast<int>(entries_.size()); }
   bool full() const { return TreeCount() >= kCapacity; }
-  // Entry i (1 to TreeCount); entry 0 and any index out of range read as "".
+  // Entry i (1 to TreeCount); any other index reads as "".
   const std::string& operator[](int i) const;
   // The drive of entry i: its first two characters ("" out of range).
   std::string DriveOf(int i) const { return (*this)[i].substr(0, 2); }
@@ -24,10 +22,10 @@ class DirTree {
   // Appends a path; false (and nothing stored) once the table is full.
   bool Append(std::string_view path);
   // Empties the table: TreeCount 0.
-  void Clear() { entries_.resize(1); }
+  void Clear() { entries_.clear(); }
 
  private:
-  std::vector<std::string> entries_;  // entries_[0] is always ""
+  std::vector<std::string> entries_;  // entry i is entries_[i - 1]
 };
 
 }  // namespace kivo

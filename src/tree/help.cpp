@@ -58,12 +58,13 @@ const std::array<const char*, 21> kHelpText = {
 };
 
 const std::string& HelpText::Line(int i) const {
-  if (i < 1 || i >= static_cast<int>(help_lines.size())) return help_lines[0];
-  return help_lines[static_cast<size_t>(i)];
+  static const std::string kNone;  // also line help_line_count, the empty line after the last
+  if (i < 1 || i > static_cast<int>(help_lines.size())) return kNone;
+  return help_lines[static_cast<size_t>(i - 1)];
 }
 
 void LoadHelpText(HelpText& help, int screen_rows) {
-  help.help_lines.assign(1, std::string());
+  help.help_lines.clear();
   help.help_line_count = 1;
   help.help_bar_line = 1;
   int counted = 0;
@@ -76,7 +77,6 @@ void LoadHelpText(HelpText& help, int screen_rows) {
     help.help_lines.push_back(line);
     ++help.help_line_count;
   }
-  help.help_lines.emplace_back();  // line help_line_count: the empty line after the last
 }
 
 void ShowHelp(MainScreen& main, HelpText& help, bool already_shown) {

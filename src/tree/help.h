@@ -15,7 +15,7 @@ namespace kivo {
 extern const std::array<const char*, 21> kHelpText;
 
 struct HelpText {
-  std::vector<std::string> help_lines{1};  // lines 1 to help_line_count - 1; [0] unused
+  std::vector<std::string> help_lines;     // lines 1 to help_line_count - 1, line i at [i - 1]
   int help_line_count = 1;                  // lines loaded plus one
   int help_bar_line = 1;                    // 1 right after ShowHelp (bar on line 2), then 2 to help_line_count - 1
 

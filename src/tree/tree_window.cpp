@@ -43,21 +43,21 @@ std::string FitTreeLine(std::string_view line) {
 }
 
 void BuildTreeDisplay(MainScreen& main, TreeState& state) {
-  state.tree_display.assign(1, std::string());
+  state.tree_display.clear();
   for (int i = 1; i <= state.tree.TreeCount(); ++i) state.tree_display.push_back(TreeDisplayLine(state.tree[i]));
 
   Screen& screen = main.screen();
   const uint8_t normal = main.scheme().normal_text;
   screen.PrintAt(std::string(kPaneWidth, ' '), 5, kPaneLeft, normal);
   for (int i = 1; i <= state.tree.TreeCount() && i + 3 <= PaneBottom(main); ++i) {
-    const std::string& line = state.tree_display[static_cast<size_t>(i)];
+    const std::string& line = state.DisplayLine(i);
     screen.PrintAt(FitTreeLine(line), i + 3, kPaneLeft, normal);
   }
 }
 
 void PaintFirstEntryBar(MainScreen& main, const TreeState& state) {
   if (!state.HasSelection()) return;
-  main.screen().PrintAt(FitTreeLine(state.tree_display[1]), kPaneTop, kPaneLeft, main.scheme().selection_bar);
+  main.screen().PrintAt(FitTreeLine(state.DisplayLine(1)), kPaneTop, kPaneLeft, main.scheme().selection_bar);
 }
 
 void MoveTreeSelection(MainScreen& main, TreeState& state, int direction, int entry) {
@@ -80,7 +80,7 @@ void MoveTreeSelection(MainScreen& main, TreeState& state, int direction, int en
   const int bottom = PaneBottom(main);
   const int row = kPaneTop + state.tree_bar_offset;
   screen.PrintAt(std::string(kPaneWidth, ' '), row, kPaneLeft, scheme.normal_text);
-  screen.PrintAt(FitTreeLine(state.tree_display[static_cast<size_t>(state.tree_selection)]), row, kPaneLeft,
+  screen.PrintAt(FitTreeLine(state.DisplayLine(state.tree_selection)), row, kPaneLeft,
                  scheme.normal_text);
 
   const int delta = direction == kMoveDown ? 1 : -1;

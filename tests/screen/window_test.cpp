@@ -36,7 +36,7 @@ TEST_F(WindowTest, FramesInEveryStyle) {
 
 TEST_F(WindowTest, MessageBoxWithShadowAndLongTitleDropped) {
   screen.PrintAt(std::string(80 * 25, '.'), 1, 1, 0x1F);
-  MessageLines lines{"", "File Deletion", "Using DOS delete to remove the following file ", " README.TXT   "};
+  MessageLines lines{"File Deletion", "Using DOS delete to remove the following file ", " README.TXT   "};
   ShowMessageBox(screen, scheme, lines);
   const auto& g = screen.grid();
   EXPECT_EQ(g.Text(9, 13, 16), "\xD5[File Deletion]");
@@ -51,10 +51,10 @@ TEST_F(WindowTest, MessageBoxWithShadowAndLongTitleDropped) {
   EXPECT_EQ(g.at(14, 69).attr, 0x1F);
   EXPECT_EQ(g.at(14, 40).ch, '.');
 
-  lines[1] = std::string(54, 'T');
+  lines.title = std::string(54, 'T');
   ShowMessageBox(screen, scheme, lines);
   EXPECT_EQ(g.Text(9, 13, 3), "\xD5\xCD\xCD");
-  lines[1] = std::string(53, 'T');
+  lines.title = std::string(53, 'T');
   ShowMessageBox(screen, scheme, lines);
   EXPECT_EQ(g.Text(9, 13, 3), "\xD5[T");
 }
