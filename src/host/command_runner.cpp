@@ -143,13 +143,15 @@ std::optional<fsys::path> HostCommandRunner::Archive(const std::string& operand,
   return *host_dir / name;
 }
 
-HostCommandRunner::Plan HostCommandRunner::Extract(const Command& command, bool zip) const {
+HostCommandRunner::Plan HostCommandRunner::Extract(const Command& command, bool zip, const fsys::path* into) const {
   if (command.operands.size() != 2) return Refuse("an extraction names an archive and a member");
   const std::string member = Trim(command.operands[1]);
   if (!MemberStaysInside(member)) return Refuse("the member " + member + " would be written outside the current directory");
   if (!zip && member.find_first_of("*?") != std::string::npos) return Refuse("the member name " + member + " holds wildcards");
   const auto archive = fs_.Resolve(Trim(command.operands[0]));
   if (!archive) return Refuse("cannot find the archive " + Trim(command.operands[0]));
+  // kivo's own private directory needs no check against the drive.
+  if (into) return ExtractPlan(zip, *archive, member, *into);
   const auto cwd = CurrentHostDir();
   const auto root = fs_.DriveRoot(fs_.CurrentDrive());
   if (!cwd || !root) return Refuse("the current directory is gone");
@@ -162,20 +164,34 @@ HostCommandRunner::Plan HostCommandRunner::Extract(const Command& command, bool 
   }
   if (!Inside(fsys::canonical(*cwd, ec), real_root) || ec || !StaysOnDrive(*cwd, relative, real_root))
     return Refuse("the member " + member + " would be written outside the drive");
+  return ExtractPlan(zip, *archive, member, *cwd);
+}
 
+HostCommandRunner::Plan HostCommandRunner::ExtractPlan(bool zip, const fsys::path& archive, const std::string& member,
+                                                       const fsys::path& cwd) {
   Plan plan;
   ProcessSpec spec;
-  spec.cwd = *cwd;
+  spec.cwd = cwd;
   spec.output = Stream::kNull;
   spec.error = Stream::kNull;
   if (zip) {
     // Overwrite, quiet, names matched without regard to case as DOS does.
-    spec.argv = {"unzip", "-o", "-qq", "-C", archive->string(), EscapeZipPattern(member)};
+    spec.argv = {"unzip", "-o", "-qq", "-C", archive.string(), EscapeZipPattern(member)};
   } else {
     // x: extract; o: overwrite without asking; w, n: no warnings or notes.
-    spec.argv = {"arc", "xown", archive->string(), member};
+    spec.argv = {"arc", "xown", archive.string(), member};
   }
   plan.spec = std::move(spec);
+  return plan;
+}
+
+HostCommandRunner::Plan HostCommandRunner::PagerPlan(const fsys::path& file, const fsys::path& cwd) const {
+  std::vector<std::string> argv = Words(env_.Get("PAGER").value_or(""));
+  if (argv.empty()) argv = {"less"};
+  argv.push_back(file.string());
+  // With or without " > Nul.tmp" the viewer keeps the terminal and its output.
+  Plan plan;
+  plan.spec = ProcessSpec{std::move(argv), cwd, Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true};
   return plan;
 }
 
@@ -234,13 +250,7 @@ HostCommandRunner::Plan HostCommandRunner::PlanFor(const Command& command) const
       if (!cwd) return Refuse("the current directory is gone");
       auto file = fs_.Resolve(name);
       if (!file) return Refuse("cannot find the file " + name);
-      std::vector<std::string> argv = Words(env_.Get("PAGER").value_or(""));
-      if (argv.empty()) argv = {"less"};
-      argv.push_back(file->string());
-      // With or without " > Nul.tmp" the viewer keeps the terminal and its output.
-      Plan plan;
-      plan.spec = ProcessSpec{std::move(argv), *cwd, Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true};
-      return plan;
+      return PagerPlan(*file, *cwd);
     }
     case Program::kRun: {
       if (command.operands.size() != 1) return Refuse("a program run names one file");
@@ -265,37 +275,13 @@ HostCommandRunner::Plan HostCommandRunner::PlanFor(const Command& command) const
 }
 
 HostCommandRunner::Plan HostCommandRunner::PlanIn(const Command& command, const fsys::path& dir) const {
-  const bool zip = command.program == Program::kZipExtractForView;
-  if (zip || command.program == Program::kArcExtractForView) {
-    if (command.operands.size() != 2) return Refuse("an extraction names an archive and a member");
-    const std::string member = Trim(command.operands[1]);
-    if (!MemberStaysInside(member)) return Refuse("the member " + member + " would be written outside its directory");
-    if (!zip && member.find_first_of("*?") != std::string::npos) return Refuse("the member name " + member + " holds wildcards");
-    const auto archive = fs_.Resolve(Trim(command.operands[0]));
-    if (!archive) return Refuse("cannot find the archive " + Trim(command.operands[0]));
-    Plan plan;
-    ProcessSpec spec;
-    spec.cwd = dir;
-    spec.output = Stream::kNull;
-    spec.error = Stream::kNull;
-    if (zip) {
-      spec.argv = {"unzip", "-o", "-qq", "-C", archive->string(), EscapeZipPattern(member)};
-    } else {
-      spec.argv = {"arc", "xown", archive->string(), member};
-    }
-    plan.spec = std::move(spec);
-    return plan;
-  }
+  if (command.program == Program::kZipExtractForView) return Extract(command, true, &dir);
+  if (command.program == Program::kArcExtractForView) return Extract(command, false, &dir);
   if (command.program == Program::kList) {
     if (command.operands.size() != 1) return Refuse("the viewer names one file");
     const std::string name = Trim(command.operands[0]);
     if (!MemberStaysInside(name)) return Refuse("the file " + name + " is outside its directory");
-    std::vector<std::string> argv = Words(env_.Get("PAGER").value_or(""));
-    if (argv.empty()) argv = {"less"};
-    argv.push_back((dir / name).string());
-    Plan plan;
-    plan.spec = ProcessSpec{std::move(argv), dir, Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true};
-    return plan;
+    return PagerPlan(dir / name, dir);
   }
   return Refuse("only viewing runs in a private directory");
 }

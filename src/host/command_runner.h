@@ -56,7 +56,11 @@ class HostCommandRunner : public CommandRunner {
   Plan PlanFor(const Command& command) const;
   std::optional<std::filesystem::path> CurrentHostDir() const;
   std::optional<std::filesystem::path> Archive(const std::string& operand, const char* extension) const;
-  Plan Extract(const Command& command, bool zip) const;
+  // into: kivo's private directory to extract into, else the current directory.
+  Plan Extract(const Command& command, bool zip, const std::filesystem::path* into = nullptr) const;
+  static Plan ExtractPlan(bool zip, const std::filesystem::path& archive, const std::string& member,
+                          const std::filesystem::path& cwd);
+  Plan PagerPlan(const std::filesystem::path& file, const std::filesystem::path& cwd) const;
   Plan Add(const Command& command, bool zip) const;
   Plan PlanIn(const Command& command, const std::filesystem::path& dir) const;
   CommandResult Execute(const Command& command, const Plan& plan);
