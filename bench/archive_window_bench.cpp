@@ -1,8 +1,9 @@
 // The archive window and the packer through a whole kivo (headless console,
 // the real process runner), each beside the standard tool doing the same job
 // on the same files in the same run, with the ratios printed at the end:
-//   window/open_esc   ENTER on a 65,000-member ZIP (the window holds the
-//                     first 256) and ESC, beside `zipinfo -1 FILE | head -n 256`;
+//   window/open       ENTER on a 65,000-member ZIP until the window (which
+//                     holds the first 256) waits for a key, and open_esc with
+//                     the ESC after it, beside `zipinfo -1 FILE | head -n 256`;
 //                     and, measured once, the cells ESC sends beyond those
 //                     that differ between the window and the main screen;
 //   extract/50        T, E on a 50-member ZIP: one unzip run per member, as
@@ -237,10 +238,22 @@ int main(int argc, char** argv) {
     }
   }
 
+  benchmark::RegisterBenchmark("window/open", [&](benchmark::State& state) {
+    for (auto _ : state) {
+      // Timed from ENTER until the window waits for its first key.
+      many.keys.PushText("\r");
+      many.keys.Then([&] {
+        state.PauseTiming();
+        many.keys.PushText("\x1b");
+      });
+      many.Run();
+      state.ResumeTiming();
+    }
+  })->Unit(benchmark::kMicrosecond)->UseRealTime();
   benchmark::RegisterBenchmark("window/open_esc", [&](benchmark::State& state) {
     for (auto _ : state) many.OpenFirst({"\x1b"});
   })->Unit(benchmark::kMicrosecond)->UseRealTime();
-  benchmark::RegisterBenchmark("zipinfo_head/open_esc", [&](benchmark::State& state) {
+  benchmark::RegisterBenchmark("zipinfo_head/listing", [&](benchmark::State& state) {
     const std::vector<std::vector<std::string>> commands = {{"zipinfo", "-1", many_zip.string()}, {"head", "-n", "256"}};
     for (auto _ : state)
       if (!kivo::bench::RunPipeline(commands)) state.SkipWithError("zipinfo failed");
@@ -276,10 +289,12 @@ int main(int argc, char** argv) {
   std::printf("ESC after the 65,000-member window: %ld cells differ from the main screen, the presents changed %ld,"
               " %ld beyond them; %ld cells differ from the main screen afterwards\n",
               window_cells, esc_changed, esc_changed - window_cells, left_over);
-  if (const double *kivo = reporter.Time("window/open_esc"), *peer = reporter.Time("zipinfo_head/open_esc");
-      kivo && peer)
-    std::printf("open and ESC, 65,000 members: kivo %.1f us, zipinfo -1 | head -n 256 %.1f us, ratio %.2fx\n", *kivo,
-                *peer, *peer / *kivo);
+  const double* peer_list = reporter.Time("zipinfo_head/listing");
+  for (const auto& [name, what] : {std::pair{"window/open", "open"}, {"window/open_esc", "open and ESC"}}) {
+    if (const double* kivo = reporter.Time(name); kivo && peer_list)
+      std::printf("%s, 65,000 members: kivo %.1f us, zipinfo -1 | head -n 256 %.1f us, ratio %.2fx\n", what, *kivo,
+                  *peer_list, *peer_list / *kivo);
+  }
   if (const double *kivo = reporter.Time("kivo/extract50"), *peer = reporter.Time("unzip/extract50"); kivo && peer)
     std::printf("extract 50 members: kivo %.1f ms (%.2f ms per unzip run), one unzip -o -q %.1f ms, ratio %.2fx\n",
                 *kivo, *kivo / kMembers, *peer, *peer / *kivo);
