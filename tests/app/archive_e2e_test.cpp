@@ -1,0 +1,436 @@
+// Archives made by the real tools, opened, listed, extracted and viewed
+// through a whole kivo whose external programs really run (unzip, arc, zip
+// and a pager stand-in), and archives packed with Z and A read back by kivo
+// and by the tools themselves.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <fstream>
+#include <sstream>
+
+#include "app/kivo.h"
+#include "archive/archive_fixtures.h"
+#include "support/test_support.h"
+#include "tree/tree_file.h"
+
+namespace kivo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadHostFile;
+using testing::RunTool;
+using testing::TempDir;
+
+// Scripted keys with stages: when the program waits for a key and the script
+// has run dry, the next stage runs (it looks at the screen and types on).
+class StagedKeys : public ScriptedKeys {
+ public:
+  void Then(std::function<void()> stage) { stages_.push_back(std::move(stage)); }
+  size_t stages_left() const { return stages_.size(); }
+  std::optional<Key> Poll(std::chrono::milliseconds timeout) override {
+    if (empty() && timeout.count() > 0 && !stages_.empty()) {
+      auto stage = std::move(stages_.front());
+      stages_.pop_front();
+      stage();
+    }
+    return ScriptedKeys::Poll(timeout);
+  }
+
+ private:
+  std::deque<std::function<void()>> stages_;
+};
+
+// A file's content as the snapshots keep it: short ones whole, long ones by size and hash.
+std::string Summary(const std::string& content) {
+  if (content.size() <= 64) return content;
+  return std::to_string(content.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(content));
+}
+
+// Every entry below dir: relative path and content ("<dir>" for a directory).
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> entries;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string rel = fs::relative(it->path(), dir).string();
+    entries[rel] = it->is_directory() ? "<dir>" : Summary(ReadHostFile(it->path()));
+  }
+  return entries;
+}
+
+// What the second snapshot has that the first has not, or has otherwise.
+std::map<std::string, std::string> Changed(const std::map<std::string, std::string>& before,
+                                           const std::map<std::string, std::string>& after) {
+  std::map<std::string, std::string> changed;
+  for (const auto& [name, content] : after) {
+    auto it = before.find(name);
+    if (it == before.end() || it->second != content) changed[name] = content;
+  }
+  for (const auto& [name, content] : before)
+    if (!after.count(name)) changed[name] = "<gone>";
+  return changed;
+}
+
+bool AnyNamed(const fs::path& dir, const std::string& name) {
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.path().filename() == name) return true;
+  return false;
+}
+
+std::string Padded(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// A whole kivo on the headless console whose programs run for real. Drive C:
+// is root/c with C:\DATA\, the directory the Files window starts on; $TMPDIR
+// is root/tmp, so everything kivo may write lies below root. $PAGER is a
+// script (outside root) that keeps the path it was given and a copy of the file.
+class RealKivo {
+ public:
+  RealKivo() {
+    drive_ = root.MakeDir("c");
+    data = root.MakeDir("c/DATA");
+    tmp = root.MakeDir("tmp");
+    root.WriteFile("c/kivotree.lst", TreeFileLine("C:\\") + TreeFileLine("C:\\DATA\\"));
+    viewed = side.path() / "viewed";
+    viewed_path = side.path() / "viewed_path";
+    const fs::path pager = side.WriteFile(
+        "pager.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + viewed_path.string() + "'\ncat \"$1\" > '" +
+                        viewed.string() + "'\n");
+    fs::permissions(pager, fs::perms::owner_exec, fs::perm_options::add);
+    const char* path = std::getenv("PATH");
+    env.Set("PATH", path ? path : "/usr/bin:/bin");
+    env.Set("TMPDIR", tmp.string());
+    env.Set("PAGER", pager.string());
+    clock.Set(LocalTime{.year = 1989, .month = 1, .day = 4, .weekday = 3, .hour = 21, .minute = 5, .second = 7});
+  }
+
+  // Starts kivo and gives the Files window of C:\DATA\ the keys.
+  Kivo& Start() {
+    processes_ = std::make_unique<HostProcessRunner>(nullptr, env);
+    dos_ = std::make_unique<DosFileSystem>(std::map<char, fs::path>{{'C', drive_}}, 'C');
+    kivo_ = std::make_unique<Kivo>(Host{console, keys, clock, locks, *dos_, env, *processes_}, ParseOptions(""));
+    kivo_->Start();
+    keys.PushExtended(scan::kDown);
+    keys.PushText("\t");
+    Run();
+    return *kivo_;
+  }
+  void Run() {
+    kivo_->RunUntilIdle();
+    EXPECT_EQ(keys.stages_left(), 0u) << "the program stopped waiting before every stage ran";
+  }
+  Kivo& kivo() { return *kivo_; }
+  const CellGrid& grid() const { return kivo_->screen().grid(); }
+
+  // The names in the listing window's name column, from its first row.
+  std::vector<std::string> ListedNames(size_t count) const {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < count; ++i) names.push_back(grid().Text(9 + static_cast<int>(i), 8, 12));
+    return names;
+  }
+
+  TempDir root;  // nothing outside root/c/DATA may change
+  TempDir side;  // the pager stand-in and what it keeps
+  fs::path data, tmp, viewed, viewed_path;
+  HostEnv env;
+  HeadlessConsole console;
+  StagedKeys keys;
+  FixedClock clock;
+  FixedLocks locks;
+
+ private:
+  fs::path drive_;
+  std::unique_ptr<HostProcessRunner> processes_;
+  std::unique_ptr<DosFileSystem> dos_;
+  std::unique_ptr<Kivo> kivo_;
+};
+
+struct Made {
+  const char* tool;
+  std::vector<std::string> argv;  // run in the directory of the member files; "ARCHIVE" stands for the archive
+  const char* archive;            // its name in C:\DATA\, listed first (ENTER opens it by its extension)
+  std::vector<std::string> members;  // as listed, in order
+};
+
+const std::string kAlpha = "alpha\n" + std::string(3000, 'a');  // deflated by the ZIP makers
+const std::string kBeta = "beta member\n";
+const std::string kGamma = "gamma\n";
+
+TEST(ArchiveEndToEnd, ArchivesOfTheRealToolsOpenListExtractAndView) {
+  const std::vector<Made> cases = {
+      {"zip", {"zip", "-q", "ARCHIVE", "alpha.txt", "beta.txt", "gamma.txt"}, "0zip.zip",
+       {"alpha.txt", "beta.txt", "gamma.txt"}},
+      {"7z", {"7z", "a", "-tzip", "-bd", "ARCHIVE", "alpha.txt", "beta.txt", "gamma.txt"}, "07z.zip",
+       {"alpha.txt", "beta.txt", "gamma.txt"}},
+      {"python3",
+       {"python3", "-c",
+        "import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    for name in sys.argv[2:]: z.write(name)\n",
+        "ARCHIVE", "alpha.txt", "beta.txt", "gamma.txt"},
+       "0py.zip",
+       {"alpha.txt", "beta.txt", "gamma.txt"}},
+      {"arc", {"arc", "a", "ARCHIVE", "alpha.txt", "beta.txt", "gamma.txt"}, "0arc.arc",
+       {"alpha.txt", "beta.txt", "gamma.txt"}},
+  };
+  for (const Made& c : cases) {
+    SCOPED_TRACE(c.tool);
+    RealKivo k;
+    TempDir src;
+    src.WriteFile("alpha.txt", kAlpha);
+    src.WriteFile("beta.txt", kBeta);
+    src.WriteFile("gamma.txt", kGamma);
+    std::vector<std::string> argv = c.argv;
+    for (auto& a : argv)
+      if (a == "ARCHIVE") a = (k.data / c.archive).string();
+    const auto made = RunTool(argv, src.path());
+    ASSERT_TRUE(made.ok()) << made.problem;
+    k.Start();
+    const std::string main_chars = k.grid().Dump();
+    const std::string main_attrs = k.grid().DumpAttrs(1, 1, 25, 80);
+    const auto before = Snapshot(k.root.path());
+
+    // ENTER opens the listing; V shows the member under the bar; ESC.
+    std::vector<std::string> listed;
+    k.keys.PushText("\r");
+    k.keys.Then([&] {
+      listed = k.ListedNames(3);
+      k.keys.PushText("v");
+    });
+    k.keys.Then([&] { k.keys.PushText("\x1b"); });
+    k.Run();
+    std::vector<std::string> expected;
+    for (const auto& m : c.members) expected.push_back(Padded(m, 12));
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(ReadHostFile(k.viewed), kAlpha);
+    const fs::path shown = ReadHostFile(k.viewed_path);
+    EXPECT_EQ(shown.filename(), c.members[0]);
+    EXPECT_TRUE(shown.string().starts_with(k.tmp.string())) << shown;
+    EXPECT_FALSE(fs::exists(shown.parent_path())) << "the private directory is left: " << shown.parent_path();
+    EXPECT_EQ(k.grid().Dump(), main_chars);
+    EXPECT_EQ(k.grid().DumpAttrs(1, 1, 25, 80), main_attrs);
+    EXPECT_TRUE(Changed(before, Snapshot(k.root.path())).empty());
+
+    // Down, SPACE tags the second member; E extracts just that one.
+    k.keys.PushExtended(scan::kHome);  // the list was read again: the archive is first
+    k.keys.PushText("\r");
+    k.keys.Then([&] {
+      k.keys.PushExtended(scan::kDown);
+      k.keys.PushText(" e");
+    });
+    k.keys.Then([&] { k.keys.PushText("\x1b"); });
+    k.Run();
+    auto extracted = [&](size_t i) { return "c/DATA/" + c.members[i]; };
+    EXPECT_EQ(Changed(before, Snapshot(k.root.path())),
+              (std::map<std::string, std::string>{{extracted(1), kBeta}}));
+
+    // T tags all, E extracts every member into the listed directory.
+    k.keys.PushExtended(scan::kHome);
+    k.keys.PushText("\r");
+    k.keys.Then([&] { k.keys.PushText("te"); });
+    k.keys.Then([&] { k.keys.PushText("\x1b"); });
+    k.Run();
+    EXPECT_EQ(Changed(before, Snapshot(k.root.path())),
+              (std::map<std::string, std::string>{
+                  {extracted(0), Summary(kAlpha)}, {extracted(1), kBeta}, {extracted(2), kGamma}}));
+  }
+}
+
+// The names that must never reach a shell or leave the directory.
+const std::vector<std::string> kLiteralNames = {"a;touch PWNED", "$(touch PWNED)", "`touch PWNED`", "x|y", "p&q",
+                                                "safe.txt"};
+const std::vector<std::string> kEscapingNames = {"../escape.txt", "sub/../../escape2.txt", "/abs.txt"};
+
+// Opens the archive, tags all, extracts and closes the window; returns the
+// text of the screen the message box of the members not extracted stood on.
+std::string ExtractAll(RealKivo& k, bool box_comes = true) {
+  std::string box;
+  k.keys.PushText("\r");
+  k.keys.Then([&] { k.keys.PushText("te"); });
+  if (box_comes) {
+    k.keys.Then([&] {
+      box = k.grid().Dump();
+      k.keys.PushText(" ");  // answers the box
+    });
+  }
+  k.keys.Then([&] { k.keys.PushText("\x1b"); });
+  k.Run();
+  return box;
+}
+
+TEST(ArchiveEndToEnd, HostileMemberNamesRunNothingAndWriteNothingOutside) {
+  RealKivo k;
+  TempDir scratch;
+  std::vector<std::string> argv = {"python3", "-c",
+                                   "import sys, zipfile\n"
+                                   "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                   "    for name in sys.argv[2:]: z.writestr(name, 'member ' + name)\n",
+                                   (k.data / "crafted.zip").string()};
+  for (const auto& n : kLiteralNames) argv.push_back(n);
+  for (const auto& n : kEscapingNames) argv.push_back(n);
+  const auto made = RunTool(argv, scratch.path());
+  ASSERT_TRUE(made.ok()) << made.problem;
+  k.Start();
+  const auto before = Snapshot(k.root.path());
+  const std::string box = ExtractAll(k);
+
+  EXPECT_NE(box.find("Not extracted:"), std::string::npos) << box;
+  EXPECT_NE(box.find("and 2 more members"), std::string::npos) << box;
+  std::map<std::string, std::string> expected;
+  for (const auto& n : kLiteralNames) expected["c/DATA/" + n] = "member " + n;
+  EXPECT_EQ(Changed(before, Snapshot(k.root.path())), expected);
+  for (const fs::path& dir : {k.root.path(), scratch.path(), fs::current_path()})
+    EXPECT_FALSE(AnyNamed(dir, "PWNED")) << dir;
+  EXPECT_FALSE(AnyNamed(k.root.path(), "escape.txt"));
+  EXPECT_FALSE(AnyNamed(k.root.path(), "escape2.txt"));
+  EXPECT_FALSE(AnyNamed(k.root.path(), "abs.txt"));
+  EXPECT_FALSE(fs::exists("/abs.txt"));
+}
+
+// ARC keeps 13-byte names, and arc stores the shell's characters as they
+// are. arc refuses a name that climbs out, and stops reading an archive that
+// holds one, so those members are written over stand-ins of the same length
+// in an archive of their own.
+TEST(ArchiveEndToEnd, HostileArcMemberNamesRunNothingAndWriteNothingOutside) {
+  const std::vector<std::string> literal = {"A;TOUCH", "$(X)", "`X`", "P&Q", "X|Y"};
+  const std::vector<std::pair<std::string, std::string>> climbing = {
+      {"~~~ESC.TXT", "../ESC.TXT"}, {"~ABS.TXT", "/ABS.TXT"}, {"~~~~~~~.TXT", "..\\..\\Q.TXT"}};
+  for (const bool climb : {false, true}) {
+    SCOPED_TRACE(climb ? "climbing names" : "shell characters");
+    RealKivo k;
+    TempDir src;
+    const fs::path archive = k.data / "crafted.arc";
+    std::vector<std::string> argv = {"arc", "a", archive.string()};
+    std::vector<std::string> names = literal;
+    if (climb) {
+      names.clear();
+      for (const auto& c : climbing) names.push_back(c.first);
+    }
+    for (const auto& n : names) {
+      src.WriteFile(n, "member " + n);
+      argv.push_back(n);
+    }
+    const auto made = RunTool(argv, src.path());
+    ASSERT_TRUE(made.ok()) << made.problem;
+    if (climb) {
+      std::string bytes = ReadHostFile(archive);
+      for (const auto& [from, to] : climbing) {
+        const size_t at = bytes.find(from + '\0');
+        ASSERT_NE(at, std::string::npos) << from;
+        ASSERT_EQ(to.size(), from.size());
+        bytes.replace(at, from.size(), to);
+      }
+      std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    k.Start();
+    const auto before = Snapshot(k.root.path());
+    const std::string box = ExtractAll(k, climb);
+
+    std::map<std::string, std::string> expected;
+    if (climb) {
+      EXPECT_NE(box.find("Not extracted:"), std::string::npos) << box;
+      EXPECT_NE(box.find("and 2 more members"), std::string::npos) << box;
+    } else {
+      for (const auto& n : literal) expected["c/DATA/" + n] = "member " + n;
+    }
+    EXPECT_EQ(Changed(before, Snapshot(k.root.path())), expected);
+    for (const fs::path& dir : {k.root.path(), src.path(), fs::current_path()}) {
+      EXPECT_FALSE(AnyNamed(dir, "TOUCH")) << dir;
+      EXPECT_FALSE(AnyNamed(dir, "ESC.TXT")) << dir;
+      EXPECT_FALSE(AnyNamed(dir, "Q.TXT")) << dir;
+    }
+    EXPECT_FALSE(fs::exists("/ABS.TXT"));
+  }
+}
+
+std::string Binary() {
+  const char* path = std::getenv("KIVO_BINARY");
+  return path ? path : "";
+}
+
+// The member names of `kivo --list FILE`: the first column after the header.
+std::vector<std::string> KivoListNames(const fs::path& archive) {
+  const auto run = RunTool({Binary(), "--list", archive.string()}, archive.parent_path());
+  EXPECT_TRUE(run.ok()) << run.problem;
+  std::vector<std::string> names;
+  std::istringstream lines(run.out);
+  std::string line;
+  std::getline(lines, line);  // the header
+  while (std::getline(lines, line)) names.push_back(line.substr(0, line.find(' ')));
+  return names;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+TEST(ArchiveEndToEnd, ZAndAPackTheTaggedFilesForKivoAndTheToolsAlike) {
+  ASSERT_FALSE(Binary().empty()) << "KIVO_BINARY is not set";
+  struct Case {
+    char key;
+    const char* archive;  // as the packer names it
+    std::vector<std::string> members;
+  };
+  for (const Case& c : {Case{'z', "BACKUP.zip", {"one.txt", "three.txt", "two.txt"}},
+                        Case{'a', "BACKUP.arc", {"ONE.TXT", "THREE.TXT", "TWO.TXT"}}}) {
+    SCOPED_TRACE(c.archive);
+    RealKivo k;
+    for (const char* f : {"one.txt", "two.txt", "three.txt", "four.txt"})
+      k.root.WriteFile(std::string("c/DATA/") + f, std::string("content of ") + f);
+    k.Start();  // FOUR.TXT ONE.TXT THREE.TXT TWO.TXT
+    const auto before = Snapshot(k.root.path());
+    k.keys.PushExtended(scan::kDown);
+    k.keys.PushText("   ");  // tags ONE, THREE and TWO
+    k.keys.PushText(std::string(1, c.key) + "backup\r");
+    k.Run();
+    const fs::path archive = k.data / c.archive;
+    const auto changed = Changed(before, Snapshot(k.root.path()));
+    ASSERT_EQ(changed.size(), 1u) << "only the archive is new";
+    // The prompt takes the name in upper case; the packer adds its extension.
+    EXPECT_EQ(changed.begin()->first, "c/DATA/" + std::string(c.archive));
+    EXPECT_FALSE(AnyNamed(k.root.path(), "null"));
+
+    EXPECT_EQ(KivoListNames(archive), c.members);
+    if (c.key == 'z') {
+      const auto info = RunTool({"zipinfo", "-1", archive.string()}, k.data);
+      ASSERT_TRUE(info.ok()) << info.problem;
+      EXPECT_EQ(Lines(info.out), c.members);
+      const auto test = RunTool({"unzip", "-tqq", archive.string()}, k.data);
+      EXPECT_TRUE(test.ok()) << test.problem;
+    } else {
+      const auto list = RunTool({"arc", "l", archive.string()}, k.data);
+      ASSERT_TRUE(list.ok()) << list.problem;
+      std::vector<std::string> names;
+      for (const auto& line : Lines(list.out)) {
+        const std::string name = line.substr(0, line.find(' '));
+        if (name.find('.') != std::string::npos && name.find('=') == std::string::npos) names.push_back(name);
+      }
+      EXPECT_EQ(names, c.members);
+    }
+
+    // And kivo's own window lists the same members (the archive is entry 1 now).
+    std::vector<std::string> listed;
+    k.keys.PushExtended(scan::kHome);
+    k.keys.PushText("\r");
+    k.keys.Then([&] {
+      listed = k.ListedNames(3);
+      k.keys.PushText("\x1b");
+    });
+    k.Run();
+    std::vector<std::string> expected;
+    for (const auto& m : c.members) expected.push_back(Padded(m, 12));
+    EXPECT_EQ(listed, expected);
+  }
+}
+
+}  // namespace
+}  // namespace kivo
