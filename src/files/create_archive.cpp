@@ -41,7 +41,9 @@ bool CreateArchive(ArchiveKind kind, MainScreen& main, const TreeState& tree, Fi
   const std::string_view problem = ArchiveNameProblem(prompt.last_spec);
   if (!problem.empty()) {
     prompt.last_spec = spec_before;  // a name refused is not remembered
-    const std::string reason = PadRight(" " + std::string(problem) + ".", 27);
+    std::string reason(1, ' ');
+    reason.append(problem).push_back('.');
+    reason = PadRight(reason, 27);
     ShowNotice(main, loop, {"Not a usable file name:    ", reason, kStrikeAKey});
     return false;
   }

@@ -84,11 +84,10 @@ std::filesystem::path FindProgram(const std::string& name, const std::string& se
   size_t start = 0;
   for (;;) {
     const size_t end = search_path.find(':', start);
-    std::string dir = search_path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (dir.empty()) dir = ".";
-    std::string candidate = std::move(dir);
-    candidate += '/';
-    candidate += name;
+    std::string candidate = search_path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (candidate.empty()) candidate.push_back('.');  // an empty PATH entry is the working directory
+    candidate.push_back('/');
+    candidate.append(name);
     if (IsExecutableFile(candidate)) return candidate;
     if (end == std::string::npos) return {};
     start = end + 1;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <gtest/gtest.h>
 
@@ -53,9 +54,15 @@ class PtyRun {
     ws.ws_col = static_cast<unsigned short>(cols);
     signal(SIGPIPE, SIG_IGN);  // a child that died early fails the test, not the runner
     std::fflush(nullptr);  // the child must not write the test's buffered output again
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    // The modes are read before the child runs: it sets its own at once.
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) std::abort();
+    tcgetattr(slave, &before_);
+    pid_ = fork();
     if (pid_ < 0) std::abort();
     if (pid_ == 0) {
+      close(master_);
+      if (login_tty(slave) != 0) _exit(5);
       close(report[0]);
       close(go[1]);
       setenv("TERM", term, 1);
@@ -63,11 +70,11 @@ class PtyRun {
       body(child);
       _exit(0);
     }
+    close(slave);
     close(report[1]);
     close(go[0]);
     report_ = report[0];
     go_ = go[1];
-    tcgetattr(master_, &before_);
   }
   ~PtyRun() {
     if (pid_ > 0) {
