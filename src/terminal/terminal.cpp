@@ -173,7 +173,9 @@ void Terminal::Impl::SendShape(int shape) {
 }
 
 void Terminal::Impl::PlaceCursor(bool force) {
-  const int visibility = cursor.visible ? 1 : 0;
+  // Without cursor-style controls the two shapes are the normal and the very
+  // visible cursor (curs_set 1 and 2).
+  const int visibility = !cursor.visible ? 0 : (set_shape.empty() && cursor.block ? 2 : 1);
   if (force || visibility != visibility_sent) {
     curs_set(visibility);
     visibility_sent = visibility;

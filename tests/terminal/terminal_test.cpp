@@ -85,6 +85,30 @@ TEST(Terminal, SendsOnlyWhatChangedAndRestoresTheModes) {
   EXPECT_TRUE(run.ModesRestored());
 }
 
+// A terminal without cursor-style controls (the Linux console's type) shows
+// the insert (block) cursor as its very visible cursor and overwrite as the normal one.
+TEST(Terminal, WithoutCursorStylesTheShapesAreVeryVisibleAndNormal) {
+  PtyRun run("linux", 80, 25, [](Child& child) {
+    std::string error;
+    auto t = Terminal::Open(25, &error);
+    if (!t) _exit(10);
+    const CellGrid g = SampleGrid();
+    t->Present(g, CursorState{});
+    child.Step();
+    t->Present(g, CursorState{5, 10, true, true});
+    child.Step();
+    t->Present(g, CursorState{5, 10, true, false});
+    child.Step();
+  });
+  run.UntilStep();
+  run.Go();
+  EXPECT_TRUE(Contains(run.UntilStep(), "\x1b[?8c")) << "cvvis for the block";
+  run.Go();
+  EXPECT_TRUE(Contains(run.UntilStep(), "\x1b[?0c")) << "cnorm for the underline";
+  run.Finish();
+  EXPECT_TRUE(run.ModesRestored());
+}
+
 TEST(Terminal, DecodesTypedKeysAndWaitsWithoutSpinning) {
   PtyRun run("xterm-256color", 80, 25, [](Child& child) {
     std::string error;
