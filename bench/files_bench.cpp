@@ -1,7 +1,8 @@
 // Loading a directory of 100,000 files into the Files window, list drawn,
 // beside `ls -U DIR | head -n 1024` and `ls -U DIR | wc -l` on the same
 // directory. Two directories: names that are 8.3 already, and long names
-// that all need aliases. KIVO_BENCH_FILES changes the file count.
+// that all need aliases. Medians of 5 runs, kivo and ls interleaved.
+// KIVO_BENCH_FILES changes the file count.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -85,9 +86,8 @@ int main(int argc, char** argv) {
     const double* wc = reporter.Time("BM_LsWcL", arg);
     if (!load || !head || !wc) continue;
     std::printf(
-        "%d files, %s names: load %.2f ms; ls|head %.2f ms (ratio %.2f); ls|wc %.2f ms (ratio %.2f, goal <= 2)\n",
-        FileCount(), KindName(kind), *load, *head, *load / *head, *wc,
-                *load / *wc);
+        "%d files, %s names: load %.2f ms; ls|head %.2f ms (ratio %.2f); ls|wc %.2f ms (ratio %.2f, goal <= %s)\n",
+        FileCount(), KindName(kind), *load, *head, *load / *head, *wc, *load / *wc, kind == 0 ? "1.0" : "1.3");
   }
   benchmark::Shutdown();
   return 0;

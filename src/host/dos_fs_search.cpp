@@ -32,6 +32,7 @@ struct DosSearch::State {
   int drive = -1;
   std::shared_ptr<const DirTable> table;
   dosname::DosPattern pattern;
+  bool match_all = false;  // "*.*": every DOS name matches, none need be formed to test it
   uint8_t attributes = 0;
   std::vector<const char*> dots{};  // "." and ".." still to hand out, in order
   size_t next = 0;                // next entry of table
@@ -48,7 +49,7 @@ struct DosSearch::State {
         (table->Type(i) == DT_DIR && (attributes & dosattr::kDirectory) == 0)) {
       return false;
     }
-    return pattern.Matches(table->Dos(i).view());
+    return match_all || pattern.Matches(table->Dos(i).view());
   }
 
   // An entry's stat; a link stands for its target when that lies inside the
@@ -134,6 +135,7 @@ int DosSearch::First(std::string_view pattern_path, uint8_t attributes) {
                                          .drive = target->drive,
                                          .table = std::move(table),
                                          .pattern = dosname::DosPattern(pattern),
+                                         .match_all = pattern == "*.*",
                                          .attributes = attributes,
                                          .impl = fs_->impl_.get()});
   if (!dir_parts.empty() && (attributes & dosattr::kDirectory) != 0) {

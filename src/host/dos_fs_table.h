@@ -38,7 +38,9 @@ class DirTable {
 
   // Adds a listed entry; false when the names no longer fit 32-bit offsets.
   bool Add(std::string_view host, unsigned char type);
-  // Gives every entry its DOS name, drops those without one, and builds the lookup.
+  // Gives every entry its DOS name, drops those without one, and builds the
+  // lookup: the same names dosname::AssignShortNames gives, in one pass over
+  // the entries with the lookup itself as the table of names taken.
   void Finish();
 
  private:
@@ -49,9 +51,22 @@ class DirTable {
   };
   static_assert(sizeof(Entry) == 8);
 
+  static constexpr uint32_t kNoName = 0xFFFFFF;  // alias of an entry that got no DOS name
+
+  // The lookup's slot for a DOS name with hash h: the slot holding the
+  // entry of that name, or the free slot where it would go.
+  size_t Probe(std::string_view dos, uint32_t h) const;
+  // Puts entry i, whose DOS name has hash h, into the free slot.
+  void Place(size_t slot, size_t i, uint32_t h) { index_[slot] = static_cast<uint32_t>(i + 1) | (h & ~entry_mask_); }
+  void MakeIndex(size_t entries);
+
   std::string names_;
   std::vector<Entry> entries_;
-  std::vector<uint32_t> index_;  // open addressing: entry number + 1, 0 for a free slot
+  // Open addressing by DOS name: in each slot the entry number + 1 in the low
+  // bits (entry_mask_), the high bits of the name's hash above them; 0 for a
+  // free slot. The hash bits spare most probes the forming of a DOS name.
+  std::vector<uint32_t> index_;
+  uint32_t entry_mask_ = 0;
 };
 
 // Reads the directory open as dir_fd in one pass (from its start, whatever
