@@ -118,6 +118,20 @@ int Wait(pid_t pid) {
 
 }  // namespace
 
+void Initialize(int argc, char** argv) {
+  // Defaults first, so the command line's own flags win.
+  static std::vector<char*> args;
+  static char repetitions[] = "--benchmark_repetitions=5";
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  static char aggregates[] = "--benchmark_report_aggregates_only=true";
+  static char min_time[] = "--benchmark_min_time=0.5";
+  args.assign({argv[0], repetitions, interleave, aggregates, min_time});
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  args.push_back(nullptr);
+  int count = static_cast<int>(args.size()) - 1;
+  benchmark::Initialize(&count, args.data());
+}
+
 bool RunPipeline(const std::vector<std::vector<std::string>>& commands) {
   if (commands.empty()) return false;
   // Every descriptor here is close-on-exec, so a child keeps only its own
@@ -162,8 +176,15 @@ bool RunPipeline(const std::vector<std::vector<std::string>>& commands) {
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
-    if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-    times_[Key(run.run_name.function_name, run.run_name.args)] = run.GetAdjustedRealTime();
+    if (run.error_occurred) continue;
+    const std::string key = Key(run.run_name.function_name, run.run_name.args);
+    if (run.run_type == Run::RT_Iteration) {
+      // With repetitions the median replaces the single runs once it comes.
+      if (medians_.count(key) == 0) times_[key] = run.GetAdjustedRealTime();
+    } else if (run.aggregate_name == "median") {
+      medians_.insert(key);
+      times_[key] = run.GetAdjustedRealTime();
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,8 +50,14 @@ int EnvCount(const char* variable, int fallback);
 // one (head) stops reading early.
 bool RunPipeline(const std::vector<std::vector<std::string>>& commands);
 
+// benchmark::Initialize with this project's defaults ahead of the command
+// line's flags: 5 repetitions of at least 0.5 s each, interleaved at random so that kivo and its
+// peer alternate on the shared machine, aggregates only.
+void Initialize(int argc, char** argv);
+
 // The console report, keeping each run's real time per iteration, in the
-// benchmark's time unit, for the ratios printed after the table.
+// benchmark's time unit, for the ratios printed after the table: the median
+// of the repetitions when there are several.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
@@ -63,6 +70,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   static std::string Key(std::string_view function, std::string_view args);
   std::map<std::string, double> times_;
+  std::set<std::string> medians_;
 };
 
 }  // namespace kivo::bench

@@ -1,7 +1,8 @@
 // Loading a directory of 100,000 files into the Files window, list drawn,
 // beside `ls -U DIR | head -n 1024` and `ls -U DIR | wc -l` on the same
 // directory. Two directories: names that are 8.3 already, and long names
-// that all need aliases. KIVO_BENCH_FILES changes the file count.
+// that all need aliases. Medians of 5 runs, kivo and ls interleaved.
+// KIVO_BENCH_FILES changes the file count.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -68,14 +69,14 @@ void RunLs(benchmark::State& state, const std::vector<std::string>& tail) {
 void BM_LsHead1024(benchmark::State& state) { RunLs(state, {"head", "-n", "1024"}); }
 void BM_LsWcL(benchmark::State& state) { RunLs(state, {"wc", "-l"}); }
 
-BENCHMARK(BM_LoadFileList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_LsHead1024)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_LsWcL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_LoadFileList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LsHead1024)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LsWcL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  bench::Initialize(argc, argv);
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (int kind = 0; kind < 2; ++kind) {
@@ -85,9 +86,8 @@ int main(int argc, char** argv) {
     const double* wc = reporter.Time("BM_LsWcL", arg);
     if (!load || !head || !wc) continue;
     std::printf(
-        "%d files, %s names: load %.2f ms; ls|head %.2f ms (ratio %.2f); ls|wc %.2f ms (ratio %.2f, goal <= 2)\n",
-        FileCount(), KindName(kind), *load, *head, *load / *head, *wc,
-                *load / *wc);
+        "%d files, %s names: load %.2f ms; ls|head %.2f ms (ratio %.2f); ls|wc %.2f ms (ratio %.2f, goal <= %s)\n",
+        FileCount(), KindName(kind), *load, *head, *load / *head, *wc, *load / *wc, kind == 0 ? "1.0" : "1.3");
   }
   benchmark::Shutdown();
   return 0;

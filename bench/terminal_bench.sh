@@ -17,7 +17,8 @@
 #   "TYPEON", nnn's bottom line "1/200..."), the burst ending at the first
 #   pause of 20 ms; best of 5 runs after one warm-up run (which also writes
 #   kivo's tree file, so both programs see the same 2,001 entries);
-# - resident memory: VmRSS of /proc/PID/status after the first screen;
+# - resident memory: VmRSS of /proc/PID/status after the first screen,
+#   median of the same 5 runs;
 # - idle CPU: utime + stime of /proc/PID/stat over 10 s without keys;
 # - bytes for Down: the output between the keys and 300 ms after them. The
 #   keys go out just after a clock tick of kivo's status line, so the tick of
@@ -109,17 +110,18 @@ measure() {
   shift 3
   run "$name" "$mark" "$@"  # warm-up
   stop
-  local best=""
+  local best="" rss=()
   for _ in 1 2 3 4 5; do
     run "$name" "$mark" "$@"
     local t
     t="$(first_screen_ms "$WORK/$name.log")"
     if [[ -z "$best" ]] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best="$t"; fi
+    rss+=("$(awk '/^VmRSS/ { print $2 }' "/proc/$PID/status")")
     stop
   done
   run "$name" "$mark" "$@"
   RESULT_first["$name"]="$best"
-  RESULT_rss["$name"]="$(awk '/^VmRSS/ { print $2 }' "/proc/$PID/status")"
+  RESULT_rss["$name"]="$(printf '%s\n' "${rss[@]}" | sort -n | sed -n 3p)"
   local c0 c1
   c0="$(cpu_ticks "$PID")"
   sleep 10

@@ -5,7 +5,10 @@
 // the DirTree (256 entries) and writes the tree file; the start-up is a whole
 // kivo on the headless console reading that file. A second host tree is one
 // chain of 256 directories, each holding 300 files: the scan must cost the
-// same per entry at any depth. Median of several runs.
+// same per entry at any depth. Last, the scan as a user sees it: a whole kivo
+// started without a tree file on a drive of about 60,000 directories, until
+// its tree is drawn, less the same start-up on a drive of one directory.
+// Median of several runs, kivo and find alternating run by run.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include "host/fake_process_runner.h"
 #include "host/system_clock.h"
 #include "bench_support.h"
+#include "tree/tree_file.h"
 #include "tree/tree_loader.h"
 
 namespace {
@@ -32,10 +36,10 @@ void MakeDir(const std::string& p) {
   if (::mkdir(p.c_str(), 0755) != 0) std::abort();
 }
 
-int Generate(const fs::path& root) {
+int Generate(const fs::path& root, int tops = 152) {
   int count = 0;
   char name[32];
-  for (int t = 0; t < 152; ++t) {
+  for (int t = 0; t < tops; ++t) {
     std::snprintf(name, sizeof name, "/T%03d", t);
     const std::string top = root.string() + name;
     MakeDir(top);
@@ -91,6 +95,18 @@ double MedianMs(int runs, const std::function<void()>& work) {
   return ms[ms.size() / 2];
 }
 
+// Medians of two jobs run in turn, a then b, runs times.
+std::pair<double, double> MedianPairMs(int runs, const std::function<void()>& a, const std::function<void()>& b) {
+  std::vector<double> ms_a, ms_b;
+  for (int i = 0; i < runs; ++i) {
+    ms_a.push_back(MedianMs(1, a));
+    ms_b.push_back(MedianMs(1, b));
+  }
+  std::sort(ms_a.begin(), ms_a.end());
+  std::sort(ms_b.begin(), ms_b.end());
+  return {ms_a[ms_a.size() / 2], ms_b[ms_b.size() / 2]};
+}
+
 void Report(const char* what, double kivo_ms, double find_ms) {
   std::printf("%-34s kivo %8.2f ms   find|head %8.2f ms   ratio %.2f\n", what, kivo_ms, find_ms, kivo_ms / find_ms);
 }
@@ -135,8 +151,7 @@ int main(int argc, char** argv) {
     kivo::LoadDriveTrees(main, dos, clock, state, "", kivo::TreeLoad{.trees_only = true, .rescan = "C:"});
     entries = state.tree.TreeCount();
   };
-  const double find_scan_ms = MedianMs(runs, find);
-  const double scan_ms = MedianMs(runs, scan);
+  const auto [scan_ms, find_scan_ms] = MedianPairMs(runs, scan, find);
   std::printf("scan recorded %d entries\n", entries);
   Report("scan to a full DirTree", scan_ms, find_scan_ms);
 
@@ -152,8 +167,7 @@ int main(int argc, char** argv) {
     k.Start();
     entries = k.tree().tree.TreeCount();
   };
-  const double find_start_ms = MedianMs(runs, find);
-  const double start_ms = MedianMs(runs, start_up);
+  const auto [start_ms, find_start_ms] = MedianPairMs(runs, start_up, find);
   std::printf("start-up loaded %d entries\n", entries);
   Report("start-up with the tree file", start_ms, find_start_ms);
 
@@ -161,11 +175,46 @@ int main(int argc, char** argv) {
   GenerateChain(chain.path());
   const std::vector<std::vector<std::string>> find_chain = {{"find", chain.path().string(), "-type", "d"},
                                                             {"head", "-n", "256"}};
-  const double find_chain_ms = MedianMs(runs, [&] {
+  const auto [chain_ms, find_chain_ms] = MedianPairMs(runs, scan_of(chain.path()), [&] {
     if (!kivo::bench::RunPipeline(find_chain)) std::abort();
   });
-  const double chain_ms = MedianMs(runs, scan_of(chain.path()));
   std::printf("chain scan recorded %d entries\n", entries);
   Report("scan of a 256-deep chain", chain_ms, find_chain_ms);
+
+  // As a user sees it: kivo started on a drive without its tree file.
+  const kivo::bench::TempDir big("kivo-tree-bench-60k");
+  std::printf("host tree: %d directories below %s\n", Generate(big.path(), 456), big.path().c_str());
+  const kivo::bench::TempDir single("kivo-tree-bench-one");
+  const auto start_fresh = [&entries](const fs::path& drive) {
+    return [&entries, drive] {
+      fs::remove(drive / std::string(kivo::kTreeFileHostName));
+      kivo::HeadlessConsole console;
+      kivo::ScriptedKeys keys;
+      kivo::SystemClock clock;
+      kivo::FixedLocks locks;
+      kivo::HostEnv env;
+      kivo::FakeProcessRunner processes(&console);
+      kivo::DosFileSystem dos({{'C', drive}}, 'C');
+      kivo::Kivo k(kivo::Host{console, keys, clock, locks, dos, env, processes}, kivo::ParseOptions(""));
+      k.Start();
+      entries = k.tree().tree.TreeCount();
+    };
+  };
+  const std::vector<std::vector<std::string>> find_big = {{"find", big.path().string(), "-type", "d"},
+                                                          {"head", "-n", "256"}};
+  const auto big_start = start_fresh(big.path()), one_start = start_fresh(single.path());
+  std::vector<double> seen, find_seen;
+  for (int i = 0; i < runs; ++i) {
+    const double one = MedianMs(1, one_start);
+    const double full = MedianMs(1, big_start);
+    seen.push_back(full - one);
+    find_seen.push_back(MedianMs(1, [&] {
+      if (!kivo::bench::RunPipeline(find_big)) std::abort();
+    }));
+  }
+  std::sort(seen.begin(), seen.end());
+  std::sort(find_seen.begin(), find_seen.end());
+  std::printf("fresh start-up drew %d entries\n", entries);
+  Report("start-up scan as a user sees it", seen[seen.size() / 2], find_seen[find_seen.size() / 2]);
   return 0;
 }

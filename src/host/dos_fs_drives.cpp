@@ -67,7 +67,7 @@ DosFileSystem DosFileSystem::FromEnvironment(const HostEnv& env, const fs::path&
         names.clear();
         break;
       }
-      names.emplace_back(table->Dos(found));
+      names.emplace_back(table->Dos(found).view());
       host /= part;
     }
     dfs.cwd_[static_cast<size_t>(DriveIndex(dfs.current_))] = std::move(names);

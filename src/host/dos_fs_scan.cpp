@@ -61,7 +61,7 @@ const std::vector<std::string>& DosDirectory::Subdirectories() {
   static const dosname::DosPattern kNoExtension("*.");
   for (size_t i = 0; i < table->size(); ++i) {
     const char* name = table->HostCString(i);
-    if (name[0] == '.' || !kNoExtension.Matches(table->Dos(i))) continue;
+    if (name[0] == '.' || !kNoExtension.Matches(table->Dos(i).view())) continue;
     unsigned char type = table->Type(i);
     if (type == DT_UNKNOWN) {
       struct statx st{};
@@ -81,7 +81,7 @@ const std::vector<std::string>& DosDirectory::Subdirectories() {
       continue;
     }
     s.children.push_back(std::move(child));
-    s.names.emplace_back(table->Dos(i));
+    s.names.emplace_back(table->Dos(i).view());
   }
   return s.names;
 }

@@ -22,7 +22,8 @@ struct EntryStat {
   uid_t uid = 0;
   gid_t gid = 0;
   uint64_t size = 0;
-  int64_t time = 0;  // the entry's own identity time (a link's, not its target's)
+  uint64_t inode = 0;  // the entry's own (a link's, not its target's)
+  int64_t time = 0;    // the entry's own identity time
 };
 
 struct DosSearch::State {
@@ -31,13 +32,16 @@ struct DosSearch::State {
   int drive = -1;
   std::shared_ptr<const DirTable> table;
   dosname::DosPattern pattern;
+  bool match_all = false;  // "*.*": every DOS name matches, none need be formed to test it
   uint8_t attributes = 0;
   std::vector<const char*> dots{};  // "." and ".." still to hand out, in order
   size_t next = 0;                // next entry of table
   const DosFileSystem::Impl* impl = nullptr;
-  std::vector<EntryStat> stats{};  // per entry, valid below stats_end
-  std::vector<bool> wanted{};      // per entry: passes the name, hidden and type tests
-  size_t stats_end = 0;
+  // The batch being handed out, entries stats_begin to stats_end: their
+  // stats, and whether each passes the name, hidden and type tests.
+  std::vector<EntryStat> stats{};
+  std::vector<bool> wanted{};
+  size_t stats_begin = 0, stats_end = 0;
   size_t batch = 512;
 
   bool Wanted(size_t i) const {
@@ -45,7 +49,7 @@ struct DosSearch::State {
         (table->Type(i) == DT_DIR && (attributes & dosattr::kDirectory) == 0)) {
       return false;
     }
-    return pattern.Matches(table->Dos(i));
+    return match_all || pattern.Matches(table->Dos(i).view());
   }
 
   // An entry's stat; a link stands for its target when that lies inside the
@@ -53,7 +57,7 @@ struct DosSearch::State {
   EntryStat Stat(size_t i) const {
     struct statx st{};
     if (!StatEntry(dir.get(), table->HostCString(i), st)) return {};
-    EntryStat out{true, st.stx_mode, st.stx_uid, st.stx_gid, st.stx_size, IdentityTime(st)};
+    EntryStat out{true, st.stx_mode, st.stx_uid, st.stx_gid, st.stx_size, st.stx_ino, IdentityTime(st)};
     if (S_ISLNK(st.stx_mode)) {
       const auto target = impl->LinkTarget(drive, host + "/" + table->HostCString(i));
       struct stat t{};
@@ -75,15 +79,12 @@ struct DosSearch::State {
     const size_t begin = stats_end, end = std::min(n, begin + batch);
     // 512, 512, 2048, 8192 ...: the file list's first 1,024 entries cost 1,024 stats.
     if (begin > 0) batch = std::min<size_t>(batch * 4, 32768);
-    if (stats.size() < n) {
-      stats.resize(n);
-      wanted.resize(n);
-    }
-    for (size_t i = begin; i < end; ++i) wanted[i] = Wanted(i);
-    const auto work = [this](size_t from, size_t to) {
+    stats.assign(end - begin, EntryStat{});
+    wanted.assign(end - begin, false);
+    for (size_t i = begin; i < end; ++i) wanted[i - begin] = Wanted(i);
+    const auto work = [this, begin](size_t from, size_t to) {
       for (size_t i = from; i < to; ++i) {
-        if (!wanted[i]) continue;
-        stats[i] = Stat(i);
+        if (wanted[i - begin]) stats[i - begin] = Stat(i);
       }
     };
     const size_t threads = end - begin >= 4096 ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8) : 1;
@@ -95,6 +96,7 @@ struct DosSearch::State {
     }
     work(begin, std::min(end, begin + share));
     for (std::thread& helper : helpers) helper.join();
+    stats_begin = begin;
     stats_end = end;
   }
 };
@@ -133,6 +135,7 @@ int DosSearch::First(std::string_view pattern_path, uint8_t attributes) {
                                          .drive = target->drive,
                                          .table = std::move(table),
                                          .pattern = dosname::DosPattern(pattern),
+                                         .match_all = pattern == "*.*",
                                          .attributes = attributes,
                                          .impl = fs_->impl_.get()});
   if (!dir_parts.empty() && (attributes & dosattr::kDirectory) != 0) {
@@ -156,8 +159,8 @@ int DosSearch::Next() {
   while (s.next < s.table->size()) {
     if (s.next >= s.stats_end) s.StatAhead();
     const size_t i = s.next++;
-    const EntryStat& st = s.stats[i];
-    if (!s.wanted[i] || !st.ok) continue;  // not asked for, vanished, or a broken link
+    const EntryStat& st = s.stats[i - s.stats_begin];
+    if (!s.wanted[i - s.stats_begin] || !st.ok) continue;  // not asked for, vanished, or a broken link
     uint8_t attr = 0;
     uint32_t size = 0;
     if (S_ISDIR(st.mode)) {
@@ -172,11 +175,11 @@ int DosSearch::Next() {
     if (t.Host(i).front() == '.') attr |= dosattr::kHidden;
     if (s.impl->user.ReadOnly(st.mode, st.uid, st.gid)) attr |= dosattr::kReadOnly;
     // Assigned in place, so the strings keep their storage from one entry to the next.
-    found_.name.assign(t.Dos(i));
+    found_.name.assign(t.Dos(i).view());
     found_.size = size;
     found_.attr = attr;
     found_.host.name.assign(t.Host(i));
-    found_.host.inode = t.Inode(i);
+    found_.host.inode = st.inode;
     found_.host.time = st.time;
     return doserr::kOk;
   }

@@ -2,17 +2,97 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
+
 namespace kivo::dosfs {
+
+namespace {
+
+// Sorts entry numbers into byte order of their host names. Names mostly
+// differ soon after what they all share ("IMG_0001.jpeg", "IMG_0002.jpeg"),
+// so the eight bytes past the shared part, as one number, settle most
+// comparisons; a shorter name counts as padded with zero bytes, and equal
+// numbers fall back to comparing the names.
+template <typename HostOf>
+void SortByHost(std::vector<uint32_t>& entries, const HostOf& host) {
+  if (entries.empty()) return;
+  std::string_view shared = host(entries.front());
+  for (const uint32_t i : entries) {
+    const std::string_view name = host(i);
+    shared = shared.substr(0, static_cast<size_t>(
+                                  std::mismatch(shared.begin(), shared.end(), name.begin(), name.end()).first -
+                                  shared.begin()));
+  }
+  struct Keyed {
+    uint64_t key;
+    uint32_t entry;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(entries.size());
+  for (const uint32_t i : entries) {
+    const std::string_view name = host(i);
+    uint64_t key = 0;
+    for (size_t k = shared.size(); k < shared.size() + 8; ++k) {
+      key = (key << 8) | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
+    }
+    keyed.push_back(Keyed{key, i});
+  }
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    return a.key != b.key ? a.key < b.key : host(a.entry) < host(b.entry);
+  });
+  for (size_t j = 0; j < keyed.size(); ++j) entries[j] = keyed[j].entry;
+}
+
+// The next alias number to try per alias group (an alias base and extension,
+// keyed by the group's alias numbered 1), so a run of similar names costs one
+// probe each rather than a count from ~1 every time.
+class NextNumbers {
+ public:
+  explicit NextNumbers(size_t max_keys) {
+    size_t capacity = 16;
+    while (capacity < max_keys * 2) capacity <<= 1;
+    slots_.resize(capacity);
+  }
+  uint32_t& Of(const dosname::ShortName& group) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = dosname::HashShortName(group.view()) & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.group.empty()) slot.group = group;
+      if (slot.group.view() == group.view()) return slot.number;
+    }
+  }
+
+ private:
+  struct Slot {
+    dosname::ShortName group;
+    uint32_t number = 1;
+  };
+  std::vector<Slot> slots_;
+};
+
+}  // namespace
+
+dosname::ShortName DirTable::Dos(size_t i) const {
+  const Entry& e = entries_[i];
+  return e.alias == 0 ? dosname::UpperShortName(Host(i)) : dosname::AliasOf(Host(i), e.alias);
+}
+
+size_t DirTable::Probe(std::string_view dos, uint32_t h) const {
+  const size_t mask = index_.size() - 1;
+  const uint32_t tag = h & ~entry_mask_;
+  for (size_t slot = h & mask;; slot = (slot + 1) & mask) {
+    const uint32_t v = index_[slot];
+    if (v == 0) return slot;
+    if ((v & ~entry_mask_) == tag && Dos((v & entry_mask_) - 1).view() == dos) return slot;
+  }
+}
 
 size_t DirTable::Find(std::string_view dos_name) const {
   const dosname::ShortName upper = dosname::UpperShortName(dos_name);
   if (upper.empty() || index_.empty()) return npos;
-  const size_t mask = index_.size() - 1;
-  for (size_t slot = dosname::HashShortName(upper.view()) & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
-    const size_t i = index_[slot] - 1;
-    if (Dos(i) == upper.view()) return i;
-  }
-  return npos;
+  const uint32_t v = index_[Probe(upper.view(), dosname::HashShortName(upper.view()))];
+  return v == 0 ? npos : (v & entry_mask_) - 1;
 }
 
 size_t DirTable::FindHost(std::string_view host) const {
@@ -22,38 +102,93 @@ size_t DirTable::FindHost(std::string_view host) const {
   return npos;
 }
 
-bool DirTable::Add(std::string_view host, uint64_t inode, unsigned char type) {
+bool DirTable::Add(std::string_view host, unsigned char type) {
   if (names_.size() + host.size() + 1 > UINT32_MAX) return false;
-  entries_.push_back(Entry{inode, static_cast<uint32_t>(names_.size()), static_cast<uint16_t>(host.size()), type, {}});
+  Entry entry;
+  entry.host = static_cast<uint32_t>(names_.size());
+  entry.type = type;
+  entries_.push_back(entry);
   names_.append(host);
   names_.push_back('\0');
   return true;
 }
 
+void DirTable::MakeIndex(size_t entries) {
+  // At most four entries to five slots.
+  size_t capacity = 8;
+  while (capacity * 4 < entries * 5) capacity <<= 1;
+  index_.assign(capacity, 0);
+  index_.shrink_to_fit();
+  const auto bits = std::bit_width(entries);
+  entry_mask_ = bits >= 32 ? UINT32_MAX : (uint32_t{1} << bits) - 1;
+}
+
 void DirTable::Finish() {
-  std::vector<std::string_view> hosts;
-  hosts.reserve(entries_.size());
-  for (size_t i = 0; i < entries_.size(); ++i) hosts.push_back(Host(i));
-  const std::vector<dosname::ShortName> dos = dosname::AssignShortNames(hosts);
-  size_t kept = 0;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (dos[i].empty()) continue;
-    entries_[kept] = entries_[i];
-    entries_[kept].dos = dos[i];
-    ++kept;
-  }
-  entries_.resize(kept);
+  const size_t n = entries_.size();
   entries_.shrink_to_fit();
   names_.shrink_to_fit();
-  if (kept == 0) return;
-  size_t capacity = 8;
-  while (capacity < kept * 2) capacity <<= 1;
-  index_.assign(capacity, 0);
-  const size_t mask = capacity - 1;
-  for (size_t i = 0; i < kept; ++i) {
-    size_t slot = dosname::HashShortName(Dos(i)) & mask;
-    while (index_[slot] != 0) slot = (slot + 1) & mask;
-    index_[slot] = static_cast<uint32_t>(i + 1);
+  if (n == 0) return;
+  MakeIndex(n);
+
+  // Valid 8.3 names claim their upper-cased form; on a clash the name first
+  // in byte order keeps it and the others join the names needing an alias.
+  std::vector<uint32_t> need_alias;
+  for (size_t i = 0; i < n; ++i) {
+    const std::string_view host = Host(i);
+    if (!dosname::IsValid83(host)) {
+      need_alias.push_back(static_cast<uint32_t>(i));
+      continue;
+    }
+    entries_[i].alias = 0;
+    const dosname::ShortName upper = dosname::UpperShortName(host);
+    const uint32_t h = dosname::HashShortName(upper.view());
+    const size_t slot = Probe(upper.view(), h);
+    if (index_[slot] == 0) {
+      Place(slot, i, h);
+      continue;
+    }
+    const size_t owner = (index_[slot] & entry_mask_) - 1;
+    if (host < Host(owner)) {
+      index_[slot] = 0;
+      Place(slot, i, h);
+      need_alias.push_back(static_cast<uint32_t>(owner));
+    } else {
+      need_alias.push_back(static_cast<uint32_t>(i));
+    }
+  }
+  if (need_alias.empty()) return;
+
+  // Every other name gets the first free alias of its group, in byte order of the host names.
+  SortByHost(need_alias, [this](uint32_t i) { return Host(i); });
+  NextNumbers next(need_alias.size());
+  bool dropped = false;
+  for (const uint32_t i : need_alias) {
+    const std::string_view host = Host(i);
+    uint32_t& number = next.Of(dosname::AliasOf(host, 1));
+    entries_[i].alias = kNoName;
+    for (; number <= 9'999'999; ++number) {
+      const dosname::ShortName alias = dosname::AliasOf(host, number);
+      const uint32_t h = dosname::HashShortName(alias.view());
+      const size_t slot = Probe(alias.view(), h);
+      if (index_[slot] != 0) continue;
+      entries_[i].alias = number & 0xFFFFFF;
+      Place(slot, i, h);
+      ++number;  // taken now: the next name of the group starts past it
+      break;
+    }
+    dropped = dropped || entries_[i].alias == kNoName;
+  }
+  if (!dropped) return;
+
+  // Names no alias could be formed for are not shown: the rest are
+  // renumbered and the lookup made again.
+  std::erase_if(entries_, [](const Entry& e) { return e.alias == kNoName; });
+  entries_.shrink_to_fit();
+  MakeIndex(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const dosname::ShortName dos = Dos(i);
+    const uint32_t h = dosname::HashShortName(dos.view());
+    Place(Probe(dos.view(), h), i, h);
   }
 }
 
@@ -72,7 +207,7 @@ std::shared_ptr<DirTable> ReadTable(int dir_fd) {
     const std::string_view name = d->d_name;
     if (name == "." || name == "..") continue;
     if (d->d_type == DT_SOCK || d->d_type == DT_FIFO || d->d_type == DT_CHR || d->d_type == DT_BLK) continue;
-    if (!table->Add(name, d->d_ino, d->d_type)) {
+    if (!table->Add(name, d->d_type)) {
       fits = false;
       break;
     }

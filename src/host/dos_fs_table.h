@@ -16,26 +16,20 @@
 namespace kivo::dosfs {
 
 // A directory's entries in listing order, with a lookup by DOS name. Host
-// names sit one after another in a single buffer, each ending in a NUL;
-// DOS names are held in the entries themselves.
+// names sit one after another in a single buffer, each ending in a NUL. A
+// DOS name is not stored: it is the host name upper-cased, or the host name's
+// alias with the number kept in the entry, so an entry costs 8 bytes and its
+// slot in the lookup about 5 beyond its host name.
 class DirTable {
  public:
   static constexpr size_t npos = static_cast<size_t>(-1);
 
-  struct Entry {
-    uint64_t inode = 0;
-    uint32_t host = 0;  // offset of the host name in names_
-    uint16_t host_size = 0;
-    unsigned char type = DT_UNKNOWN;  // from the listing; DT_UNKNOWN and DT_LNK need a stat
-    dosname::ShortName dos;
-  };
-
   size_t size() const { return entries_.size(); }
-  std::string_view Host(size_t i) const { return {names_.data() + entries_[i].host, entries_[i].host_size}; }
+  std::string_view Host(size_t i) const { return HostCString(i); }
   const char* HostCString(size_t i) const { return names_.data() + entries_[i].host; }
-  std::string_view Dos(size_t i) const { return entries_[i].dos.view(); }
-  uint64_t Inode(size_t i) const { return entries_[i].inode; }
-  unsigned char Type(size_t i) const { return entries_[i].type; }
+  dosname::ShortName Dos(size_t i) const;
+  // From the listing; DT_UNKNOWN and DT_LNK need a stat.
+  unsigned char Type(size_t i) const { return static_cast<unsigned char>(entries_[i].type); }
 
   // The entry whose DOS name is dos_name, compared without regard to case.
   size_t Find(std::string_view dos_name) const;
@@ -43,14 +37,36 @@ class DirTable {
   size_t FindHost(std::string_view host) const;
 
   // Adds a listed entry; false when the names no longer fit 32-bit offsets.
-  bool Add(std::string_view host, uint64_t inode, unsigned char type);
-  // Gives every entry its DOS name, drops those without one, and builds the lookup.
+  bool Add(std::string_view host, unsigned char type);
+  // Gives every entry its DOS name, drops those without one, and builds the
+  // lookup: the same names dosname::AssignShortNames gives, in one pass over
+  // the entries with the lookup itself as the table of names taken.
   void Finish();
 
  private:
+  struct Entry {
+    uint32_t host = 0;       // offset of the host name in names_
+    uint32_t alias : 24 = 0;  // the alias number; 0 when the DOS name is the host name upper-cased
+    uint32_t type : 8 = DT_UNKNOWN;
+  };
+  static_assert(sizeof(Entry) == 8);
+
+  static constexpr uint32_t kNoName = 0xFFFFFF;  // alias of an entry that got no DOS name
+
+  // The lookup's slot for a DOS name with hash h: the slot holding the
+  // entry of that name, or the free slot where it would go.
+  size_t Probe(std::string_view dos, uint32_t h) const;
+  // Puts entry i, whose DOS name has hash h, into the free slot.
+  void Place(size_t slot, size_t i, uint32_t h) { index_[slot] = static_cast<uint32_t>(i + 1) | (h & ~entry_mask_); }
+  void MakeIndex(size_t entries);
+
   std::string names_;
   std::vector<Entry> entries_;
-  std::vector<uint32_t> index_;  // open addressing: entry number + 1, 0 for a free slot
+  // Open addressing by DOS name: in each slot the entry number + 1 in the low
+  // bits (entry_mask_), the high bits of the name's hash above them; 0 for a
+  // free slot. The hash bits spare most probes the forming of a DOS name.
+  std::vector<uint32_t> index_;
+  uint32_t entry_mask_ = 0;
 };
 
 // Reads the directory open as dir_fd in one pass (from its start, whatever

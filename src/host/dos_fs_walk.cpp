@@ -51,7 +51,7 @@ std::optional<DosFileSystem::Impl::Located> DosFileSystem::Impl::Walk(const DosF
     const size_t entry = table ? table->Find(part) : dosfs::DirTable::npos;
     if (entry == dosfs::DirTable::npos) return std::nullopt;
     at.host /= table->Host(entry);
-    at.dos_names.emplace_back(table->Dos(entry));
+    at.dos_names.emplace_back(table->Dos(entry).view());
     if (::lstat(at.host.c_str(), &at.st) != 0) return std::nullopt;
     at.link = S_ISLNK(at.st.st_mode);
     if (at.link) {

@@ -52,6 +52,26 @@ ShortName AliasWithNumber(std::string_view base, std::string_view ext, uint32_t 
   return name;
 }
 
+// The base (at most 6 characters, "_" when nothing is left) and extension
+// (at most 3) of a host name's aliases.
+class AliasParts {
+ public:
+  explicit AliasParts(std::string_view name) {
+    name.remove_prefix(std::min(name.find_first_not_of('.'), name.size()));
+    const size_t dot = name.rfind('.');
+    base_size_ = AliasPart(name.substr(0, dot), base_.data(), base_.size());
+    ext_size_ = dot == std::string_view::npos ? 0 : AliasPart(name.substr(dot + 1), ext_.data(), ext_.size());
+    if (base_size_ == 0) base_[base_size_++] = '_';
+  }
+  std::string_view base() const { return {base_.data(), base_size_}; }
+  std::string_view ext() const { return {ext_.data(), ext_size_}; }
+
+ private:
+  std::array<char, 6> base_{};
+  std::array<char, 3> ext_{};
+  size_t base_size_ = 0, ext_size_ = 0;
+};
+
 // Open addressing from short names to a 32-bit value, sized once for the
 // most keys it will hold, so it never grows and value pointers stay valid.
 class ShortNameMap {
@@ -165,6 +185,11 @@ ShortName UpperShortName(std::string_view text) {
   return name;
 }
 
+ShortName AliasOf(std::string_view host_name, uint32_t number) {
+  const AliasParts parts(host_name);
+  return AliasWithNumber(parts.base(), parts.ext(), number);
+}
+
 std::vector<ShortName> AssignShortNames(const std::vector<std::string_view>& host_names) {
   const size_t n = host_names.size();
   std::vector<ShortName> result(n);
@@ -194,15 +219,8 @@ std::vector<ShortName> AssignShortNames(const std::vector<std::string_view>& hos
   // one probe each rather than a count from ~1 every time.
   ShortNameMap next_number(need_alias.size());
   for (const uint32_t i : need_alias) {
-    std::string_view name = host_names[i];
-    name.remove_prefix(std::min(name.find_first_not_of('.'), name.size()));
-    const size_t dot = name.rfind('.');
-    std::array<char, 6> base{};
-    std::array<char, 3> ext{};
-    size_t base_size = AliasPart(name.substr(0, dot), base.data(), base.size());
-    const size_t ext_size = dot == std::string_view::npos ? 0 : AliasPart(name.substr(dot + 1), ext.data(), ext.size());
-    if (base_size == 0) base[base_size++] = '_';
-    const std::string_view base_text(base.data(), base_size), ext_text(ext.data(), ext_size);
+    const AliasParts parts(host_names[i]);
+    const std::string_view base_text = parts.base(), ext_text = parts.ext();
     ShortName group;
     Append(group, base_text);
     Append(group, ".");

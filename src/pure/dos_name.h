@@ -44,6 +44,8 @@ struct ShortName {
 ShortName UpperShortName(std::string_view text);
 // A hash of a short name for open-addressing tables: any of its bits will do.
 uint32_t HashShortName(std::string_view text);
+// The alias of host_name numbered number (1 to 9,999,999): LONGFI~1.TXT.
+ShortName AliasOf(std::string_view host_name, uint32_t number);
 // The DOS names of the host names of one directory, in the order given:
 // valid 8.3 names claim their upper-cased form first (the first in byte order
 // wins a clash), then every other name gets an alias numbered in byte order of
