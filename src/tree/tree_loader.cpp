@@ -42,7 +42,7 @@ std::array<std::string, 2> TreeProblemText(const TreeProblem& problem) {
     case TreeProblem::kTreeFileUnsaved:
       return {"The tree of " + d + " could not be written to disk.", "Press any key"};
     case TreeProblem::kTreeFileNotRegular:
-      return {"The tree file of " + d + " is not a regular file; it is left alone.", "Press any key"};
+      return {d + "\\kivotree.lst is not a regular file; left alone.", "Press any key"};
     case TreeProblem::kSameDirectory:
       return {"Drive " + d + " is the same directory as " + problem.other + "; it is left out.", "Press any key"};
     case TreeProblem::kTreeFull:

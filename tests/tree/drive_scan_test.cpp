@@ -269,7 +269,15 @@ TEST(TreeLoader, ATreeFileThatIsNoRegularFileIsLeftAloneAndTheDriveScanned) {
                                                     : kind == 2                         ? fs::file_type::fifo
                                                                                         : fs::file_type::directory)
         << kind;
-    EXPECT_EQ(TreeProblemText(problems[0])[0], "The tree file of C: is not a regular file; it is left alone.");
+    EXPECT_EQ(TreeProblemText(problems[0])[0], "C:\\kivotree.lst is not a regular file; left alone.");
+  }
+}
+
+// Every problem's text fits the message box: 53 characters from column 17.
+TEST(TreeLoader, ProblemTextsFitTheMessageBox) {
+  for (int kind = TreeProblem::kNoDrive; kind <= TreeProblem::kTreeFull; ++kind) {
+    const TreeProblem problem{"C:", static_cast<TreeProblem::Kind>(kind), "D:"};
+    EXPECT_LE(TreeProblemText(problem)[0].size(), 53u) << TreeProblemText(problem)[0];
   }
 }
 
