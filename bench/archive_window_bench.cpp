@@ -65,24 +65,6 @@ void WriteEmptyMembersZip(const fs::path& path, int count) {
 
 void WriteFile(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
-// Scripted keys with stages: when the program waits for a key and the script
-// has run dry, the next stage runs and types on.
-class StagedKeys : public kivo::ScriptedKeys {
- public:
-  void Then(std::function<void()> stage) { stages_.push_back(std::move(stage)); }
-  std::optional<Key> Poll(std::chrono::milliseconds timeout) override {
-    if (empty() && timeout.count() > 0 && !stages_.empty()) {
-      auto stage = std::move(stages_.front());
-      stages_.pop_front();
-      stage();
-    }
-    return ScriptedKeys::Poll(timeout);
-  }
-
- private:
-  std::deque<std::function<void()>> stages_;
-};
-
 // A console that counts the cells each Present changes from the grid shown before.
 class CountingConsole : public kivo::Console {
  public:
@@ -141,7 +123,7 @@ class BenchKivo {
   fs::path data;
   kivo::HostEnv env;
   CountingConsole console;
-  StagedKeys keys;
+  kivo::ScriptedKeys keys;
   kivo::FixedClock clock;
   kivo::FixedLocks locks;
 

@@ -5,6 +5,11 @@
 namespace kivo {
 
 std::optional<Key> ScriptedKeys::Poll(std::chrono::milliseconds timeout) {
+  if (keys_.empty() && timeout.count() > 0 && !stages_.empty()) {
+    auto stage = std::move(stages_.front());
+    stages_.pop_front();
+    stage();
+  }
   if (keys_.empty()) {
     if (timeout.count() > 0) {
       ++idle_waits_;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -63,6 +64,10 @@ class ScriptedKeys : public KeySource {
   void PushAnswerText(std::string_view text) {
     for (char c : text) PushAnswer(Key::Char(c));
   }
+  // A step of the script run when the program waits for a key and the keys
+  // given so far are used up: it may look at the screen and push more keys.
+  void Then(std::function<void()> stage) { stages_.push_back(std::move(stage)); }
+  size_t stages_left() const { return stages_.size(); }
   bool empty() const { return keys_.empty(); }
   size_t pending() const { return keys_.size(); }
 
@@ -77,6 +82,7 @@ class ScriptedKeys : public KeySource {
   static constexpr int kMaxDryPolls = 1000;
   std::deque<Key> keys_;
   std::deque<Key> answers_;  // typed after the next Flush
+  std::deque<std::function<void()>> stages_;
   int idle_waits_ = 0;
   int dry_polls_ = 0;  // timed polls in a row that found the script empty
 };

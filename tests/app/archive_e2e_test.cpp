@@ -26,25 +26,6 @@ using testing::ReadHostFile;
 using testing::RunTool;
 using testing::TempDir;
 
-// Scripted keys with stages: when the program waits for a key and the script
-// has run dry, the next stage runs (it looks at the screen and types on).
-class StagedKeys : public ScriptedKeys {
- public:
-  void Then(std::function<void()> stage) { stages_.push_back(std::move(stage)); }
-  size_t stages_left() const { return stages_.size(); }
-  std::optional<Key> Poll(std::chrono::milliseconds timeout) override {
-    if (empty() && timeout.count() > 0 && !stages_.empty()) {
-      auto stage = std::move(stages_.front());
-      stages_.pop_front();
-      stage();
-    }
-    return ScriptedKeys::Poll(timeout);
-  }
-
- private:
-  std::deque<std::function<void()>> stages_;
-};
-
 // A file's content as the snapshots keep it: short ones whole, long ones by size and hash.
 std::string Summary(const std::string& content) {
   if (content.size() <= 64) return content;
@@ -139,7 +120,7 @@ class RealKivo {
   fs::path data, tmp, viewed, viewed_path;
   HostEnv env;
   HeadlessConsole console;
-  StagedKeys keys;
+  ScriptedKeys keys;
   FixedClock clock;
   FixedLocks locks;
 
