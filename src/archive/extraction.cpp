@@ -100,11 +100,10 @@ void ViewMember(ArchiveContext& context, ArchiveFormat format, std::string_view 
   Screen& screen = main.screen();
   const ViewOutcome outcome = context.view_space.ExtractAndView(ExtractForViewCommand(format, path, entry),
                                                                ViewCommand(entry), entry.stored_name);
-  // The viewer program had the terminal: set the screen up again.
-  const int rows = main.rows();
-  screen.SetTextRows(rows);
+  // The viewer program had the terminal; the runner has redrawn every cell,
+  // status line included (a mode set here would blank it until the next tick).
   screen.HideCursor();
-  screen.SetCursor(rows, 25);
+  screen.SetCursor(main.rows(), 25);
   if (!outcome.extract.ok() || !outcome.copy_found) {
     main.RestoreScreen(MainScreen::kSecond);
     std::string why = outcome.error.empty() ? outcome.extract.error : outcome.error;

@@ -382,11 +382,12 @@ TEST_F(ZipViewerTest, ExtractionLeavesMarksBlankAndTheBarOnEntryOne) {
 
 TEST_F(ZipViewerTest, ViewingPutsTheListingBackAsItWas) {
   ViewerRig rig(dir.path() / "c", 43);
+  rig.context.main.screen().PrintAt(" Wednesday", 43, 1, 0x2F);  // the status line stays too
   for (Key key : {kDown, kSpace, Key::Char('V'), kEsc}) rig.loop.Push(key);
   EXPECT_FALSE(ZipViewer(rig.context, kPath));
   ASSERT_EQ(rig.loop.seen.size(), 4u);
-  EXPECT_EQ(rig.loop.seen[3].Dump(1, 1, 42, 80), rig.loop.seen[2].Dump(1, 1, 42, 80));
-  EXPECT_EQ(rig.loop.seen[3].DumpAttrs(1, 1, 42, 80), rig.loop.seen[2].DumpAttrs(1, 1, 42, 80));
+  EXPECT_EQ(rig.loop.seen[3].Dump(1, 1, 43, 80), rig.loop.seen[2].Dump(1, 1, 43, 80));
+  EXPECT_EQ(rig.loop.seen[3].DumpAttrs(1, 1, 43, 80), rig.loop.seen[2].DumpAttrs(1, 1, 43, 80));
   ASSERT_EQ(rig.view_space.calls.size(), 1u);
   EXPECT_EQ(rig.view_space.calls[0].member, "b.txt");  // the bar had moved on to entry 3
 }
