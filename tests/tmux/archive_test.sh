@@ -24,7 +24,7 @@ tmux_start 80 25
 tags_shown() { [ "$(screen_text | grep -o '√' | wc -l)" -eq "$1" ]; }
 
 tmux_type C-l
-tmux_run "cd '$drive'; '$KIVO'; echo \"EXIT=\$?\""
+tmux_run "cd '$drive'; stty -g >'$WORK_DIR/before'; '$KIVO'; echo \"EXIT=\$?\"; stty -g >'$WORK_DIR/after'"
 check "kivo starts with the files listed" wait_for 'HELLO.COM' 15
 main_screen="$(screen_text)"
 
@@ -77,13 +77,16 @@ before="$(screen_text | head -n 24)"
 tmux_type s
 check "S starts the shell" wait_gone 'Dir Files' 5
 sleep 0.3
-tmux_run "exit"
+# The shell gets the terminal in the modes kivo found.
+tmux_run "stty -g >'$WORK_DIR/inside'; exit"
 check "exit gives kivo back" wait_for 'Dir Files' 10
 sleep 0.3
 after="$(screen_text | head -n 24)"
 check "the screen is back exactly" test "$after" = "$before"
 [ "$after" = "$before" ] || diff <(echo "$before") <(echo "$after") | head -10
 
+check "the shell had the modes kivo found" cmp -s "$WORK_DIR/before" "$WORK_DIR/inside"
 tmux_type F10
 check "F10 ends kivo" wait_for 'EXIT=0' 5
+check "the terminal modes are restored" until_true 5 cmp -s "$WORK_DIR/before" "$WORK_DIR/after"
 finish
