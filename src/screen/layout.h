@@ -12,7 +12,7 @@ struct ScreenLayout {
   // Tree pane: inside rows 4 to rows - 10; its text runs over columns 3 to 57.
   static constexpr int kTreeTop = 4, kTreeTextColumn = 3, kPaneTextWidth = 55;
   int tree_bottom() const { return rows - 10; }
-  // Steps of a tree page: the pane's rows less one.
+  // Steps of a tree page: the pane's rows less one (also the bar's offset on the last pane row).
   int tree_page_steps() const { return rows - 14; }
 
   // Output path pane: inside rows - 7 to rows - 2; the path line is its first
@@ -30,6 +30,9 @@ struct ScreenLayout {
   int list_bottom() const { return rows - 3; }
   // Steps of a Files page: the list's rows less one.
   int list_page_steps() const { return rows - 8; }
+
+  // The help box holds at most this many lines (its inside ends on row lines + 2).
+  int help_lines_max() const { return rows - 6; }
 
   // Everything but the status line, the area the saved main screen covers.
   int main_bottom() const { return rows - 1; }

@@ -39,7 +39,8 @@ void DriveScan::ScanDirectory(DosDirectory& dir, const std::string& path) {
 void DriveScan::AddTreeEntry(const std::string& path) {
   if (!tree_.Append(path)) return;
   if (file_ && !write_failed_ && !file_->Write(TreeFileLine(path))) write_failed_ = true;
-  main_.screen().PrintAt(PadRight(path, 55), main_.rows() - 7, 3, main_.scheme().selection_bar);
+  main_.screen().PrintAt(PadRight(path, ScreenLayout::kPaneTextWidth), main_.layout().path_row(),
+                         ScreenLayout::kTreeTextColumn, main_.scheme().selection_bar);
   RefreshIfDue(false);
 }
 

@@ -73,7 +73,7 @@ void LoadHelpText(HelpText& help, int screen_rows) {
     if (IsEndMark(line)) break;
     if (screen_rows < 26 && BlankOnly(line)) continue;
     ++counted;
-    if (counted >= screen_rows - 5 || counted > kMaxHelpLines) break;
+    if (counted > ScreenLayout{screen_rows}.help_lines_max() || counted > kMaxHelpLines) break;
     help.help_lines.push_back(line);
     ++help.help_line_count;
   }

@@ -25,7 +25,8 @@ void LockSelected(MainScreen& main, TreeState& state, DosFileSystem& fs) {
 void ShowOutputPathLine(MainScreen& main, const TreeState& state) {
   const OutputPathState& out = state.output;
   const std::string& path = out.output_path_locked ? state.tree[out.output_path] : state.Selected();
-  main.screen().PrintAt(PadRight(path, 55), main.rows() - 7, 3, main.scheme().selection_bar);
+  main.screen().PrintAt(PadRight(path, ScreenLayout::kPaneTextWidth), main.layout().path_row(),
+                        ScreenLayout::kTreeTextColumn, main.scheme().selection_bar);
 }
 
 void LockOutputPath(MainScreen& main, TreeState& state, DosFileSystem& fs) {

@@ -6,12 +6,13 @@
 namespace kivo {
 namespace {
 
-constexpr int kPaneTop = 4, kPaneLeft = 3, kPaneRight = 57, kPaneWidth = 55;
+constexpr int kPaneTop = ScreenLayout::kTreeTop, kPaneLeft = ScreenLayout::kTreeTextColumn;
+constexpr int kPaneWidth = ScreenLayout::kPaneTextWidth, kPaneRight = kPaneLeft + kPaneWidth - 1;
 
-int PaneBottom(const MainScreen& main) { return main.rows() - 10; }
+int PaneBottom(const MainScreen& main) { return main.layout().tree_bottom(); }
 
 void ParkCursor(MainScreen& main) {
-  main.screen().SetCursor(main.rows(), 80);
+  main.screen().SetCursor(main.layout().park_row(), ScreenLayout::kParkColumn);
   main.screen().HideCursor();
 }
 
@@ -89,7 +90,7 @@ void MoveTreeSelection(MainScreen& main, TreeState& state, int direction, int en
   if (kPaneTop + state.tree_bar_offset > bottom) {
     screen.ScrollUp(kPaneTop, kPaneLeft, bottom, kPaneRight, 1);
     ParkCursor(main);
-    state.tree_bar_offset = main.rows() - 14;
+    state.tree_bar_offset = main.layout().tree_page_steps();  // the last pane row
   } else if (state.tree_bar_offset < 0) {
     screen.ScrollDown(kPaneTop, kPaneLeft, bottom, kPaneRight, 1);
     ParkCursor(main);
@@ -103,7 +104,7 @@ void MoveTreeSelection(MainScreen& main, TreeState& state, int direction, int en
 }
 
 void TreePage(MainScreen& main, TreeState& state, int direction) {
-  for (int i = 0; i < main.rows() - 14; ++i) {
+  for (int i = 0; i < main.layout().tree_page_steps(); ++i) {
     if (!Step(main, state, direction)) break;
   }
 }
