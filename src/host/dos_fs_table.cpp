@@ -9,41 +9,6 @@ namespace kivo::dosfs {
 
 namespace {
 
-// Sorts entry numbers into byte order of their host names. Names mostly
-// differ soon after what they all share ("IMG_0001.jpeg", "IMG_0002.jpeg"),
-// so the eight bytes past the shared part, as one number, settle most
-// comparisons; a shorter name counts as padded with zero bytes, and equal
-// numbers fall back to comparing the names.
-template <typename HostOf>
-void SortByHost(std::vector<uint32_t>& entries, const HostOf& host) {
-  if (entries.empty()) return;
-  std::string_view shared = host(entries.front());
-  for (const uint32_t i : entries) {
-    const std::string_view name = host(i);
-    shared = shared.substr(0, static_cast<size_t>(
-                                  std::mismatch(shared.begin(), shared.end(), name.begin(), name.end()).first -
-                                  shared.begin()));
-  }
-  struct Keyed {
-    uint64_t key;
-    uint32_t entry;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(entries.size());
-  for (const uint32_t i : entries) {
-    const std::string_view name = host(i);
-    uint64_t key = 0;
-    for (size_t k = shared.size(); k < shared.size() + 8; ++k) {
-      key = (key << 8) | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
-    }
-    keyed.push_back(Keyed{key, i});
-  }
-  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-    return a.key != b.key ? a.key < b.key : host(a.entry) < host(b.entry);
-  });
-  for (size_t j = 0; j < keyed.size(); ++j) entries[j] = keyed[j].entry;
-}
-
 // The next alias number to try per alias group (an alias base and extension,
 // keyed by the group's alias numbered 1), so a run of similar names costs one
 // probe each rather than a count from ~1 every time.
@@ -159,7 +124,7 @@ void DirTable::Finish() {
   if (need_alias.empty()) return;
 
   // Every other name gets the first free alias of its group, in byte order of the host names.
-  SortByHost(need_alias, [this](uint32_t i) { return Host(i); });
+  dosname::SortIndicesByName(need_alias, [this](uint32_t i) { return Host(i); });
   NextNumbers next(need_alias.size());
   bool dropped = false;
   for (const uint32_t i : need_alias) {

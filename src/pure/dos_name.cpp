@@ -110,38 +110,6 @@ class ShortNameMap {
   size_t mask_ = 0;
 };
 
-// Sorts indices into byte order of their names. Names mostly differ soon
-// after what they all share ("IMG_0001.jpeg", "IMG_0002.jpeg"), so the eight
-// bytes past the shared part, as one number, settle most comparisons; a
-// shorter name counts as padded with zero bytes, which never puts two names
-// out of order, and equal numbers fall back to comparing the names.
-void SortByName(std::vector<uint32_t>& indices, const std::vector<std::string_view>& names) {
-  std::string_view shared = names[indices.front()];
-  for (const uint32_t i : indices) {
-    const std::string_view name = names[i];
-    shared = shared.substr(0, static_cast<size_t>(
-                                  std::mismatch(shared.begin(), shared.end(), name.begin(), name.end()).first -
-                                  shared.begin()));
-  }
-  struct Keyed {
-    uint64_t key;
-    uint32_t index;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(indices.size());
-  for (const uint32_t i : indices) {
-    const std::string_view name = names[i];
-    uint64_t key = 0;
-    for (size_t k = shared.size(); k < shared.size() + 8; ++k) {
-      key = (key << 8) | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
-    }
-    keyed.push_back(Keyed{key, i});
-  }
-  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-    return a.key != b.key ? a.key < b.key : names[a.index] < names[b.index];
-  });
-  for (size_t j = 0; j < keyed.size(); ++j) indices[j] = keyed[j].index;
-}
 
 }  // namespace
 
@@ -214,7 +182,7 @@ std::vector<ShortName> AssignShortNames(const std::vector<std::string_view>& hos
   taken.ForEach([&](const ShortName& upper, uint32_t index) { result[index] = upper; });
   if (need_alias.empty()) return result;
 
-  SortByName(need_alias, host_names);
+  SortIndicesByName(need_alias, [&](uint32_t i) { return host_names[i]; });
   // Next number to try per (base, extension), so a run of similar names costs
   // one probe each rather than a count from ~1 every time.
   ShortNameMap next_number(need_alias.size());

@@ -16,6 +16,8 @@
 //   per extra digit so the base part stays at most 8 characters.
 #pragma once
 
+#include <algorithm>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -53,6 +55,41 @@ ShortName AliasOf(std::string_view host_name, uint32_t number);
 // order. An empty name marks a name no alias could be formed for (more than
 // 9,999,999 names sharing a base), which is then not shown.
 std::vector<ShortName> AssignShortNames(const std::vector<std::string_view>& host_names);
+
+// Sorts indices into byte order of the names name_of gives them. Names mostly
+// differ soon after what they all share ("IMG_0001.jpeg", "IMG_0002.jpeg"),
+// so the eight bytes past the shared part, as one number, settle most
+// comparisons; a shorter name counts as padded with zero bytes, which never
+// puts two names out of order, and equal numbers fall back to the names.
+template <typename NameOf>
+void SortIndicesByName(std::vector<uint32_t>& indices, const NameOf& name_of) {
+  if (indices.empty()) return;
+  std::string_view shared = name_of(indices.front());
+  for (const uint32_t i : indices) {
+    const std::string_view name = name_of(i);
+    shared = shared.substr(0, static_cast<size_t>(
+                                  std::mismatch(shared.begin(), shared.end(), name.begin(), name.end()).first -
+                                  shared.begin()));
+  }
+  struct Keyed {
+    uint64_t key;
+    uint32_t index;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(indices.size());
+  for (const uint32_t i : indices) {
+    const std::string_view name = name_of(i);
+    uint64_t key = 0;
+    for (size_t k = shared.size(); k < shared.size() + 8; ++k) {
+      key = (key << 8) | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
+    }
+    keyed.push_back(Keyed{key, i});
+  }
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    return a.key != b.key ? a.key < b.key : name_of(a.index) < name_of(b.index);
+  });
+  for (size_t j = 0; j < keyed.size(); ++j) indices[j] = keyed[j].index;
+}
 
 // A DOS search pattern such as "*.*", "*.", "A?C.TXT", matched the DOS way:
 // the base (8) and extension (3) are filled out to fixed fields, "*" fills the
