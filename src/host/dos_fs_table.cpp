@@ -7,37 +7,6 @@
 
 namespace kivo::dosfs {
 
-namespace {
-
-// The next alias number to try per alias group (an alias base and extension,
-// keyed by the group's alias numbered 1), so a run of similar names costs one
-// probe each rather than a count from ~1 every time.
-class NextNumbers {
- public:
-  explicit NextNumbers(size_t max_keys) {
-    size_t capacity = 16;
-    while (capacity < max_keys * 2) capacity <<= 1;
-    slots_.resize(capacity);
-  }
-  uint32_t& Of(const dosname::ShortName& group) {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = dosname::HashShortName(group.view()) & mask;; i = (i + 1) & mask) {
-      Slot& slot = slots_[i];
-      if (slot.group.empty()) slot.group = group;
-      if (slot.group.view() == group.view()) return slot.number;
-    }
-  }
-
- private:
-  struct Slot {
-    dosname::ShortName group;
-    uint32_t number = 1;
-  };
-  std::vector<Slot> slots_;
-};
-
-}  // namespace
-
 dosname::ShortName DirTable::Dos(size_t i) const {
   const Entry& e = entries_[i];
   return e.alias == 0 ? dosname::UpperShortName(Host(i)) : dosname::AliasOf(Host(i), e.alias);
@@ -125,11 +94,13 @@ void DirTable::Finish() {
 
   // Every other name gets the first free alias of its group, in byte order of the host names.
   dosname::SortIndicesByName(need_alias, [this](uint32_t i) { return Host(i); });
-  NextNumbers next(need_alias.size());
+  // The next alias number to try per alias group (keyed by the group's alias
+  // numbered 1), so a run of similar names costs one probe each.
+  dosname::ShortNameMap next(need_alias.size());
   bool dropped = false;
   for (const uint32_t i : need_alias) {
     const std::string_view host = Host(i);
-    uint32_t& number = next.Of(dosname::AliasOf(host, 1));
+    uint32_t& number = *next.Insert(dosname::AliasOf(host, 1).view(), 1).first;
     entries_[i].alias = kNoName;
     for (; number <= 9'999'999; ++number) {
       const dosname::ShortName alias = dosname::AliasOf(host, number);

@@ -72,46 +72,27 @@ class AliasParts {
   size_t base_size_ = 0, ext_size_ = 0;
 };
 
-// Open addressing from short names to a 32-bit value, sized once for the
-// most keys it will hold, so it never grows and value pointers stay valid.
-class ShortNameMap {
- public:
-  explicit ShortNameMap(size_t max_keys) {
-    size_t capacity = 16;
-    while (capacity < max_keys * 2) capacity <<= 1;
-    keys_.resize(capacity);
-    values_.resize(capacity);
-    mask_ = capacity - 1;
-  }
-
-  // The value of key, set to value first when key is new; and whether it was new.
-  std::pair<uint32_t*, bool> Insert(std::string_view key, uint32_t value) {
-    for (size_t i = HashShortName(key) & mask_;; i = (i + 1) & mask_) {
-      ShortName& slot = keys_[i];
-      if (slot.empty()) {
-        Append(slot, key);
-        values_[i] = value;
-        return {&values_[i], true};
-      }
-      if (slot.view() == key) return {&values_[i], false};
-    }
-  }
-
-  template <typename F>
-  void ForEach(F&& f) const {
-    for (size_t i = 0; i < keys_.size(); ++i) {
-      if (!keys_[i].empty()) f(keys_[i], values_[i]);
-    }
-  }
-
- private:
-  std::vector<ShortName> keys_;
-  std::vector<uint32_t> values_;
-  size_t mask_ = 0;
-};
-
-
 }  // namespace
+
+ShortNameMap::ShortNameMap(size_t max_keys) {
+  size_t capacity = 16;
+  while (capacity < max_keys * 2) capacity <<= 1;
+  keys_.resize(capacity);
+  values_.resize(capacity);
+  mask_ = capacity - 1;
+}
+
+std::pair<uint32_t*, bool> ShortNameMap::Insert(std::string_view key, uint32_t value) {
+  for (size_t i = HashShortName(key) & mask_;; i = (i + 1) & mask_) {
+    ShortName& slot = keys_[i];
+    if (slot.empty()) {
+      Append(slot, key);
+      values_[i] = value;
+      return {&values_[i], true};
+    }
+    if (slot.view() == key) return {&values_[i], false};
+  }
+}
 
 bool IsValidChar(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kivo::dosname {
@@ -48,6 +49,26 @@ ShortName UpperShortName(std::string_view text);
 uint32_t HashShortName(std::string_view text);
 // The alias of host_name numbered number (1 to 9,999,999): LONGFI~1.TXT.
 ShortName AliasOf(std::string_view host_name, uint32_t number);
+// Open addressing from short names to a 32-bit value, sized once for the
+// most keys it will hold, so it never grows and value pointers stay valid.
+class ShortNameMap {
+ public:
+  explicit ShortNameMap(size_t max_keys);
+  // The value of key, set to value first when key is new; and whether it was new.
+  std::pair<uint32_t*, bool> Insert(std::string_view key, uint32_t value);
+  template <typename F>
+  void ForEach(F&& f) const {
+    for (size_t i = 0; i < keys_.size(); ++i) {
+      if (!keys_[i].empty()) f(keys_[i], values_[i]);
+    }
+  }
+
+ private:
+  std::vector<ShortName> keys_;
+  std::vector<uint32_t> values_;
+  size_t mask_ = 0;
+};
+
 // The DOS names of the host names of one directory, in the order given:
 // valid 8.3 names claim their upper-cased form first (the first in byte order
 // wins a clash), then every other name gets an alias numbered in byte order of
