@@ -14,9 +14,6 @@ inline constexpr size_t kMaxArchiveEntries = 256;
 // Width of a listing line.
 inline constexpr size_t kListingLineWidth = 58;
 
-// Tag mark of a tagged entry (a check mark in code page 437).
-inline constexpr char kTagMark = '\xFB';
-
 enum class ArchiveFormat : uint8_t { kZip, kArc };
 
 // One member of an archive, as its directory describes it. The listing line
@@ -32,9 +29,6 @@ struct ArchiveEntry {
   uint16_t dos_time = 0;
   uint32_t crc = 0;         // ZIP: CRC-32; ARC: CRC-16
   uint16_t flags = 0;       // ZIP general purpose flags; 0 for ARC
-  std::string tag;          // tag mark: empty from the reader, kTagMark when tagged, or a blank
-
-  bool tagged() const { return tag == std::string(1, kTagMark); }
 };
 
 // The members of one archive in archive order, at most kMaxArchiveEntries.

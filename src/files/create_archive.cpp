@@ -24,8 +24,10 @@ std::string_view ArchiveNameProblem(std::string_view name) {
   return "";
 }
 
-bool CreateArchive(ArchiveKind kind, MainScreen& main, const TreeState& tree, FilesWindow& files,
-                   const DosFileSystem& fs, ModalLoop& loop, CommandRunner& runner, NamePrompt& prompt) {
+bool CreateArchive(ArchiveKind kind, MainScreen& main, std::string_view dir, std::string_view archive_dir,
+                   FilesWindow& files, const DosFileSystem& fs, ModalLoop& loop, CommandRunner& runner,
+                   NamePrompt& prompt) {
+  constexpr int kDialogColumn = ScreenLayout::kDialogColumn;
   Screen& screen = main.screen();
   const uint8_t text = main.scheme().dialog_text;
   main.SaveMainScreen();
@@ -58,32 +60,27 @@ bool CreateArchive(ArchiveKind kind, MainScreen& main, const TreeState& tree, Fi
   }
 
   main.RestoreMainScreen();
-  while (files.selected_entry > first_tagged) files.MoveFileSelection(FilesWindow::kUp);
-  while (files.selected_entry < first_tagged) files.MoveFileSelection(FilesWindow::kDown);
+  files.MoveTo(first_tagged);
 
-  const int target = tree.output.output_path_locked ? tree.output.output_path : tree.tree_selection;
-  const std::string archive = tree.tree[target] + prompt.last_spec;
-  const std::string& dir = tree.Selected();
+  const std::string archive = std::string(archive_dir) + prompt.last_spec;
   MessageLines progress{archive, "Adding :", ""};
   // The packer's output goes to the null device: no file "null" is ever
   // made in the current directory, so none is deleted afterwards either.
-  for (int i = files.selected_entry; i <= list.file_count(); ++i) {
+  for (int i = files.selected(); i <= list.file_count(); ++i) {
     main.SaveMainScreen();
     if (list.Tagged(i)) {
       progress.line3 = list.NameColumn(i);
       ShowMessageBox(screen, main.scheme(), progress);
       screen.Refresh();
       runner.Run(AddToArchiveCommand(kind, archive, dir, list.NameColumn(i)));
-      FileEntry& done = list.entry(i);
-      done.tagged = false;
-      done.mark_shown = true;
+      list.Untag(i);
     }
     main.RestoreMainScreen();
-    files.MoveFileSelection(FilesWindow::kDown);
+    files.StepDown();
   }
-  for (int n = list.file_count(); n > 0; --n) files.MoveFileSelection(FilesWindow::kUp);
+  files.Home();
   LoadFileList(files, fs, dir, true, nullptr);
-  ParkHiddenCursor(screen);
+  screen.ParkCursor(main.layout().park());
   main.SaveMainScreen();
   return true;
 }

@@ -10,7 +10,6 @@
 #include "host/dos_fs.h"
 #include "pure/command.h"
 #include "screen/modal.h"
-#include "tree/tree_state.h"
 
 namespace kivo {
 
@@ -30,10 +29,12 @@ std::string_view ArchiveNameProblem(std::string_view name);
 // (false). Otherwise the bar walks to the first tagged file and each tagged
 // file is added by a run of its own under a progress box, its mark cleared
 // as it is done; then the bar walks back to entry 1, the list is read again
-// and the main screen saved (true). The archive goes into the locked output
-// path, else the selected directory, named as typed; the packer adds its
-// extension. Its output is discarded.
-bool CreateArchive(ArchiveKind kind, MainScreen& main, const TreeState& tree, FilesWindow& files,
-                   const DosFileSystem& fs, ModalLoop& loop, CommandRunner& runner, NamePrompt& prompt);
+// and the main screen saved (true). dir is the directory the list shows and
+// archive_dir the one the archive goes into (DOS paths ending in a
+// backslash); the archive is named as typed, the packer adds its extension.
+// Its output is discarded.
+bool CreateArchive(ArchiveKind kind, MainScreen& main, std::string_view dir, std::string_view archive_dir,
+                   FilesWindow& files, const DosFileSystem& fs, ModalLoop& loop, CommandRunner& runner,
+                   NamePrompt& prompt);
 
 }  // namespace kivo

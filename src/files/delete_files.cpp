@@ -3,21 +3,21 @@
 #include <string>
 
 #include "files/load_file_list.h"
+#include "pure/fixed_text.h"
 #include "screen/text.h"
 #include "screen/window.h"
 
 namespace kivo {
 namespace {
 
-constexpr int kDialogColumn = 28;
-constexpr size_t kMessageLine2Width = 53;  // columns 17 to 69 of the message box
-constexpr size_t kMessageLine3Width = 33;  // columns 37 to 69
+constexpr int kDialogColumn = ScreenLayout::kDialogColumn;
+constexpr ModalOptions kClockStill{.clock_runs = false, .flush_first = false};
 
 struct DeleteContext {
   FilesWindow& window;
   DosFileSystem& fs;
   std::string_view dir;
-  const std::function<Key()>& wait_key;
+  ModalLoop& loop;
   MessageLines lines;
 };
 
@@ -44,16 +44,15 @@ void DeleteEntry(DeleteContext& ctx, int i) {
 
   MessageLines refused{"File Deletion",
                        PadRight("Cannot delete " + std::string(list.Name(i)) + ": " + error.message(),
-                                kMessageLine2Width),
-                       PadRight("Press any key to go on.", kMessageLine3Width)};
+                                MessageLines::kLine2Width),
+                       PadRight("Press any key to go on.", MessageLines::kLine3Width)};
   ShowAndPresent(ctx, refused);
-  ctx.wait_key();
+  ctx.loop.WaitKey(kClockStill);
 }
 
 }  // namespace
 
-void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, const std::function<Key()>& wait_key,
-                 const std::function<void()>& drop_typed_keys) {
+void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, ModalLoop& loop) {
   MainScreen& main = window.main_screen();
   Screen& screen = main.screen();
   const uint8_t text = main.scheme().dialog_text;
@@ -75,36 +74,31 @@ void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, c
   const int count = tagged_mode ? tagged : 1;
   screen.PrintAt(NumberText(count) + " of " + NumberText(list.file_count()) + " files.", 9, kDialogColumn, text);
 
-  screen.SetCursor(12, 55);
-  screen.HideCursor();
-  screen.Refresh();
-  if (drop_typed_keys) drop_typed_keys();
-  if (wait_key() == Key::Char(keych::kEsc)) {
+  screen.ParkCursor(ScreenLayout::kDeleteQuestion);
+  // The dialog is on the terminal before the keys typed ahead of it are dropped.
+  if (loop.WaitKey({.clock_runs = false, .flush_first = true}) == Key::Char(keych::kEsc)) {
     main.RestoreMainScreen();
     return;
   }
   main.RestoreMainScreen();
 
-  DeleteContext ctx{window, fs, dir, wait_key, {"File Deletion", "Using DOS delete to remove the following file ", ""}};
+  DeleteContext ctx{window, fs, dir, loop, {"File Deletion", "Using DOS delete to remove the following file ", ""}};
   if (tagged_mode) {
-    while (window.selected_entry > first_tagged) window.MoveFileSelection(FilesWindow::kUp);
-    while (window.selected_entry < first_tagged) window.MoveFileSelection(FilesWindow::kDown);
-    for (int i = window.selected_entry; i <= list.file_count(); ++i) {
+    window.MoveTo(first_tagged);
+    for (int i = window.selected(); i <= list.file_count(); ++i) {
       main.SaveMainScreen();
       if (list.Tagged(i)) DeleteEntry(ctx, i);
       main.RestoreMainScreen();
-      window.MoveFileSelection(FilesWindow::kDown);
+      window.StepDown();
     }
   } else {
-    DeleteEntry(ctx, window.selected_entry);
-    FileEntry& done = list.entry(window.selected_entry);
-    done.tagged = false;
-    done.mark_shown = true;
+    DeleteEntry(ctx, window.selected());
+    list.Untag(window.selected());
     main.RestoreMainScreen();
   }
 
   LoadFileList(window, fs, dir, true, nullptr);
-  window.MoveFileSelection(FilesWindow::kReset);
+  window.Reset();
   // The panes changed: the saved main screen must show the new list, not the deleted names.
   main.SaveMainScreen();
 }

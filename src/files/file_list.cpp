@@ -27,27 +27,38 @@ std::string NameEntry(std::string_view dos_name) {
   return entry;
 }
 
+void FileList::Clear() {
+  entries_.clear();
+  placeholder_ = false;
+}
+
 void FileList::Add(std::string_view dos_name, HostIdentity host) {
-  entries_.push_back(FileEntry{std::string(dos_name), false, true, std::move(host)});
+  entries_.push_back(FileEntry{std::string(dos_name), false, std::move(host)});
   placeholder_ = false;
 }
 
 void FileList::Sort() { std::sort(entries_.begin(), entries_.end(), PaddedLess); }
 
 void FileList::SetPlaceholder() {
-  entries_.assign(1, FileEntry{std::string(kPlaceholder), false, false, {}});
+  entries_.assign(1, FileEntry{std::string(kPlaceholder), false, {}});
   placeholder_ = true;
+  placeholder_mark_shown_ = false;
 }
 
 void FileList::ToggleTag(int n) {
-  FileEntry& e = entry(n);
+  FileEntry& e = entries_[static_cast<size_t>(n - 1)];
   if (e.tagged) {
     e.tagged = false;
-  } else if (!e.mark_shown) {
-    e.mark_shown = true;
+  } else if (placeholder_ && !placeholder_mark_shown_) {
+    placeholder_mark_shown_ = true;
   } else {
     e.tagged = true;
   }
+}
+
+void FileList::Untag(int n) {
+  entries_[static_cast<size_t>(n - 1)].tagged = false;
+  if (placeholder_) placeholder_mark_shown_ = true;
 }
 
 std::string FileList::NameColumn(int n) const {
@@ -58,7 +69,7 @@ std::string FileList::Line(int n) const {
   if (n == 0) return " ";
   const FileEntry& e = entry(n);
   std::string line = NameColumn(n) + " ";
-  if (e.mark_shown) line += e.tagged ? kTagged : ' ';
+  if (!placeholder_ || placeholder_mark_shown_) line += e.tagged ? kCheckMark : ' ';
   return line;
 }
 

@@ -31,7 +31,7 @@ TEST(CommandKeys, ZPacksEveryTaggedFileWithARunOfItsOwn) {
   EXPECT_EQ(h.processes.calls[0].argv.back(), (h.drive('C') / "a.txt").string());
   EXPECT_EQ(h.processes.calls[1].argv.back(), (h.drive('C') / "c.txt").string());
   EXPECT_FALSE(std::filesystem::exists(h.drive('C') / "null"));
-  EXPECT_EQ(h.files().selected_entry, 1);
+  EXPECT_EQ(h.files().selected(), 1);
   EXPECT_FALSE(h.files().list.Tagged(1));
 }
 
@@ -39,9 +39,9 @@ TEST(CommandKeys, ZInTheTreeDoesNothingAndANameOfBlanksRunsNothing) {
   KivoHarness h;
   h.drive_dir('C').WriteFile("a.txt", "x");
   h.Start();
-  const std::string before = h.Dump(1, 1, 24, 80);
+  const std::string before = h.Dump({1, 1, 24, 80});
   h.Type("z");  // the tree has the keys: no prompt
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
   h.Type("\t ");
   h.Type("a\x1b");  // Esc at the prompt
   EXPECT_TRUE(h.processes.calls.empty());
@@ -54,7 +54,7 @@ TEST(CommandKeys, SRunsTheShellInTheCurrentDirectoryAndGivesTheScreenBack) {
   h.drive_dir('C').MakeDir("SUB");
   h.Start();
   h.Press(scan::kF1);  // S works with the help up too
-  const std::string before = h.Dump(1, 1, 24, 80);
+  const std::string before = h.Dump({1, 1, 24, 80});
   const int repaints = h.console.repaints();
   h.Type("s");
   ASSERT_EQ(h.processes.calls.size(), 1u);
@@ -63,8 +63,8 @@ TEST(CommandKeys, SRunsTheShellInTheCurrentDirectoryAndGivesTheScreenBack) {
   EXPECT_TRUE(shell.terminal);
   EXPECT_EQ(std::filesystem::canonical(shell.cwd), std::filesystem::canonical(h.drive('C')));
   EXPECT_EQ(h.console.repaints(), repaints + 1);
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
-  EXPECT_TRUE(h.kivo().loop().help_shown);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
+  EXPECT_TRUE(h.kivo().panes().help_shown);
 }
 
 }  // namespace

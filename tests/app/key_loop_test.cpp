@@ -11,14 +11,14 @@ TEST(KeyLoop, StartsOnTheTreeAndTabSwitchesTheFocusMark) {
   KivoHarness h;
   h.Start();
   h.Run();
-  EXPECT_EQ(h.kivo().loop().active_pane, Pane::kTree);
+  EXPECT_EQ(h.kivo().panes().active_pane, Pane::kTree);
   EXPECT_EQ(h.grid().at(3, 3).attr, 0x4E);
   h.Type("\t");
-  EXPECT_EQ(h.kivo().loop().active_pane, Pane::kFiles);
+  EXPECT_EQ(h.kivo().panes().active_pane, Pane::kFiles);
   EXPECT_EQ(h.grid().at(3, 3).attr, 0x1F);
   EXPECT_EQ(h.grid().at(3, 61).attr, 0x4E);
   h.Type("\t");
-  EXPECT_EQ(h.kivo().loop().active_pane, Pane::kTree);
+  EXPECT_EQ(h.kivo().panes().active_pane, Pane::kTree);
   EXPECT_EQ(h.grid().at(3, 3).attr, 0x4E);
 }
 

@@ -30,7 +30,7 @@ TEST(ViewOrRun, OtherFilesGoToThePagerFromTheirOwnDirectory) {
   KivoHarness h;
   h.drive_dir('C').WriteFile("DATA/READ.ME", "text");
   StartInData(h);
-  const std::string before = h.Dump(1, 1, 24, 80);
+  const std::string before = h.Dump({1, 1, 24, 80});
   h.Type("\r");
   ASSERT_EQ(h.processes.calls.size(), 1u);
   const ProcessSpec& pager = h.processes.calls[0];
@@ -38,7 +38,7 @@ TEST(ViewOrRun, OtherFilesGoToThePagerFromTheirOwnDirectory) {
   EXPECT_TRUE(pager.terminal);
   EXPECT_EQ(Canonical(pager.cwd), Canonical(h.drive('C') / "DATA"));  // the file's directory became current
   EXPECT_EQ(h.kivo().host().fs.CurrentDir('C'), "\\DATA");
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
 }
 
 TEST(ViewOrRun, ProgramsRunWithAPromptUnderTheirOutput) {
@@ -47,13 +47,13 @@ TEST(ViewOrRun, ProgramsRunWithAPromptUnderTheirOutput) {
   fs::permissions(prog, fs::perms::owner_exec, fs::perm_options::add);
   h.drive_dir('C').WriteFile("DATA/TEXT.EXE", "not a program here");
   StartInData(h);
-  const std::string before = h.Dump(1, 1, 24, 80);
+  const std::string before = h.Dump({1, 1, 24, 80});
   h.Type("\r");  // PROG.COM is entry 1
   ASSERT_EQ(h.processes.calls.size(), 1u);
   EXPECT_EQ(h.processes.calls[0].argv, std::vector<std::string>{prog.string()});
   EXPECT_EQ(h.processes.calls[0].pause_prompt, "Press any key to continue ");
   EXPECT_EQ(h.console.prompts(), std::vector<std::string>{"Press any key to continue "});
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
 
   // A file the host cannot run: nothing starts; the reason and the prompt
   // stand on kivo's own cleared screen until a key comes.
@@ -62,19 +62,19 @@ TEST(ViewOrRun, ProgramsRunWithAPromptUnderTheirOutput) {
   h.keys.PushText("x");
   h.Run();
   EXPECT_EQ(h.processes.calls.size(), 1u);
-  EXPECT_EQ(h.Dump(1, 1, 24, 80).substr(0, 80 * 15), before.substr(0, 80 * 15));
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}).substr(0, 80 * 15), before.substr(0, 80 * 15));
 }
 
 TEST(ViewOrRun, ZipOpensTheListingWindowAndExtractionRefreshesTheList) {
   KivoHarness h;
   h.drive_dir('C').WriteFile("DATA/BOOKS.ZIP", HandZip({Member("A.TXT", 0, 5, 5), Member("B.TXT", 0, 7, 7)}));
   StartInData(h);
-  const std::string before = h.Dump(1, 1, 24, 80);
+  const std::string before = h.Dump({1, 1, 24, 80});
   // The window drops what was typed before it opened: its keys are typed after.
   h.keys.PushText("\r");
   h.keys.PushAnswerText("\x1b");
   h.Run();
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
   EXPECT_TRUE(h.processes.calls.empty());
 
   // E extracts the current member into the archive's own directory; the list is read again.
@@ -123,10 +123,10 @@ TEST(ViewOrRun, ThePlaceholderDoesNothing) {
   KivoHarness h;
   h.drive_dir('C').MakeDir("DATA");
   StartInData(h);
-  const std::string before = h.Dump(1, 1, 24, 80);
+  const std::string before = h.Dump({1, 1, 24, 80});
   h.Type("\r");
   EXPECT_TRUE(h.processes.calls.empty());
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
 }
 
 }  // namespace

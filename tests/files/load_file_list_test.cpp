@@ -17,11 +17,11 @@ class LoadFileListTest : public ::testing::TestWithParam<int> {
 
   // The whole blank-window area, characters and attributes.
   std::string Area() const {
-    return f.grid().Dump(4, 60, f.rows() - 3, 78) + f.grid().DumpAttrs(4, 60, f.rows() - 3, 78);
+    return f.grid().Dump({4, 60, f.rows() - 3, 78}) + f.grid().DumpAttrs({4, 60, f.rows() - 3, 78});
   }
   std::string BlankArea() {
     FilesFixture blank(f.rows());
-    return blank.grid().Dump(4, 60, f.rows() - 3, 78) + blank.grid().DumpAttrs(4, 60, f.rows() - 3, 78);
+    return blank.grid().Dump({4, 60, f.rows() - 3, 78}) + blank.grid().DumpAttrs({4, 60, f.rows() - 3, 78});
   }
 };
 
@@ -41,7 +41,7 @@ TEST_P(LoadFileListTest, ListsOrdinaryFilesSortedWithTheBarOnTheFirst) {
                                           " ZED.C          "};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(f.Line(5 + i), expected[static_cast<size_t>(i)]) << i;
   const std::string normal = "1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F";
-  EXPECT_EQ(f.grid().DumpAttrs(5, 62, 7, 77), "E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1\n" + normal + "\n" + normal + "\n");
+  EXPECT_EQ(f.grid().DumpAttrs({5, 62, 7, 77}), "E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1\n" + normal + "\n" + normal + "\n");
   // Below the list the window stays blank, down to the frame.
   for (int r = 12; r <= f.rows() - 2; ++r) EXPECT_EQ(f.grid().Text(r, 60, 19), std::string(19, ' ')) << r;
   EXPECT_EQ(f.grid().at(f.rows() - 1, 62).ch, 0xCD);
@@ -55,7 +55,7 @@ TEST_P(LoadFileListTest, EmptyOrMissingDirectoryShowsThePlaceholderWithOneCellHi
     EXPECT_EQ(f.window.list.file_count(), 1) << dir;
     EXPECT_TRUE(f.window.list.IsPlaceholder()) << dir;
     EXPECT_EQ(f.Line(5), " No Files!      ") << dir;
-    EXPECT_EQ(f.grid().DumpAttrs(5, 62, 5, 77), "E11F1F1F1F1F1F1F1F1F1F1F1F1F1F1F\n") << dir;
+    EXPECT_EQ(f.grid().DumpAttrs({5, 62, 5, 77}), "E11F1F1F1F1F1F1F1F1F1F1F1F1F1F1F\n") << dir;
     EXPECT_EQ(f.grid().Text(6, 62, 16), std::string(16, ' '));
   }
 }

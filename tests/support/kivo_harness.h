@@ -34,7 +34,7 @@ class KivoHarness {
   FilesWindow& files() { return kivo_->files(); }
   const CellGrid& grid() const { return kivo_->screen().grid(); }
   std::string Text(int row, int col, int len) const { return grid().Text(row, col, len); }
-  std::string Dump(int top, int left, int bottom, int right) const { return grid().Dump(top, left, bottom, right); }
+  std::string Dump(const Rect& area) const { return grid().Dump(area); }
 
   HeadlessConsole console;
   ScriptedKeys keys;
