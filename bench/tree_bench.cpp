@@ -135,8 +135,9 @@ int main(int argc, char** argv) {
       kivo::MainScreen main(screen, scheme, kivo::BuildTitleRows());
       kivo::DosFileSystem dos({{'C', drive}}, 'C');
       kivo::SystemClock clock;
+      kivo::RefreshPace pace(screen, clock);
       kivo::TreeState state;
-      kivo::LoadDriveTrees(main, dos, clock, state, "", kivo::TreeLoad{.trees_only = true, .rescan = "C:"});
+      kivo::LoadDriveTrees(main, dos, pace, state, "", kivo::TreeLoad{.trees_only = true, .rescan = "C:"});
       entries = state.dirs.count();
     };
   };
@@ -147,8 +148,9 @@ int main(int argc, char** argv) {
     kivo::MainScreen main(screen, scheme, kivo::BuildTitleRows());
     kivo::DosFileSystem dos({{'C', root}}, 'C');
     kivo::SystemClock clock;
+    kivo::RefreshPace pace(screen, clock);
     kivo::TreeState state;
-    kivo::LoadDriveTrees(main, dos, clock, state, "", kivo::TreeLoad{.trees_only = true, .rescan = "C:"});
+    kivo::LoadDriveTrees(main, dos, pace, state, "", kivo::TreeLoad{.trees_only = true, .rescan = "C:"});
     entries = state.dirs.count();
   };
   const auto [scan_ms, find_scan_ms] = MedianPairMs(runs, scan, find);
