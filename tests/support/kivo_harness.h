@@ -1,5 +1,7 @@
 // A whole kivo on the headless console: scripted keys, a fixed clock, fixed
-// lock lights and temporary drives.
+// lock lights and temporary drives. The keys run on the clock: a key pushed
+// with a delay comes that much later, and every wait of the program moves
+// the clock on by as long as it waited.
 #pragma once
 
 #include <filesystem>
