@@ -18,6 +18,7 @@
 #include "pure/cp437.h"
 #include "pure/key_decoder.h"
 #include "terminal/terminal_signals.h"
+#include "terminal/terminfo_keys.h"
 #include "terminal/text_look.h"
 
 namespace kivo {
@@ -251,7 +252,11 @@ std::unique_ptr<Terminal> Terminal::Open(int rows, std::string* error, bool colo
   raw();
   noecho();
   nonl();
-  keypad(stdscr, FALSE);  // keys are decoded from the raw bytes
+  // Keys are decoded from the raw bytes: the sequences of the terminal's own
+  // entry first, the built-in forms after them. keypad() only puts the
+  // terminal in the mode its entry describes (smkx; endwin takes it out).
+  LearnKeys(impl->decoder, CurrentTerminfoKeys());
+  keypad(stdscr, TRUE);
   typeahead(-1);  // never cut an update short because a key is waiting
   if (colours && has_colors() && start_color() == OK) {
     impl->colours = COLORS;
@@ -266,7 +271,8 @@ std::unique_ptr<Terminal> Terminal::Open(int rows, std::string* error, bool colo
   impl->shown.Resize(rows);
   impl->QuerySize();
 
-  const std::string restore = Capability("sgr0") + Capability("cnorm") + impl->reset_shape + Capability("rmcup");
+  const std::string restore =
+      Capability("sgr0") + Capability("cnorm") + impl->reset_shape + Capability("rmkx") + Capability("rmcup");
   impl->signals->SetCrashRestore(impl->shell_modes, restore);
   // Nothing is drawn until the first Present: a blank screen sent now would
   // only be overwritten.
