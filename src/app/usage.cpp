@@ -74,7 +74,9 @@ Environment:
   KIVO_DRIVE_A .. KIVO_DRIVE_Z   map a drive letter to a host directory
                                  (default: C: is the directory kivo starts in)
   NO_COLOR                       set and not empty: no colours
-  TERM                           the terminal type
+  TERM                           the terminal type (its entry gives the keys)
+  LANG, LC_ALL                   a character set other than UTF-8: frames in the
+                                 terminal's line drawing, other glyphs as ASCII
   PAGER                          the program that shows files (less if unset)
   SHELL                          the shell that S starts
   TMPDIR                         where members are unpacked to be viewed
