@@ -46,6 +46,9 @@ check "copyright holds the licence text" grep -qF " THE SOFTWARE IS PROVIDED \"A
 completion="$(bash -c "source '$SOURCE/contrib/bash-completion/kivo'
   COMP_WORDS=(kivo --li); COMP_CWORD=1; _kivo; printf '%s ' \"\${COMPREPLY[@]}\"" 2>&1)"
 check "bash completion of --li: $completion" test "$completion" = "--list --list-names "
+completion="$(bash -c "source '$SOURCE/contrib/bash-completion/kivo'
+  COMP_WORDS=(kivo --members = a); COMP_CWORD=3; _kivo; printf '%s ' \"\${COMPREPLY[@]}\"" 2>&1)"
+check "bash completion of --members=a: $completion" test "$completion" = "all "
 
 # The Debian package.
 deb="$BUILD/kivo_${number}_${arch}.deb"

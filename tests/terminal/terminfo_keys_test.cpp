@@ -149,7 +149,6 @@ TEST_F(MadeUpEntry, TheTerminalReadsTheEntryAtStart) {
   std::string keys;
   run.UntilStep(&keys);
   EXPECT_EQ(keys, "x72 x59 x115 ");
-  run.Go();
   run.Finish();
 }
 
