@@ -63,7 +63,7 @@ void SwitchPane(Kivo& k, const Key&) {
   panes.active_pane = panes.active_pane == Pane::kTree ? Pane::kFiles : Pane::kTree;
   k.main_screen().ShowPaneFocus();
   k.files().Reset();
-  if (panes.active_pane == Pane::kFiles) k.LoadFiles(false);
+  if (panes.active_pane == Pane::kFiles) k.LoadFiles(ListArea::kDrawOver);
   k.main_screen().SaveMainScreen();
 }
 

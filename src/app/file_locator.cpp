@@ -35,7 +35,7 @@ LocateResult LocateFile(MainScreen& main, TreeState& tree, TreeWindow& tree_wind
   tree_window.MoveTo(found);
   if (!main.FocusOnFiles()) main.ShowPaneFocus();
   files.Reset();
-  LoadFileList(files, fs, tree.Selected(), true, nullptr);
+  LoadFileList(files, fs, tree.Selected(), ListArea::kBlankFirst);
   const FileList& list = files.list;
   int at = 1;
   while (TrimBlanks(list.Name(at)) != spec && at < list.file_count()) ++at;

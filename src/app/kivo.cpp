@@ -59,7 +59,7 @@ void Kivo::Start() {
   files_.Reset();
   // The list read here is the selected directory's, so the first idle pass
   // need not read it again.
-  kivo::LoadFileList(files_, host_.fs, tree_.Selected(), true, nullptr);
+  kivo::LoadFileList(files_, host_.fs, tree_.Selected(), ListArea::kBlankFirst);
   UpdateStatusLine();
   main_.SaveMainScreen();
   screen_.ParkCursor(at.park());
@@ -97,11 +97,11 @@ void Kivo::UpdateStatusLine() {
   screen_.PrintAt(std::string_view(line).substr(0, kScreenColumns), main_.layout().status_row(), 1, scheme_.status_text);
 }
 
-bool Kivo::LoadFiles(bool blank_first) {
+bool Kivo::LoadFiles(ListArea area) {
   // While the tree has the keys a key abandons the load: it is handled at
   // once, and the list is read when the keyboard rests again.
   const auto key_arrived = [this] { return panes_.active_pane == Pane::kTree && loop_.KeyWaiting(); };
-  if (!kivo::LoadFileList(files_, host_.fs, tree_.Selected(), blank_first, key_arrived)) {
+  if (!kivo::LoadFileList(files_, host_.fs, tree_.Selected(), area, key_arrived)) {
     panes_.files_loaded = false;
     return false;
   }

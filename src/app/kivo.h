@@ -12,6 +12,7 @@
 #include "app/pane_state.h"
 #include "archive/archive_window.h"
 #include "files/files_window.h"
+#include "files/load_file_list.h"
 #include "files/name_prompt.h"
 #include "host/command_runner.h"
 #include "host/dos_fs.h"
@@ -76,12 +77,11 @@ class Kivo {
 
   // Rebuilds the status line on the bottom row.
   void UpdateStatusLine();
-  // Loads the Files window for the selected directory (the list area blanked
-  // first when asked). Returns false when a key arrived while the tree had
+  // Loads the Files window for the selected directory. Returns false when a key arrived while the tree had
   // the keys: the load is abandoned, the key waits in the loop to be handled
   // next and files_loaded is clear. Keys typed while the Files window has
   // the keys wait until the load is done.
-  bool LoadFiles(bool blank_first);
+  bool LoadFiles(ListArea area);
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }

@@ -35,6 +35,6 @@ std::optional<std::chrono::milliseconds> MainWindow::IdleWorkRest() const {
   return kKeyboardRest;
 }
 
-void MainWindow::DoIdleWork() { kivo_.LoadFiles(true); }
+void MainWindow::DoIdleWork() { kivo_.LoadFiles(ListArea::kBlankFirst); }
 
 }  // namespace kivo

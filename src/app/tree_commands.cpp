@@ -10,7 +10,7 @@ namespace {
 // The end of a multi-line move: the Files window for the new selection, then
 // a fresh copy of the main screen. A key that abandons the load is handled next.
 void ReloadFilesAndSave(Kivo& k) {
-  if (k.LoadFiles(true)) k.main_screen().SaveMainScreen();
+  if (k.LoadFiles(ListArea::kBlankFirst)) k.main_screen().SaveMainScreen();
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ void RescanDrive(Kivo& k, const Key&) {
   ShowTreeProblems(k, own);
   main.DrawTreePane();
   k.tree_window().ShowNewTree();
-  if (!k.LoadFiles(true)) return;
+  if (!k.LoadFiles(ListArea::kBlankFirst)) return;
   k.UpdateStatusLine();
   k.files().Reset();
   main.SaveMainScreen();

@@ -57,16 +57,16 @@ void ViewOrRun(Kivo& k, const Key&) {
   if (!out.output_path_locked) MakeSelectedDirCurrent(main, tree, fs);
   if (files.list.IsPlaceholder() || files.list.file_count() == 0) return;
 
-  // The full path keeps the blanks of the name entry: the viewers' command lines rely on them.
-  const std::string name_entry = files.list.NameColumn(files.selected()).substr(1);
-  const std::string path = std::string(TrimTrailingBlanks(tree.Selected())) + name_entry;
+  // The full path keeps the blanks of the name field: the viewers' command lines rely on them.
+  const std::string name_field = files.list.NameField(files.selected()).substr(1);
+  const std::string path = std::string(TrimTrailingBlanks(tree.Selected())) + name_field;
   const Action action = ActionFor(files.list.Name(files.selected()));
 
   if (action == Action::kZipViewer || action == Action::kArcViewer) {
     ArchiveContext context = k.archive_context();
     const bool changed = action == Action::kZipViewer ? ZipViewer(context, path) : ArcViewer(context, path);
     if (changed && (!out.output_path_locked || out.output_path == tree.selection())) {
-      k.LoadFiles(true);
+      k.LoadFiles(ListArea::kBlankFirst);
       files.Reset();
     }
     return;

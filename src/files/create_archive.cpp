@@ -7,10 +7,10 @@
 namespace kivo {
 
 Command AddToArchiveCommand(ArchiveKind kind, std::string_view archive, std::string_view dir,
-                            std::string_view name_entry) {
-  // The name entry loses its leading blank and keeps its trailing ones.
+                            std::string_view name_field) {
+  // The name field loses its leading blank and keeps its trailing ones.
   std::string file(dir);
-  file += name_entry.substr(name_entry.empty() ? 0 : 1);
+  file += name_field.substr(name_field.empty() ? 0 : 1);
   return Command{kind == ArchiveKind::kZip ? Program::kZipAdd : Program::kArcAdd,
                  {std::string(archive), std::move(file)},
                  Redirect::kNullFile};
@@ -51,35 +51,25 @@ bool CreateArchive(ArchiveKind kind, MainScreen& main, std::string_view dir, std
   }
 
   FileList& list = files.list;
-  int first_tagged = 0;
-  for (int i = 1; i <= list.file_count() && first_tagged == 0; ++i)
-    if (list.Tagged(i)) first_tagged = i;
-  if (first_tagged == 0) {
+  if (list.FirstTagged() == 0) {
     ShowNotice(main, loop, {"I see no work to accomplish.", "", kStrikeAKey});
     return false;
   }
 
   main.RestoreMainScreen();
-  files.MoveTo(first_tagged);
-
   const std::string archive = std::string(archive_dir) + prompt.last_spec;
   MessageLines progress{archive, "Adding :", ""};
   // The packer's output goes to the null device: no file "null" is ever
   // made in the current directory, so none is deleted afterwards either.
-  for (int i = files.selected(); i <= list.file_count(); ++i) {
-    main.SaveMainScreen();
-    if (list.Tagged(i)) {
-      progress.line3 = list.NameColumn(i);
-      ShowMessageBox(screen, main.scheme(), progress);
-      screen.Refresh();
-      runner.Run(AddToArchiveCommand(kind, archive, dir, list.NameColumn(i)));
-      list.Untag(i);
-    }
-    main.RestoreMainScreen();
-    files.StepDown();
-  }
+  files.WalkTagged([&](int i) {
+    progress.line3 = list.NameField(i);
+    ShowMessageBox(screen, main.scheme(), progress);
+    screen.Refresh();
+    runner.Run(AddToArchiveCommand(kind, archive, dir, list.NameField(i)));
+    list.Untag(i);
+  });
   files.Home();
-  LoadFileList(files, fs, dir, true, nullptr);
+  LoadFileList(files, fs, dir, ListArea::kBlankFirst);
   screen.ParkCursor(main.layout().park());
   main.SaveMainScreen();
   return true;

@@ -15,10 +15,10 @@ namespace kivo {
 
 enum class ArchiveKind { kZip, kArc };
 
-// Returns the packer's command that adds the file of name entry (the
+// Returns the packer's command that adds the file of name field (the
 // 14-character entry of the list) in dir to archive.
 Command AddToArchiveCommand(ArchiveKind kind, std::string_view archive, std::string_view dir,
-                            std::string_view name_entry);
+                            std::string_view name_field);
 
 // Returns why a typed archive name cannot be used on the host, "" when it can.
 std::string_view ArchiveNameProblem(std::string_view name);

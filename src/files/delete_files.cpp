@@ -30,14 +30,14 @@ void ShowAndPresent(DeleteContext& ctx, const MessageLines& lines) {
 // Shows the message box for entry i and deletes its file.
 void DeleteEntry(DeleteContext& ctx, int i) {
   const FileList& list = ctx.window.list;
-  ctx.lines.line3 = list.NameColumn(i);
+  ctx.lines.line3 = list.NameField(i);
   ShowAndPresent(ctx, ctx.lines);
 
   // The host identity makes sure the file listed goes, under whatever alias
   // it has now (an earlier deletion may have renumbered the aliases), and
   // never another file that took over its name.
   const std::string path = std::string(TrimBlanks(ctx.dir)) + std::string(list.Name(i));
-  const std::error_code error = ctx.fs.RemoveFile(path, list.entry(i).host);
+  const std::error_code error = ctx.fs.RemoveFile(path, list.Entry(i).host);
   // Deleted, or gone since the list was read (or its name now another file's): nothing to say.
   // A directory that took its name is a refusal with its reason, like a read-only file.
   if (!error || error == std::errc::no_such_file_or_directory) return;
@@ -65,11 +65,7 @@ void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, M
   screen.PrintAt(" another key to continue.  ", 12, kDialogColumn, text);
   screen.PrintAt(std::string(27, ' '), 13, kDialogColumn, text);
 
-  int tagged = 0, first_tagged = 0;
-  for (int i = 1; i <= list.file_count(); ++i) {
-    if (!list.Tagged(i)) continue;
-    if (tagged++ == 0) first_tagged = i;
-  }
+  const int tagged = list.TaggedCount();
   const bool tagged_mode = tagged > 0;
   const int count = tagged_mode ? tagged : 1;
   screen.PrintAt(NumberText(count) + " of " + NumberText(list.file_count()) + " files.", 9, kDialogColumn, text);
@@ -84,20 +80,14 @@ void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, M
 
   DeleteContext ctx{window, fs, dir, loop, {"File Deletion", "Using DOS delete to remove the following file ", ""}};
   if (tagged_mode) {
-    window.MoveTo(first_tagged);
-    for (int i = window.selected(); i <= list.file_count(); ++i) {
-      main.SaveMainScreen();
-      if (list.Tagged(i)) DeleteEntry(ctx, i);
-      main.RestoreMainScreen();
-      window.StepDown();
-    }
+    window.WalkTagged([&ctx](int i) { DeleteEntry(ctx, i); });
   } else {
     DeleteEntry(ctx, window.selected());
     list.Untag(window.selected());
     main.RestoreMainScreen();
   }
 
-  LoadFileList(window, fs, dir, true, nullptr);
+  LoadFileList(window, fs, dir, ListArea::kBlankFirst);
   window.Reset();
   // The panes changed: the saved main screen must show the new list, not the deleted names.
   main.SaveMainScreen();

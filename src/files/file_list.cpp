@@ -8,7 +8,7 @@ namespace kivo {
 namespace {
 
 // Byte order of the names as blank-padded to 12 characters, which is the
-// order of the name entries the window shows.
+// order of the name fields the window shows.
 bool PaddedLess(const FileEntry& a, const FileEntry& b) {
   const size_t n = std::max(a.name.size(), b.name.size());
   for (size_t i = 0; i < n; ++i) {
@@ -21,10 +21,10 @@ bool PaddedLess(const FileEntry& a, const FileEntry& b) {
 
 }  // namespace
 
-std::string NameEntry(std::string_view dos_name) {
-  std::string entry(14, ' ');
-  entry.replace(1, 12, PadRight(dos_name, 12));
-  return entry;
+std::string NameField(std::string_view dos_name) {
+  std::string field(14, ' ');
+  field.replace(1, 12, PadRight(dos_name, 12));
+  return field;
 }
 
 void FileList::Clear() {
@@ -61,14 +61,24 @@ void FileList::Untag(int n) {
   if (placeholder_) placeholder_mark_shown_ = true;
 }
 
-std::string FileList::NameColumn(int n) const {
-  return placeholder_ ? std::string(kPlaceholder) : NameEntry(entry(n).name);
+int FileList::FirstTagged() const {
+  for (int n = 1; n <= file_count(); ++n)
+    if (Tagged(n)) return n;
+  return 0;
+}
+
+int FileList::TaggedCount() const {
+  return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const FileEntry& e) { return e.tagged; }));
+}
+
+std::string FileList::NameField(int n) const {
+  return placeholder_ ? std::string(kPlaceholder) : kivo::NameField(Entry(n).name);
 }
 
 std::string FileList::Line(int n) const {
   if (n == 0) return " ";
-  const FileEntry& e = entry(n);
-  std::string line = NameColumn(n) + " ";
+  const FileEntry& e = Entry(n);
+  std::string line = NameField(n) + " ";
   if (!placeholder_ || placeholder_mark_shown_) line += e.tagged ? kCheckMark : ' ';
   return line;
 }

@@ -25,14 +25,14 @@ class FileList {
 
   int file_count() const { return static_cast<int>(entries_.size()); }
   // Entry n, 1 to file_count().
-  const FileEntry& entry(int n) const { return entries_[static_cast<size_t>(n - 1)]; }
+  const FileEntry& Entry(int n) const { return entries_[static_cast<size_t>(n - 1)]; }
   const std::vector<FileEntry>& entries() const { return entries_; }
 
   // Empties the list.
   void Clear();
   // Appends a file by its 8.3 name and host identity, untagged.
   void Add(std::string_view dos_name, HostIdentity host);
-  // Sorts the entries by their name entries, in byte order.
+  // Sorts the entries by their name fields, in byte order.
   void Sort();
   // Makes the list the placeholder entry alone, its mark empty.
   void SetPlaceholder();
@@ -42,13 +42,16 @@ class FileList {
   void ToggleTag(int n);
   // Clears the tag of entry n (the placeholder's mark then shows as a blank).
   void Untag(int n);
-  bool Tagged(int n) const { return entry(n).tagged; }
-  // The name entry of entry n: 14 characters (a blank, the name in 12, a blank), or the placeholder's text.
-  std::string NameColumn(int n) const;
-  // The 16 characters drawn for entry n: name entry, a blank, tag mark (entry 0: a single blank).
+  bool Tagged(int n) const { return Entry(n).tagged; }
+  // The first tagged entry, 0 when none is; how many are tagged.
+  int FirstTagged() const;
+  int TaggedCount() const;
+  // The name field of entry n: 14 characters (a blank, the name in 12, a blank), or the placeholder's text.
+  std::string NameField(int n) const;
+  // The 16 characters drawn for entry n: name field, a blank, tag mark (entry 0: a single blank).
   std::string Line(int n) const;
   // The 8.3 name of entry n.
-  std::string_view Name(int n) const { return entry(n).name; }
+  std::string_view Name(int n) const { return Entry(n).name; }
 
  private:
   std::vector<FileEntry> entries_;
@@ -56,7 +59,7 @@ class FileList {
   bool placeholder_mark_shown_ = false;  // the placeholder's mark is empty until SPACE first reaches it
 };
 
-// Returns the name entry of a file: a blank, the name left-justified in 12 characters, a blank.
-std::string NameEntry(std::string_view dos_name);
+// Returns the name field of a file: a blank, the name left-justified in 12 characters, a blank.
+std::string NameField(std::string_view dos_name);
 
 }  // namespace kivo

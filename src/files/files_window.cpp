@@ -56,6 +56,18 @@ void FilesWindow::PageDown() {
   if (selected() < list.file_count()) MoveTo(selected() + main_.layout().list_page_steps());
 }
 
+void FilesWindow::WalkTagged(const std::function<void(int entry)>& act) {
+  const int first = list.FirstTagged();
+  if (first == 0) return;
+  MoveTo(first);
+  for (int i = selected(); i <= list.file_count(); ++i) {
+    main_.SaveMainScreen();
+    if (list.Tagged(i)) act(i);
+    main_.RestoreMainScreen();
+    StepDown();
+  }
+}
+
 void FilesWindow::TagSelectedFile() {
   if (selected() < 1 || selected() > list.file_count()) return;
   list.ToggleTag(selected());

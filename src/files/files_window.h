@@ -6,6 +6,8 @@
 // with column 78. Every move parks the hidden cursor first.
 #pragma once
 
+#include <functional>
+
 #include "files/file_list.h"
 #include "screen/main_screen.h"
 #include "screen/scrolling_list.h"
@@ -36,6 +38,12 @@ class FilesWindow final : public ListRows {
   void PageDown();  // ScreenRows - 8 steps down, stopping at entry file_count
   // Walks the bar to the entry, as single steps would.
   void MoveTo(int entry);
+
+  // Walks the bar from the first tagged entry down to the last entry, a line
+  // at a time. At each tagged entry the main screen is saved as it stands,
+  // act runs with the entry (it may show a box over the screen) and the main
+  // screen comes back. Nothing when no entry is tagged.
+  void WalkTagged(const std::function<void(int entry)>& act);
 
   // SPACE: flips the tag mark of the selected entry (a tagged entry, and the
   // placeholder, become a blank), then moves the bar down a line.

@@ -23,9 +23,9 @@ void BlankRowsFrom(FilesWindow& window, int first_row) {
 
 }  // namespace
 
-bool LoadFileList(FilesWindow& window, const DosFileSystem& fs, std::string_view dir, bool blank_first,
+bool LoadFileList(FilesWindow& window, const DosFileSystem& fs, std::string_view dir, ListArea area,
                   const std::function<bool()>& key_arrived) {
-  if (blank_first) window.main_screen().RestoreScreen(MainScreen::kBlankFiles);
+  if (area == ListArea::kBlankFirst) window.main_screen().RestoreScreen(MainScreen::kBlankFiles);
   FileList& list = window.list;
   list.Clear();
 
@@ -44,7 +44,7 @@ bool LoadFileList(FilesWindow& window, const DosFileSystem& fs, std::string_view
     list.Sort();
   }
 
-  if (!blank_first) BlankRowsFrom(window, ScreenLayout::kListTop + list.file_count());
+  if (area == ListArea::kDrawOver) BlankRowsFrom(window, ScreenLayout::kListTop + list.file_count());
   window.DrawList();
   return true;
 }

@@ -16,7 +16,7 @@ class LocateFileTest : public ::testing::Test {
     f.Tree({"A", "B", "C", "D", "E", "F", "G"}, 5);  // entries 1..8; C:\D\ selected
   }
   LocateResult Locate() { return LocateFile(f.main, f.tree, f.tree_window, f.files, f.fs, f.loop, f.prompt); }
-  std::string Selected() const { return f.files.list.NameColumn(f.files.selected()); }
+  std::string Selected() const { return f.files.list.NameField(f.files.selected()); }
 
   PromptFixture f;
 };

@@ -35,7 +35,7 @@ class FilesFixture {
     return "F" + std::string(7 - n.size(), '0') + n + ".DAT";
   }
 
-  bool Load(bool blank_first = true) { return LoadFileList(window, fs, "C:\\", blank_first, nullptr); }
+  bool Load(ListArea area = ListArea::kBlankFirst) { return LoadFileList(window, fs, "C:\\", area); }
   // Loads and hands the window to the user, as TAB does.
   void Open() {
     window.Reset();

@@ -41,7 +41,7 @@ class PromptFixture {
     tree_window.ShowNewTree();
     while (tree.selection() < selected) tree_window.StepDown();
     files.Reset();
-    LoadFileList(files, fs, tree.Selected(), true, nullptr);
+    LoadFileList(files, fs, tree.Selected(), ListArea::kBlankFirst);
     main.SaveMainScreen();
   }
   void Files(std::initializer_list<std::string> paths) const {
