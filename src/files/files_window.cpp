@@ -4,7 +4,7 @@ namespace kivo {
 
 FilesWindow::FilesWindow(MainScreen& main)
     : main_(main),
-      rows_(main.screen(), main.layout().file_list(), *this, bar_,
+      scroller_(main.screen(), main.layout().file_list(), *this, bar_,
             ListRules{.pages = ListRules::Pages::kSteps,
                       .page_steps = main.layout().list_page_steps(),
                       .redraw_bar_at_end = true,
@@ -25,23 +25,23 @@ void FilesWindow::DrawRow(int entry, int screen_row, bool bar) {
 
 void FilesWindow::Reset() {
   ParkCursor();
-  rows_.Reset();
+  scroller_.Reset();
 }
 
 void FilesWindow::StepUp() {
   ParkCursor();
-  rows_.StepUp();
+  scroller_.StepUp();
 }
 
 void FilesWindow::StepDown() {
   ParkCursor();
-  rows_.StepDown();
+  scroller_.StepDown();
 }
 
 void FilesWindow::MoveTo(int entry) {
   if (list.file_count() == 0 || entry == selected()) return;
   ParkCursor();
-  rows_.MoveTo(entry);
+  scroller_.MoveTo(entry);
 }
 
 void FilesWindow::Home() { MoveTo(1); }
@@ -77,7 +77,7 @@ void FilesWindow::TagSelectedFile() {
 void FilesWindow::DrawList() {
   if (list.file_count() == 0) return;
   const uint8_t normal = main_.scheme().normal_text;
-  const Rect area = rows_.area();
+  const Rect area = scroller_.area();
   for (int i = 1; i <= list.file_count() && i <= area.height(); ++i) DrawEntry(i, area.top + i - 1, normal);
   // An empty directory highlights the empty entry 0: one blank, so the placeholder keeps the normal colour.
   DrawEntry(list.IsPlaceholder() ? 0 : 1, area.top, main_.scheme().selection_bar);

@@ -64,7 +64,7 @@ class FilesWindow final : public ListRows {
 
   MainScreen& main_;
   ListBar bar_;
-  ScrollingList rows_;
+  ScrollingList scroller_;
 };
 
 }  // namespace kivo
