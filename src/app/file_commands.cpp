@@ -71,13 +71,16 @@ Next CreateArcArchive(Kivo& k) { return Pack(k, ArchiveKind::kArc); }
 Next ShellCommand(Kivo& k) {
   MainScreen& main = k.main_screen();
   Screen& screen = k.screen();
-  main.SaveMainScreen();
+  // With the help up, the screen is the main screen under an overlay: it is
+  // kept in the second slot, so the main screen's own copy stays for ESC.
+  const MainScreen::Slot slot = k.loop().help_shown ? MainScreen::kSecond : MainScreen::kMain;
+  main.SaveScreen(slot);
   screen.Clear();
   screen.SetCursor(1, 1);
   k.RunShell();
   screen.SetCursor(main.layout().park_row(), 79);
   screen.HideCursor();
-  main.RestoreMainScreen();
+  main.RestoreScreen(slot);
   return Next::kStatusEntry;
 }
 

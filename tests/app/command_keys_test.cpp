@@ -53,6 +53,7 @@ TEST(CommandKeys, SRunsTheShellInTheCurrentDirectoryAndGivesTheScreenBack) {
   h.env.Set("SHELL", "/bin/myshell");
   h.drive_dir('C').MakeDir("SUB");
   h.Start();
+  const std::string main_screen = h.Dump(1, 1, 25, 80);
   h.Press(scan::kF1);  // S works with the help up too
   const std::string before = h.Dump(1, 1, 24, 80);
   const int repaints = h.console.repaints();
@@ -65,6 +66,9 @@ TEST(CommandKeys, SRunsTheShellInTheCurrentDirectoryAndGivesTheScreenBack) {
   EXPECT_EQ(h.console.repaints(), repaints + 1);
   EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
   EXPECT_TRUE(h.kivo().loop().help_shown);
+  // The help goes with ESC, and the main screen under it survived the shell.
+  h.Type("\x1b");
+  EXPECT_EQ(h.Dump(1, 1, 25, 80), main_screen);
 }
 
 }  // namespace
