@@ -19,6 +19,17 @@ tmux_start 80 25
 # Runs kivo from the shell, keeping the terminal modes before and after it.
 # launch_kivo [VARIABLES [ARGUMENTS]]: with these variable settings and options.
 launch_kivo() {
+  # A kivo a failed check left running goes first, so one failure does not
+  # hide the checks after it.
+  local left pid
+  left="$(program_pid)"
+  if [ -n "$left" ] && kill -0 "$left" 2>/dev/null; then
+    for pid in "$left" $(cat "$WORK_DIR"/*.pid 2>/dev/null); do kill -s KILL "$pid" 2>/dev/null; done
+    sleep 0.3
+    tmux_run "stty sane; tput rmcup; tput cnorm"
+    sleep 0.3
+  fi
+  rm -f "$WORK_DIR"/*.pid
   rm -f "$WORK_DIR/before" "$WORK_DIR/after" "$WORK_DIR/program.pid"
   tmux_type C-l
   tmux_run "cd '$WORK_DIR/drive'; stty -g >'$WORK_DIR/before'; ${1:-} '$(launcher)' '$KIVO' ${2:-}; echo \"EXIT=\$?\"; stty -g >'$WORK_DIR/after'"
@@ -142,6 +153,44 @@ if start_kivo; then
   check "F10 under the notice deleted nothing" test "$(drive_files)" = "$files_before"
 else
   fail "dialog: main screen appears"
+fi
+
+# A request to quit while an archiver runs (it has no terminal) stops it and
+# ends kivo; a hangup while the pager holds the terminal reaches the pager,
+# and kivo ends too. Stand-ins record their process ids.
+mkdir -p "$WORK_DIR/bin"
+printf '#!/bin/sh\necho $$ >"%s/zip.pid"\nexec sleep 30\n' "$WORK_DIR" >"$WORK_DIR/bin/zip"
+printf '#!/bin/sh\necho $$ >"%s/pager.pid"\nexec less "$@"\n' "$WORK_DIR" >"$WORK_DIR/bin/pager"
+chmod +x "$WORK_DIR/bin/zip" "$WORK_DIR/bin/pager"
+gone() { ! kill -0 "$1" 2>/dev/null; }
+launch_kivo "PATH='$WORK_DIR/bin:$PATH'"
+if wait_for 'MOSSGLADE SOFTWARE' 15; then
+  tmux_type Tab
+  sleep 0.3
+  tmux_type Space z
+  sleep 0.3
+  tmux_type -l slow
+  tmux_type Enter
+  check "Z starts the archiver" until_true 10 test -s "$WORK_DIR/zip.pid"
+  kill -s TERM "$(program_pid)"
+  check_restored "SIGTERM while the archiver runs"
+  check "the archiver was stopped" until_true 5 gone "$(cat "$WORK_DIR/zip.pid")"
+else
+  fail "archiver: main screen appears"
+fi
+launch_kivo "PAGER='$WORK_DIR/bin/pager'"
+if wait_for 'MOSSGLADE SOFTWARE' 15; then
+  tmux_type Tab
+  sleep 0.3
+  tmux_type Down
+  sleep 0.3
+  tmux_type Enter  # README.TXT
+  check "ENTER shows the file in the pager" wait_for 'hello' 10
+  kill -s HUP "$(program_pid)"
+  check_restored "SIGHUP while the pager runs"
+  check "the pager got the hangup" until_true 5 gone "$(cat "$WORK_DIR/pager.pid")"
+else
+  fail "pager: main screen appears"
 fi
 
 # Too small from the start, with a box about a drive waiting: one F10 leaves.
