@@ -263,7 +263,10 @@ HostCommandRunner::Plan HostCommandRunner::Add(const Command& command, bool zip)
     // a link in a private directory, where arc also runs.
     const std::string name = UpperText(SplitLast(file_dos).second);
     if (name.empty() || name.find('/') != std::string::npos) return Refuse("the file has no DOS name");
-    plan.stage = Plan::LinkStage{HostViewSpace::TempRoot(env_), name, *file};
+    // A relative TMPDIR would put the directory wherever the program starts, inside a drive.
+    fsys::path root = HostViewSpace::TempRoot(env_);
+    if (!root.is_absolute()) root = "/tmp";
+    plan.stage = Plan::LinkStage{root, name, *file};
     spec.argv = {"arc", "awn", archive->string(), name};
   }
   plan.spec = std::move(spec);
