@@ -233,6 +233,13 @@ TEST_F(CommandRunnerTest, PackersWriteOnlyTheArchivePathChecked) {
   EXPECT_TRUE(Names(tmp.path()).empty()) << "planning made a directory";
   EXPECT_TRUE(fake.calls.empty());
   EXPECT_EQ(ReadHostFile(outside_zip), "PK outside");
+  // A relative TMPDIR would lead into the drive the program starts in.
+  HostEnv relative = env;
+  relative.Set("TMPDIR", ".");
+  const auto staged = HostCommandRunner(*fs, fake, relative)
+                          .PlanFor(Command{Program::kArcAdd, {"C:\\OUT\\B", "C:\\DATA\\A.TXT"}, Redirect::kNullFile});
+  ASSERT_TRUE(staged.stage) << staged.error;
+  EXPECT_EQ(staged.stage->root, "/tmp");
 
   // A refused archive runs nothing; a file gone since it was listed neither.
   const auto refused = runner.Run(Command{Program::kZipAdd, {"C:\\OUT\\X", "C:\\DATA\\A.TXT"}, Redirect::kNullFile});
