@@ -385,8 +385,10 @@ CommandResult HostCommandRunner::RunShell() {
   }
   std::string shell = env_.Get("SHELL").value_or("");
   if (shell.empty()) shell = "/bin/sh";
-  const ProcessResult run = processes_.Run(
-      ProcessSpec{{shell}, *cwd, Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true, "", true});
+  ProcessSpec spec{{shell}, *cwd, Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true};
+  spec.clear_screen = true;  // the shell starts on a cleared screen, as a program does
+  spec.intro = kShellIntro;  // above the shell's first prompt: the way back
+  const ProcessResult run = processes_.Run(spec);
   result.started = run.started;
   result.exit_status = run.exit_status;
   result.error = run.error;

@@ -94,6 +94,17 @@ void SignalGroup(pid_t pid, int sig) {
   _exit(127);
 }
 
+// Writes a line to the terminal (kivo's standard output) for the user to read.
+void WriteLine(const std::string& text) {
+  const std::string line = text + "\n";
+  for (size_t done = 0; done < line.size();) {
+    const ssize_t n = write(STDOUT_FILENO, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
 }  // namespace
 
 std::filesystem::path FindProgram(const std::string& name, const std::string& search_path) {
@@ -162,6 +173,7 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
     handover_->Leave();
     if (spec.clear_screen) handover_->ClearScreen();
   }
+  if (spec.terminal && !spec.intro.empty()) WriteLine(spec.intro);
 
   // No signal reaches the child before it has put every handler back to
   // the default: kivo's own handlers must never run in it.

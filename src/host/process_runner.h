@@ -57,6 +57,7 @@ struct ProcessSpec {
   bool terminal = false;          // the child gets the terminal (the screen is left meanwhile)
   std::string pause_prompt{};     // with the terminal: shown below the output and waited on before the screen comes back
   bool clear_screen = false;      // with the terminal: the screen is cleared and the cursor put at the top left first
+  std::string intro{};            // with the terminal: a line written before the program starts
 };
 
 struct ProcessResult {

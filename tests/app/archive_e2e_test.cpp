@@ -466,7 +466,9 @@ TEST(ArchiveEndToEnd, PackingRefusesLinksOutAndTellsWhatWasNotAdded) {
     EXPECT_NE(box.find(c.reason), std::string::npos) << box;
     EXPECT_EQ(Snapshot(outside.path()), out);
     EXPECT_EQ(Snapshot(k.root.path()), inside);
-    if (!c.file_gone) EXPECT_TRUE(k.kivo().files().list.Tagged(one)) << "the tag of a file not packed is cleared";
+    if (!c.file_gone) {
+      EXPECT_TRUE(k.kivo().files().list.Tagged(one)) << "the tag of a file not packed is cleared";
+    }
   }
 }
 

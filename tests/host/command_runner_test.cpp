@@ -347,6 +347,7 @@ TEST_F(CommandRunnerTest, DriveChangesAndTheShell) {
   EXPECT_EQ(fake.calls[1].cwd, Out());
   EXPECT_TRUE(fake.calls[1].terminal);
   EXPECT_TRUE(fake.calls[1].clear_screen);  // the shell starts on a cleared screen, as a program does
+  EXPECT_EQ(fake.calls[1].intro, "Type exit to return to kivo.");
 }
 
 }  // namespace
