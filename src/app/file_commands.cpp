@@ -4,6 +4,7 @@
 #include "app/kivo.h"
 #include "files/create_archive.h"
 #include "files/delete_files.h"
+#include "screen/window.h"
 #include "tree/output_path.h"
 
 namespace kivo {
@@ -50,12 +51,26 @@ void CreateArcArchive(Kivo& k, const Key&) { Pack(k, ArchiveKind::kArc); }
 void ShellCommand(Kivo& k, const Key&) {
   MainScreen& main = k.main_screen();
   Screen& screen = k.screen();
-  main.SaveMainScreen();
+  // With the help up, the screen is the main screen under an overlay: it is
+  // kept in the second slot, so the main screen's own copy stays for ESC.
+  const MainScreen::Slot slot = k.panes().help_shown ? MainScreen::kSecond : MainScreen::kMain;
+  main.SaveScreen(slot);
   screen.Clear();
   screen.SetCursor(ScreenLayout::kProgramStart);
-  k.RunShell();
+  const CommandResult result = k.RunShell();
   screen.ParkCursor(main.layout().after_setup());
-  main.RestoreMainScreen();
+  main.RestoreScreen(slot);
+  // A shell that ran says for itself how it ended; one that could not start is told.
+  if (!result.started) {
+    if (slot == MainScreen::kMain) main.SaveScreen(MainScreen::kSecond);
+    // "cannot start /bin/x: Permission denied": the why on a line of its own.
+    const std::string& error = result.error;
+    const size_t cut = error.rfind(": ");
+    ShowMessageAndWait(screen, k.scheme(), k.loop(),
+                       {"Cannot start the shell:", cut == std::string::npos ? error : error.substr(0, cut + 1),
+                        cut == std::string::npos ? "" : error.substr(cut + 2)});
+    main.RestoreScreen(MainScreen::kSecond);
+  }
 }
 
 void SwitchPane(Kivo& k, const Key&) {

@@ -7,6 +7,7 @@
 #include "app/kivo.h"
 #include "pure/dos_name.h"
 #include "archive/archive_window.h"
+#include "screen/window.h"
 #include "pure/fixed_text.h"
 #include "screen/text.h"
 #include "tree/output_path.h"
@@ -74,8 +75,14 @@ void ViewOrRun(Kivo& k, const Key&) {
 
   main.SaveMainScreen();
   if (action == Action::kList) {
-    k.RunCommand(Command{Program::kList, {path}});
+    const CommandResult result = k.RunCommand(Command{Program::kList, {path}});
     main.RestoreMainScreen();
+    // A pager that could not start, or that failed, is told: the user saw nothing.
+    if (!result.ok()) {
+      ShowMessageAndWait(k.screen(), k.scheme(), k.loop(),
+                         {"Cannot view:", std::string(files.list.Name(files.selected())), result.error});
+      main.RestoreMainScreen();
+    }
     return;
   }
 

@@ -90,7 +90,8 @@ void ViewMember(ArchiveContext& context, ArchiveFormat format, std::string_view 
   // The viewer program had the terminal; the runner has redrawn every cell,
   // status line included (a mode set here would blank it until the next tick).
   screen.ParkCursor(main.layout().after_viewer());
-  if (!outcome.extract.ok() || !outcome.copy_found) {
+  // The viewer that could not start or failed is told like an extraction that failed.
+  if (!outcome.ok()) {
     main.RestoreScreen(MainScreen::kSecond);
     std::string why = outcome.error.empty() ? outcome.extract.error : outcome.error;
     ShowAndWait(context, MessageLines::Fitted("Cannot view:", DisplayName(entry), why));

@@ -1,5 +1,8 @@
 #include "files/create_archive.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "files/load_file_list.h"
 #include "screen/text.h"
 #include "screen/window.h"
@@ -59,19 +62,49 @@ bool CreateArchive(ArchiveKind kind, MainScreen& main, std::string_view dir, std
   main.RestoreMainScreen();
   const std::string archive = std::string(archive_dir) + prompt.last_spec;
   MessageLines progress{archive, "Adding :", ""};
+  std::vector<HostIdentity> not_added;  // the files the packer did not take, kept tagged
+  std::string first_name, first_reason;
   // The packer's output goes to the null device: no file "null" is ever
   // made in the current directory, so none is deleted afterwards either.
   files.WalkTagged([&](int i) {
     progress.line3 = list.NameField(i);
     ShowMessageBox(screen, main.scheme(), progress);
     screen.Refresh();
-    runner.Run(AddToArchiveCommand(kind, archive, dir, list.NameField(i)));
-    list.Untag(i);
+    const CommandResult result = runner.Run(AddToArchiveCommand(kind, archive, dir, list.NameField(i)));
+    if (result.ok()) {
+      list.Untag(i);
+      return;
+    }
+    if (not_added.empty()) {
+      first_name = list.Name(i);
+      first_reason = result.error;
+    }
+    not_added.push_back(list.Entry(i).host);
   });
   files.Home();
   LoadFileList(files, fs, dir, ListArea::kBlankFirst);
+  if (!not_added.empty()) {
+    // Whatever was not packed keeps its tag, so no one takes it for packed.
+    bool kept = false;
+    for (int i = 1; i <= list.file_count(); ++i) {
+      if (std::find(not_added.begin(), not_added.end(), list.Entry(i).host) == not_added.end()) continue;
+      list.Tag(i);
+      kept = true;
+    }
+    if (kept) files.DrawList();
+  }
   screen.ParkCursor(main.layout().park());
   main.SaveMainScreen();
+  if (!not_added.empty()) {
+    std::string which = first_name;
+    if (not_added.size() > 1) {
+      which += " and " + std::to_string(not_added.size() - 1) + " more file" + (not_added.size() == 2 ? "" : "s");
+    }
+    ShowMessageBox(screen, main.scheme(),
+                   {"Not added:", PadRight(which, MessageLines::kLine2Width), PadRight(first_reason, MessageLines::kLine3Width)});
+    loop.WaitKey(ModalOptions{.clock_runs = false});
+    main.RestoreMainScreen();
+  }
   return true;
 }
 

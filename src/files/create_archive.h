@@ -33,6 +33,11 @@ std::string_view ArchiveNameProblem(std::string_view name);
 // archive_dir the one the archive goes into (DOS paths ending in a
 // backslash); the archive is named as typed, the packer adds its extension.
 // Its output is discarded.
+//
+// A file the packer did not take (it is missing, it failed, the archive was
+// refused, the file vanished) keeps its tag, also in the list read again,
+// and one "Not added:" box names the first such file, how many more there
+// are and the first reason, until a key comes.
 bool CreateArchive(ArchiveKind kind, MainScreen& main, std::string_view dir, std::string_view archive_dir,
                    FilesWindow& files, const DosFileSystem& fs, ModalLoop& loop, CommandRunner& runner,
                    NamePrompt& prompt);

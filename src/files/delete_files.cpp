@@ -72,7 +72,9 @@ void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, M
 
   screen.ParkCursor(ScreenLayout::kDeleteQuestion);
   // The dialog is on the terminal before the keys typed ahead of it are dropped.
-  if (loop.WaitKey({.clock_runs = false, .flush_first = true}) == Key::Char(keych::kEsc)) {
+  // ESC aborts, and so does an answer of "no": the dialog reads like a question.
+  const Key answer = loop.WaitKey({.clock_runs = false, .flush_first = true});
+  if (answer == Key::Char(keych::kEsc) || answer == Key::Char('N') || answer == Key::Char('n')) {
     main.RestoreMainScreen();
     return;
   }

@@ -11,8 +11,8 @@ namespace kivo {
 
 // Asks in the dialog box how many files will go and waits through the loop
 // for one key, the keys typed before the dialog was on the terminal dropped
-// (they answer nothing): ESC puts the screen back and changes nothing, any
-// other key confirms. Then deletes every tagged file, or the selected one when none is
+// (they answer nothing): ESC, N or n puts the screen back and changes
+// nothing, any other key confirms. Then deletes every tagged file, or the selected one when none is
 // tagged, each under a message box, with the bar walking the list; the list
 // is read again from dir (the DOS path it was loaded from, ending in a
 // backslash) and entry 1 selected, and the main screen saved.

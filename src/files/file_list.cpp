@@ -56,6 +56,11 @@ void FileList::ToggleTag(int n) {
   }
 }
 
+void FileList::Tag(int n) {
+  entries_[static_cast<size_t>(n - 1)].tagged = true;
+  if (placeholder_) placeholder_mark_shown_ = true;
+}
+
 void FileList::Untag(int n) {
   entries_[static_cast<size_t>(n - 1)].tagged = false;
   if (placeholder_) placeholder_mark_shown_ = true;

@@ -40,7 +40,8 @@ class FileList {
   bool IsPlaceholder() const { return placeholder_; }
   // SPACE on entry n: a tagged entry, and the placeholder's empty mark, become a blank; a blank becomes the check mark.
   void ToggleTag(int n);
-  // Clears the tag of entry n (the placeholder's mark then shows as a blank).
+  // Sets or clears the tag of entry n (the placeholder's mark then shows).
+  void Tag(int n);
   void Untag(int n);
   bool Tagged(int n) const { return Entry(n).tagged; }
   // The first tagged entry, 0 when none is; how many are tagged.

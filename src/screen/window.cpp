@@ -55,4 +55,9 @@ void ShowMessageBox(Screen& screen, const ColourScheme& scheme, const MessageLin
   screen.PrintAt(lines.line3, 12, 37, scheme.message_text);
 }
 
+void ShowMessageAndWait(Screen& screen, const ColourScheme& scheme, ModalLoop& loop, const MessageLines& lines) {
+  ShowMessageBox(screen, scheme, MessageLines::Fitted(lines.title, lines.line2, lines.line3));
+  loop.WaitKey(ModalOptions{.clock_runs = false});
+}
+
 }  // namespace kivo
