@@ -24,7 +24,7 @@ Kivo::Kivo(Host host, Options options)
       main_(screen_, scheme_, BuildTitleRows()),
       loop_(host.keys, host.clock, screen_),
       tree_window_(main_, tree_),
-      files_(main_),
+      files_(main_, options_.capacities.files),
       help_(main_),
       commands_(host.fs, host.processes, host.env),
       view_space_([this](const Command& command, const std::filesystem::path& dir) { return commands_.RunIn(command, dir); },

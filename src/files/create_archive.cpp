@@ -1,6 +1,7 @@
 #include "files/create_archive.h"
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "files/load_file_list.h"
@@ -61,44 +62,57 @@ bool CreateArchive(ArchiveKind kind, MainScreen& main, std::string_view dir, std
 
   main.RestoreMainScreen();
   const std::string archive = std::string(archive_dir) + prompt.last_spec;
-  MessageLines progress{archive, "Adding :", ""};
-  std::vector<HostIdentity> not_added;  // the files the packer did not take, kept tagged
+  MessageLines progress{archive, "", ""};
+  const int tagged = list.TaggedCount();
+  int done = 0;
+  size_t not_added = 0;  // the files the packer did not take, kept tagged
   std::string first_name, first_reason;
   // The packer's output goes to the null device: no file "null" is ever
   // made in the current directory, so none is deleted afterwards either.
-  files.WalkTagged([&](int i) {
-    progress.line3 = list.NameField(i);
-    ShowMessageBox(screen, main.scheme(), progress);
-    screen.Refresh();
-    const CommandResult result = runner.Run(AddToArchiveCommand(kind, archive, dir, list.NameField(i)));
-    if (result.ok()) {
-      list.Untag(i);
-      return;
-    }
-    if (not_added.empty()) {
-      first_name = list.Name(i);
-      first_reason = result.error;
-    }
-    not_added.push_back(list.Entry(i).host);
-  });
+  files.WalkTagged(
+      [&](int i) {
+        progress.line2 = ProgressLine("Adding :", ++done, tagged);
+        progress.line3 = list.NameField(i);
+        ShowMessageBox(screen, main.scheme(), progress);
+        screen.Refresh();
+        const CommandResult result = runner.Run(AddToArchiveCommand(kind, archive, dir, list.NameField(i)));
+        if (result.ok()) {
+          list.Untag(i);
+          return;
+        }
+        if (not_added++ == 0) {
+          first_name = list.Name(i);
+          first_reason = result.error;
+        }
+      },
+      // ESC between two files stops the packing; so does a request to quit.
+      [&] { return loop.QuitRequested() || loop.TakeTypedKey(Key::Char(keych::kEsc)); });
+
+  // Whatever was not packed (it failed, or the packing stopped before it)
+  // keeps its tag, also in the list read again, so no one takes it for packed.
+  std::vector<HostIdentity> kept;
+  for (int i = list.FirstTagged(); i != 0; i = list.NextTagged(i)) kept.push_back(list.Host(i));
   files.Home();
   LoadFileList(files, fs, dir, ListArea::kBlankFirst);
-  if (!not_added.empty()) {
-    // Whatever was not packed keeps its tag, so no one takes it for packed.
-    bool kept = false;
+  if (!kept.empty()) {
+    const auto before = [](const HostIdentity& a, const HostIdentity& b) {
+      return std::tie(a.inode, a.time, a.name) < std::tie(b.inode, b.time, b.name);
+    };
+    std::sort(kept.begin(), kept.end(), before);
+    bool shown = false;
     for (int i = 1; i <= list.file_count(); ++i) {
-      if (std::find(not_added.begin(), not_added.end(), list.Entry(i).host) == not_added.end()) continue;
+      if (!std::binary_search(kept.begin(), kept.end(), list.Host(i), before)) continue;
       list.Tag(i);
-      kept = true;
+      shown = true;
     }
-    if (kept) files.DrawList();
+    if (shown) files.DrawList();
   }
   screen.ParkCursor(main.layout().park());
   main.SaveMainScreen();
-  if (!not_added.empty()) {
+  if (not_added > 0) {
     std::string which = first_name;
-    if (not_added.size() > 1) {
-      which += " and " + std::to_string(not_added.size() - 1) + " more file" + (not_added.size() == 2 ? "" : "s");
+    if (not_added > 1) {
+      which += " and " + std::to_string(not_added - 1) + " more file" + (not_added == 2 ? "" : "s");
     }
     ShowMessageBox(screen, main.scheme(),
                    {"Not added:", PadRight(which, MessageLines::kLine2Width), PadRight(first_reason, MessageLines::kLine3Width)});

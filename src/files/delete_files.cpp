@@ -37,7 +37,7 @@ void DeleteEntry(DeleteContext& ctx, int i) {
   // it has now (an earlier deletion may have renumbered the aliases), and
   // never another file that took over its name.
   const std::string path = std::string(TrimBlanks(ctx.dir)) + std::string(list.Name(i));
-  const std::error_code error = ctx.fs.RemoveFile(path, list.Entry(i).host);
+  const std::error_code error = ctx.fs.RemoveFile(path, list.Host(i));
   // Deleted, or gone since the list was read (or its name now another file's): nothing to say.
   // A directory that took its name is a refusal with its reason, like a read-only file.
   if (!error || error == std::errc::no_such_file_or_directory) return;

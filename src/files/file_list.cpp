@@ -1,22 +1,39 @@
 #include "files/file_list.h"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
 
+#include "pure/dos_name.h"
 #include "screen/text.h"
 
 namespace kivo {
 namespace {
 
-// Byte order of the names as blank-padded to 12 characters, which is the
-// order of the name fields the window shows.
-bool PaddedLess(const FileEntry& a, const FileEntry& b) {
-  const size_t n = std::max(a.name.size(), b.name.size());
-  for (size_t i = 0; i < n; ++i) {
-    const auto ca = static_cast<unsigned char>(i < a.name.size() ? a.name[i] : ' ');
-    const auto cb = static_cast<unsigned char>(i < b.name.size() ? b.name[i] : ' ');
-    if (ca != cb) return ca < cb;
+// The alias number an 8.3 name carries after its "~", 0 when it has none.
+uint32_t AliasNumber(std::string_view dos_name) {
+  const size_t tilde = dos_name.find('~');
+  if (tilde == std::string_view::npos) return 0;
+  const std::string_view digits = dos_name.substr(tilde + 1, dos_name.find('.', tilde) - tilde - 1);
+  uint32_t number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  return error == std::errc() && end == digits.data() + digits.size() ? number : 0;
+}
+
+// The 8.3 name blank-padded to 12 bytes, as two big-endian numbers: their
+// order is the byte order of the name fields.
+template <typename Key>
+Key SortKeyOf(std::string_view dos_name) {
+  Key key;
+  for (size_t i = 0; i < 12; ++i) {
+    const auto c = static_cast<unsigned char>(i < dos_name.size() ? dos_name[i] : ' ');
+    if (i < 8) {
+      key.high = (key.high << 8) | c;
+    } else {
+      key.low = (key.low << 8) | c;
+    }
   }
-  return false;
+  return key;
 }
 
 }  // namespace
@@ -28,64 +45,152 @@ std::string NameField(std::string_view dos_name) {
 }
 
 void FileList::Clear() {
-  entries_.clear();
+  entries_ = {};
+  names_ = {};
+  keys_ = {};
+  tagged_count_ = 0;
+  left_out_ = 0;
   placeholder_ = false;
 }
 
-void FileList::Add(std::string_view dos_name, HostIdentity host) {
-  entries_.push_back(FileEntry{std::string(dos_name), false, std::move(host)});
+bool FileList::Add(std::string_view dos_name, const HostIdentity& host) {
+  std::string_view host_name = host.name;
+  if (host_name.size() > 255) host_name = {};  // longer than any host allows: only the 8.3 name is kept
+  uint32_t alias = kOwnName;
+  if (!host_name.empty()) {
+    if (dosname::UpperShortName(host_name).view() == dos_name) {
+      alias = 0;
+    } else if (const uint32_t n = AliasNumber(dos_name); n > 0 && n < kOwnName &&
+                                                         dosname::AliasOf(host_name, n).view() == dos_name) {
+      alias = n;
+    }
+  }
+  const size_t own = alias == kOwnName ? 1 + std::min<size_t>(dos_name.size(), 255) : 0;
+  if (names_.size() + host_name.size() + own > std::numeric_limits<uint32_t>::max()) return false;
+
+  Stored e;
+  e.inode = host.inode;
+  e.time = host.time;
+  e.name_at = static_cast<uint32_t>(names_.size());
+  e.name_size = static_cast<uint8_t>(host_name.size()) & 0xFFu;
+  e.alias = alias & kOwnName;
+  names_.append(host_name);
+  if (own > 0) {
+    names_.push_back(static_cast<char>(own - 1));
+    names_.append(dos_name.substr(0, own - 1));
+  }
+  entries_.push_back(e);
+  keys_.push_back(SortKeyOf<SortKey>(dos_name));
   placeholder_ = false;
+  return true;
 }
 
-void FileList::Sort() { std::sort(entries_.begin(), entries_.end(), PaddedLess); }
+std::string FileList::DosName(const Stored& e) const {
+  const std::string_view host = HostName(e);
+  if (e.alias == 0) return std::string(dosname::UpperShortName(host).view());
+  if (e.alias != kOwnName) return std::string(dosname::AliasOf(host, e.alias).view());
+  const size_t at = e.name_at + e.name_size;
+  return names_.substr(at + 1, static_cast<unsigned char>(names_[at]));
+}
+
+void FileList::Sort() {
+  // The keys settle the order; names alike in their first 12 bytes (only
+  // an own name can be longer) compare whole, then keep their listing order.
+  struct Keyed {
+    SortKey key;
+    uint32_t index;
+  };
+  std::vector<Keyed> order;
+  order.reserve(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    order.push_back(Keyed{i < keys_.size() ? keys_[i] : SortKeyOf<SortKey>(DosName(entries_[i])),
+                          static_cast<uint32_t>(i)});
+  }
+  keys_ = {};
+  std::sort(order.begin(), order.end(), [this](const Keyed& a, const Keyed& b) {
+    if (a.key.high != b.key.high) return a.key.high < b.key.high;
+    if (a.key.low != b.key.low) return a.key.low < b.key.low;
+    const std::string x = DosName(entries_[a.index]), y = DosName(entries_[b.index]);
+    if (x != y) {
+      return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+        return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
+      });
+    }
+    return a.index < b.index;
+  });
+  std::vector<Stored> sorted;
+  sorted.reserve(entries_.size());
+  for (const Keyed& k : order) sorted.push_back(entries_[k.index]);
+  entries_ = std::move(sorted);
+  names_.shrink_to_fit();
+}
 
 void FileList::SetPlaceholder() {
-  entries_.assign(1, FileEntry{std::string(kPlaceholder), false, {}});
+  Clear();
+  entries_.assign(1, Stored{});
+  entries_.front().alias = kOwnName;
   placeholder_ = true;
   placeholder_mark_shown_ = false;
 }
 
+FileEntry FileList::Entry(int n) const {
+  const Stored& e = entries_[Index(n)];
+  if (placeholder_) return FileEntry{std::string(kPlaceholder), e.tagged != 0, {}};
+  return FileEntry{DosName(e), e.tagged != 0, Host(n)};
+}
+
 void FileList::ToggleTag(int n) {
-  FileEntry& e = entries_[static_cast<size_t>(n - 1)];
+  const Stored& e = entries_[Index(n)];
   if (e.tagged) {
-    e.tagged = false;
+    Untag(n);
   } else if (placeholder_ && !placeholder_mark_shown_) {
     placeholder_mark_shown_ = true;
   } else {
-    e.tagged = true;
+    Tag(n);
   }
 }
 
 void FileList::Tag(int n) {
-  entries_[static_cast<size_t>(n - 1)].tagged = true;
+  Stored& e = entries_[Index(n)];
+  if (!e.tagged) ++tagged_count_;
+  e.tagged = 1;
   if (placeholder_) placeholder_mark_shown_ = true;
 }
 
 void FileList::Untag(int n) {
-  entries_[static_cast<size_t>(n - 1)].tagged = false;
+  Stored& e = entries_[Index(n)];
+  if (e.tagged) --tagged_count_;
+  e.tagged = 0;
   if (placeholder_) placeholder_mark_shown_ = true;
 }
 
-int FileList::FirstTagged() const {
-  for (int n = 1; n <= file_count(); ++n)
+int FileList::NextTagged(int after) const {
+  if (tagged_count_ == 0) return 0;
+  for (int n = std::max(after, 0) + 1; n <= file_count(); ++n)
     if (Tagged(n)) return n;
   return 0;
 }
 
-int FileList::TaggedCount() const {
-  return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const FileEntry& e) { return e.tagged; }));
-}
-
 std::string FileList::NameField(int n) const {
-  return placeholder_ ? std::string(kPlaceholder) : kivo::NameField(Entry(n).name);
+  return placeholder_ ? std::string(kPlaceholder) : kivo::NameField(Name(n));
 }
 
 std::string FileList::Line(int n) const {
   if (n == 0) return " ";
-  const FileEntry& e = Entry(n);
+  const Stored& e = entries_[Index(n)];
   std::string line = NameField(n) + " ";
   if (!placeholder_ || placeholder_mark_shown_) line += e.tagged ? kCheckMark : ' ';
   return line;
+}
+
+std::string FileList::Name(int n) const {
+  return placeholder_ ? std::string(kPlaceholder) : DosName(entries_[Index(n)]);
+}
+
+HostIdentity FileList::Host(int n) const {
+  if (placeholder_) return {};
+  const Stored& e = entries_[Index(n)];
+  return HostIdentity{std::string(HostName(e)), e.inode, e.time};
 }
 
 }  // namespace kivo

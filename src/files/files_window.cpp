@@ -1,9 +1,12 @@
 #include "files/files_window.h"
 
+#include "screen/text.h"
+
 namespace kivo {
 
-FilesWindow::FilesWindow(MainScreen& main)
+FilesWindow::FilesWindow(MainScreen& main, size_t capacity)
     : main_(main),
+      capacity_(capacity),
       scroller_(main.screen(), main.layout().file_list(), *this, bar_,
             ListRules{.pages = ListRules::Pages::kSteps,
                       .page_steps = main.layout().list_page_steps(),
@@ -56,16 +59,29 @@ void FilesWindow::PageDown() {
   if (selected() < list.file_count()) MoveTo(selected() + main_.layout().list_page_steps());
 }
 
-void FilesWindow::WalkTagged(const std::function<void(int entry)>& act) {
-  const int first = list.FirstTagged();
-  if (first == 0) return;
-  MoveTo(first);
-  for (int i = selected(); i <= list.file_count(); ++i) {
+void FilesWindow::WalkTagged(const std::function<void(int entry)>& act, const std::function<bool()>& stop) {
+  // The bar walks down a line at a time; over the entries between two tagged
+  // ones nothing but the bar changes, so it moves there in one go, ending as
+  // the single steps would, and a walk costs the tagged entries, not the list.
+  int i = list.FirstTagged();
+  if (i == 0) return;
+  MoveTo(i);
+  for (;;) {
     main_.SaveMainScreen();
-    if (list.Tagged(i)) act(i);
+    act(i);
     main_.RestoreMainScreen();
     StepDown();
+    if (stop && stop()) return;
+    const int next = list.NextTagged(i);
+    if (next == 0) break;
+    MoveTo(next);
+    i = next;
   }
+  if (i == list.file_count()) return;
+  // On past the last tagged entry to the end of the list, as the steps go.
+  MoveTo(list.file_count());
+  main_.SaveMainScreen();
+  StepDown();
 }
 
 void FilesWindow::TagSelectedFile() {
@@ -81,6 +97,41 @@ void FilesWindow::DrawList() {
   for (int i = 1; i <= list.file_count() && i <= area.height(); ++i) DrawEntry(i, area.top + i - 1, normal);
   // An empty directory highlights the empty entry 0: one blank, so the placeholder keeps the normal colour.
   DrawEntry(list.IsPlaceholder() ? 0 : 1, area.top, main_.scheme().selection_bar);
+  DrawLeftOutNotice();
+}
+
+std::string FilesWindow::LeftOutCount(size_t shown, size_t left_out) {
+  if (left_out == 0) return "";
+  constexpr size_t kWidth = ScreenLayout::kFilesRight - ScreenLayout::kFilesLeft + 1;
+  const std::string of = GroupedNumber(shown) + " of " + GroupedNumber(shown + left_out);
+  if (of.size() + 6 <= kWidth) return of + " files";
+  if (of.size() <= kWidth) return of;
+  return (std::to_string(shown) + "/" + std::to_string(shown + left_out)).substr(0, kWidth);
+}
+
+void FilesWindow::DrawLeftOutNotice() {
+  // The pane as DrawWindow draws it, where no notice stands.
+  Screen& screen = main_.screen();
+  const ColourScheme& scheme = main_.scheme();
+  const uint8_t frame = MakeAttr(scheme.pane_frame.fg, scheme.pane_frame.bg);
+  const Rect pane = main_.layout().files_pane();
+  const auto width = static_cast<size_t>(pane.width());
+  const std::string count = LeftOutCount(static_cast<size_t>(list.file_count()), list.left_out());
+  if (count.empty()) {
+    screen.PrintAt(std::string(width, ' '), pane.top, pane.left, frame);
+    screen.PrintAt(std::string(width, '\xCD'), pane.bottom + 1, pane.left, frame);
+    return;
+  }
+  const size_t before = (width - count.size()) / 2;
+  screen.PrintAt(std::string(before, ' '), pane.top, pane.left, frame);
+  screen.PrintAt(count, pane.top, pane.left + static_cast<int>(before), scheme.normal_text);
+  screen.PrintAt(std::string(width - before - count.size(), ' '), pane.top,
+                 pane.left + static_cast<int>(before + count.size()), frame);
+  // The caption stands bracketed in the bottom line, as the title does in the top one.
+  std::string bottom(width, '\xCD');
+  bottom.replace(0, kLeftOutCaption.size() + 2, "[" + std::string(kLeftOutCaption) + "]");
+  screen.PrintAt(bottom, pane.bottom + 1, pane.left, frame);
+  screen.PrintAt(kLeftOutCaption, pane.bottom + 1, pane.left + 1, MakeAttr(scheme.pane_title, scheme.pane_frame.bg));
 }
 
 }  // namespace kivo

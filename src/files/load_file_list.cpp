@@ -1,7 +1,8 @@
 #include "files/load_file_list.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
-
 
 namespace kivo {
 namespace {
@@ -34,13 +35,16 @@ bool LoadFileList(FilesWindow& window, const DosFileSystem& fs, std::string_view
   if (dir.empty() || search.First(std::string(dir) + "*.*", 0) != doserr::kOk) {
     list.SetPlaceholder();
   } else {
-    list.Add(search.found().name, search.found().host);
-    for (;;) {
+    // The list holds at most `capacity` files, the first the search returns;
+    // the rest are only counted, for the notice.
+    const size_t capacity = std::clamp<size_t>(window.capacity(), 1, std::numeric_limits<int>::max() - 1);
+    bool more = !list.Add(search.found().name, search.found().host);
+    while (!more) {
       if (key_arrived && key_arrived()) return false;
       if (search.Next() != doserr::kOk) break;
-      if (list.file_count() == FileList::kMaxFiles - 1) break;  // the kMaxFiles-th file is not listed
-      list.Add(search.found().name, search.found().host);
+      more = static_cast<size_t>(list.file_count()) >= capacity || !list.Add(search.found().name, search.found().host);
     }
+    if (more) list.SetLeftOut(1 + search.CountRest());
     list.Sort();
   }
 

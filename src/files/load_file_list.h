@@ -17,8 +17,10 @@ enum class ListArea {
 
 // Reads the ordinary files of dir (a DOS path ending in a backslash, such as
 // C:\DOS\; empty when there is no directory) into window.list, sorts them and
-// draws the window; the selection is left as it is. At most kMaxFiles - 1 files, the first the
-// search returns. An empty or unreadable directory lists the placeholder.
+// draws the window; the selection is left as it is. At most the window's
+// capacity of files, the first the search returns; the files beyond it are
+// counted (FileList::left_out) and the window says so. An empty or
+// unreadable directory lists the placeholder.
 //
 // key_arrived is polled once per directory entry; when it returns true the
 // load is abandoned: nothing is sorted or drawn and the result is false.

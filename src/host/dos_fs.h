@@ -113,6 +113,11 @@ class DosSearch {
   int First(std::string_view pattern_path, uint8_t attributes);
   // Returns 0 when a further entry was found, 18 when none is left.
   int Next();
+  // How many further entries Next would find, counted without handing them
+  // out; the search is at its end afterwards. An entry whose listing tells
+  // what it is is counted by that, without a look at the file; only links,
+  // and entries the listing says nothing of, are looked at.
+  size_t CountRest();
   // The entry found last. Pre: the last First or Next returned 0.
   const DosEntry& found() const { return found_; }
 

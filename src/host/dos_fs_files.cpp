@@ -93,20 +93,31 @@ std::error_code DosFileSystem::RemoveFile(std::string_view path, const std::opti
   const auto where = Impl::LocateParent(*this, path, false);
   if (!where) return Errc(std::errc::no_such_file_or_directory);
   const Fd dir = OpenDir(where->parent.host);
-  const auto table = dir.ok() ? dosfs::ReadTable(dir.get()) : nullptr;
-  if (!table) return Errc(std::errc::no_such_file_or_directory);
-  // The entry listed is found by its host name, whatever alias it has now.
-  const size_t entry = listed ? table->FindHost(listed->name) : table->Find(where->name);
-  if (entry == DirTable::npos) return Errc(std::errc::no_such_file_or_directory);
+  if (!dir.ok()) return Errc(std::errc::no_such_file_or_directory);
+  std::string name;
+  if (listed) {
+    // The entry listed is found by its host name, whatever alias it has now;
+    // that needs no listing of the directory, which may hold a million
+    // names. It must be a name in this directory and nothing else.
+    name = listed->name;
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+      return Errc(std::errc::no_such_file_or_directory);
+    }
+  } else {
+    const auto table = dosfs::ReadTable(dir.get());
+    const size_t entry = table ? table->Find(where->name) : DirTable::npos;
+    if (entry == DirTable::npos) return Errc(std::errc::no_such_file_or_directory);
+    name = table->Host(entry);
+  }
   struct statx own{};
-  if (!dosfs::StatEntry(dir.get(), table->HostCString(entry), own)) return Errc(std::errc::no_such_file_or_directory);
+  if (!dosfs::StatEntry(dir.get(), name.c_str(), own)) return Errc(std::errc::no_such_file_or_directory);
   struct stat st{};
   if (S_ISLNK(own.stx_mode)) {
     // A link goes itself, never its target; one leading out of the drive is not there at all.
-    const std::string link = where->parent.host.native() + "/" + table->HostCString(entry);
+    const std::string link = where->parent.host.native() + "/" + name;
     const auto target = impl_->LinkTarget(Impl::Aim(*this, path)->drive, link);
     if (!target || ::stat(target->c_str(), &st) != 0) return Errc(std::errc::no_such_file_or_directory);
-  } else if (::fstatat(dir.get(), table->HostCString(entry), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  } else if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return Errc(std::errc::no_such_file_or_directory);
   }
   if (S_ISDIR(st.st_mode)) return Errc(std::errc::is_a_directory);
@@ -118,7 +129,7 @@ std::error_code DosFileSystem::RemoveFile(std::string_view path, const std::opti
   }
   if (impl_->user.ReadOnly(st)) return Errc(std::errc::permission_denied);
   impl_->cache.Forget(where->parent.st);
-  if (::unlinkat(dir.get(), table->HostCString(entry), 0) != 0) return Errno(errno);
+  if (::unlinkat(dir.get(), name.c_str(), 0) != 0) return Errno(errno);
   return {};
 }
 

@@ -187,4 +187,30 @@ int DosSearch::Next() {
   return doserr::kNoMoreFiles;
 }
 
+size_t DosSearch::CountRest() {
+  if (!state_) return 0;
+  State& s = *state_;
+  size_t count = s.dots.size();
+  const bool want_dirs = (s.attributes & dosattr::kDirectory) != 0;
+  // The entries of the batch already looked at are counted by what was seen.
+  for (; s.next < s.stats_end && s.next < s.table->size(); ++s.next) {
+    const size_t i = s.next - s.stats_begin;
+    if (!s.wanted[i] || !s.stats[i].ok) continue;
+    if (S_ISREG(s.stats[i].mode) || (want_dirs && S_ISDIR(s.stats[i].mode))) ++count;
+  }
+  for (; s.next < s.table->size(); ++s.next) {
+    const size_t i = s.next;
+    if (!s.Wanted(i)) continue;
+    const unsigned char type = s.table->Type(i);
+    if (type == DT_REG || (type == DT_DIR && want_dirs)) {
+      ++count;
+    } else if (type != DT_DIR) {
+      const EntryStat st = s.Stat(i);
+      if (st.ok && (S_ISREG(st.mode) || (want_dirs && S_ISDIR(st.mode)))) ++count;
+    }
+  }
+  state_.reset();
+  return count;
+}
+
 }  // namespace kivo

@@ -86,6 +86,19 @@ std::optional<Key> KeyLoop::TakeWaitingKeyIf(std::initializer_list<Key> keys) {
   return waiting;
 }
 
+bool KeyLoop::TakeTypedKey(const Key& key) {
+  // Every key the keyboard holds joins the keys typed ahead, so a key typed
+  // behind others is seen too.
+  while (const std::optional<Key> waiting = keys_.Poll(std::chrono::milliseconds(0))) {
+    Note(*waiting);
+    typed_ahead_.push_back(*waiting);
+  }
+  const auto found = std::find(typed_ahead_.begin(), typed_ahead_.end(), key);
+  if (found == typed_ahead_.end()) return false;
+  typed_ahead_.erase(found);
+  return true;
+}
+
 void KeyLoop::DropTypedKeys() {
   pace_.Refresh();
   typed_ahead_.clear();

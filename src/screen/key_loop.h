@@ -42,6 +42,7 @@ class KeyLoop final : public ModalLoop {
   bool KeyWaiting() override;
   std::optional<Key> TakeWaitingKeyIf(std::initializer_list<Key> keys) override;
   void RefreshIfDue() override { pace_.RefreshIfDue(); }
+  bool TakeTypedKey(const Key& key) override;
 
   // Shows the screen on the terminal now.
   void Refresh() { pace_.Refresh(); }

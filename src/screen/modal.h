@@ -55,6 +55,10 @@ class ModalLoop {
   virtual std::optional<Key> TakeWaitingKeyIf(std::initializer_list<Key> keys) = 0;
   // Shows the screen on the terminal when the loop's pace says it is time.
   virtual void RefreshIfDue() = 0;
+  // For long work the user may stop with a key: takes the first key equal to
+  // `key` among those typed so far, wherever it stands; the others stay
+  // waiting, in order. True when there was one.
+  virtual bool TakeTypedKey(const Key& key) { return TakeWaitingKeyIf({key}).has_value(); }
 
   // Waits for any one key through Run and returns it (ESC after a quit request).
   Key WaitKey(ModalOptions options = {}) {

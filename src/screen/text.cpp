@@ -27,6 +27,16 @@ std::string NumberText(long long value) {
   return text;
 }
 
+std::string GroupedNumber(uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
 std::string PadRight(std::string_view text, size_t width) {
   std::string out(text.substr(0, width));
   out.resize(width, ' ');

@@ -1,6 +1,7 @@
 // Small text helpers of the fixed-width listings.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ Field FieldOf(std::string_view text, std::string_view delimiter, int n);
 
 // Returns the decimal text of a number with one leading blank when it is not negative.
 std::string NumberText(long long value);
+
+// Returns the decimal text of a number with its digits in groups of three: 1,000,000.
+std::string GroupedNumber(uint64_t value);
 
 // Returns text padded on the right with blanks, or cut, to width.
 std::string PadRight(std::string_view text, size_t width);

@@ -1,5 +1,7 @@
 #include "screen/window.h"
 
+#include "screen/text.h"
+
 namespace kivo {
 namespace {
 
@@ -44,6 +46,14 @@ void DrawWindow(Screen& screen, const Rect& inner, const FrameLook& look, std::s
 
 MessageLines MessageLines::Fitted(std::string_view title, std::string_view line2, std::string_view line3) {
   return {std::string(title), std::string(line2.substr(0, kLine2Width)), std::string(line3.substr(0, kLine3Width))};
+}
+
+std::string ProgressLine(std::string_view text, size_t done, size_t of) {
+  const std::string count = GroupedNumber(done) + " of " + GroupedNumber(of) + ", ESC stops";
+  std::string line(text.substr(0, MessageLines::kLine2Width));
+  const size_t room = MessageLines::kLine2Width - line.size();
+  if (count.size() + 1 <= room) line += std::string(room - count.size(), ' ') + count;
+  return line;
 }
 
 void ShowMessageBox(Screen& screen, const ColourScheme& scheme, const MessageLines& lines) {

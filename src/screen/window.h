@@ -40,6 +40,10 @@ struct MessageLines {
   static MessageLines Fitted(std::string_view title, std::string_view line2, std::string_view line3);
 };
 
+// Line 2 of a box that shows long work going on: the text, and at the
+// line's right end how far the work got ("3 of 400") and that ESC stops it.
+std::string ProgressLine(std::string_view text, size_t done, size_t of);
+
 // Draws the fixed message box (inside rows 10-12, columns 14-69) with its shadow.
 void ShowMessageBox(Screen& screen, const ColourScheme& scheme, const MessageLines& lines);
 

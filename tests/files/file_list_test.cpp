@@ -25,6 +25,58 @@ TEST(FileList, SortsByThePaddedNameEntries) {
                                               "\x80X"}));
 }
 
+// An entry keeps its 8.3 name however it relates to the host name: the host
+// name upper-cased, one of its aliases, or a name of its own; and its host
+// identity whole.
+TEST(FileList, KeepsEveryNameAndIdentityAsGiven) {
+  struct Case {
+    std::string dos, host;
+  };
+  const std::vector<Case> cases = {
+      {"README.TXT", "readme.txt"},                 // the host name upper-cased
+      {"LONGFI~1.TXT", "longfilename.txt"},         // an alias
+      {"QUART~12.TEX", "Quarterly report.text"},    // a longer alias number
+      {"QUA~1234.TEX", "Quarterly report 2.text"},
+      {"LONGFI~7.TXT", "longfilename2.txt"},        // an alias of another number than the host's
+      {"OTHER.DAT", "readme.dat"},                  // a name of its own
+      {"NAMED.TXT", ""},                            // no host name
+      {"LONG~1", std::string(300, 'x')},            // a host name no host allows
+      {"\x80X", "\x80x"},
+  };
+  FileList list;
+  uint64_t inode = 10;
+  for (const Case& c : cases) ASSERT_TRUE(list.Add(c.dos, HostIdentity{c.host, inode++, -7}));
+  ASSERT_EQ(list.file_count(), static_cast<int>(cases.size()));
+  for (int i = 1; i <= list.file_count(); ++i) {
+    const Case& c = cases[static_cast<size_t>(i - 1)];
+    EXPECT_EQ(list.Name(i), c.dos) << i;
+    EXPECT_EQ(list.NameField(i), NameField(c.dos)) << i;
+    const HostIdentity host = list.Host(i);
+    EXPECT_EQ(host.name, c.host.size() > 255 ? "" : c.host) << i;
+    EXPECT_EQ(host.inode, 10u + static_cast<uint64_t>(i - 1)) << i;
+    EXPECT_EQ(host.time, -7) << i;
+  }
+}
+
+// Tags are counted as they change and the walks find them in list order.
+TEST(FileList, TagsAreCountedAndFoundInOrder) {
+  FileList list;
+  for (int i = 0; i < 9; ++i) list.Add("F" + std::to_string(i), HostIdentity{"f" + std::to_string(i), 1, 1});
+  list.Sort();
+  EXPECT_EQ(list.FirstTagged(), 0);
+  for (int n : {7, 3, 9, 3, 3}) list.ToggleTag(n);
+  list.Tag(9);
+  list.Untag(1);
+  EXPECT_EQ(list.TaggedCount(), 3);
+  std::vector<int> found;
+  for (int n = list.FirstTagged(); n != 0; n = list.NextTagged(n)) found.push_back(n);
+  EXPECT_EQ(found, (std::vector<int>{3, 7, 9}));
+  EXPECT_EQ(list.NextTagged(9), 0);
+  list.Clear();
+  EXPECT_EQ(list.TaggedCount(), 0);
+  EXPECT_EQ(list.left_out(), 0u);
+}
+
 // SPACE on the placeholder: its empty mark becomes a blank, then the check mark.
 TEST(FileList, PlaceholderMarkGoesEmptyBlankTagged) {
   FileList list;

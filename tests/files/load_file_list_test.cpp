@@ -11,6 +11,8 @@
 namespace kivo::testing {
 namespace {
 
+constexpr size_t kUnlimitedFiles = static_cast<size_t>(-1);
+
 class LoadFileListTest : public ::testing::TestWithParam<int> {
  protected:
   FilesFixture f{GetParam()};
@@ -77,6 +79,66 @@ TEST_P(LoadFileListTest, ListsAtMost1023FilesReadInOnePass) {
   // Only the visible rows are drawn; the last inner row of the pane stays blank.
   for (int r = 5; r <= f.rows() - 3; ++r) EXPECT_EQ(f.Line(r), list.Line(r - 4)) << r;
   EXPECT_EQ(f.grid().Text(f.rows() - 2, 60, 19), std::string(19, ' '));
+}
+
+// A capacity lists that many files, the first the search returns; the files
+// beyond it are counted, and the pane says so above the list and on its
+// bottom frame exactly when some are left out. Otherwise the pane is as
+// DrawWindow draws it, also after a list that had the notice.
+TEST_P(LoadFileListTest, ACapacityListsThatManyAndTheNoticeCountsTheRest) {
+  struct Case {
+    int files;
+    size_t capacity;
+    int listed;
+    const char* count;  // the row above the list, "" for none
+  };
+  const FilesFixture plain(f.rows());
+  const Rect top{4, 59, 4, 80}, bottom{f.rows() - 1, 59, f.rows() - 1, 80};
+  f.NumberedFiles(1100);
+  for (const Case& c : {Case{1100, FileList::kDefaultCapacity, 1023, "1,023 of 1,100 files"},
+                        {1100, 1100, 1100, ""},
+                        {1100, 1099, 1099, "1,099 of 1,100 files"},
+                        {1100, 1, 1, "1 of 1,100 files"},
+                        {1100, kUnlimitedFiles, 1100, ""},
+                        {3, 2, 2, "2 of 3 files"},
+                        {3, 3, 3, ""}}) {
+    if (c.files < 1100) {
+      for (int i = c.files + 1; i <= 1100; ++i) std::filesystem::remove(f.drive.path() / FilesFixture::Numbered(i));
+    }
+    FilesWindow window(f.main, c.capacity);
+    ASSERT_TRUE(LoadFileList(window, f.fs, "C:\\", ListArea::kBlankFirst)) << c.capacity;
+    EXPECT_EQ(window.list.file_count(), c.listed) << c.capacity;
+    EXPECT_EQ(window.list.left_out(), static_cast<size_t>(c.files - c.listed)) << c.capacity;
+    const std::string count = c.count;
+    if (count.empty()) {
+      EXPECT_EQ(f.grid().Dump(top) + f.grid().DumpAttrs(top), plain.grid().Dump(top) + plain.grid().DumpAttrs(top));
+      EXPECT_EQ(f.grid().Dump(bottom) + f.grid().DumpAttrs(bottom),
+                plain.grid().Dump(bottom) + plain.grid().DumpAttrs(bottom));
+      continue;
+    }
+    const size_t before = (20 - count.size()) / 2;
+    EXPECT_EQ(f.grid().Text(4, 60, 20), std::string(before, ' ') + count + std::string(20 - before - count.size(), ' '));
+    EXPECT_EQ(f.grid().at(4, 60 + static_cast<int>(before)).attr, f.scheme.normal_text);
+    EXPECT_EQ(f.grid().Dump(bottom), "╚[--files=all]═══════╝\n");
+    EXPECT_EQ(f.grid().at(f.rows() - 1, 61).attr, MakeAttr(f.scheme.pane_title, f.scheme.pane_frame.bg));
+    EXPECT_EQ(f.grid().at(f.rows() - 1, 60).attr, MakeAttr(f.scheme.pane_frame.fg, f.scheme.pane_frame.bg));
+  }
+}
+
+// The count fits the pane's 20 columns however large the numbers grow.
+TEST(FilesWindowNotice, CountFitsThePane) {
+  struct Case {
+    size_t shown, left_out;
+    const char* want;
+  };
+  for (const Case& c : {Case{1023, 0, ""},
+                        {1023, 1, "1,023 of 1,024 files"},
+                        {1023, 998977, "1,023 of 1,000,000"},
+                        {100000, 900000, "100,000 of 1,000,000"},
+                        {2000000, 1000000, "2000000/3000000"},
+                        {2147483646, 2147483647, "2147483646/429496729"}}) {
+    EXPECT_EQ(FilesWindow::LeftOutCount(c.shown, c.left_out), c.want);
+  }
 }
 
 TEST_P(LoadFileListTest, KeyAbandonsTheLoadBeforeAnythingIsDrawn) {

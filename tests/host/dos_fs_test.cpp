@@ -88,6 +88,38 @@ TEST_F(DosFsTest, SearchAttributesAndKindsOfEntry) {
   EXPECT_EQ(found.count("BROKEN") + found.count("PIPE"), 0u);
 }
 
+// The count of what a search has left is what Next would still hand out,
+// from any point of the search, whatever kinds of entries the directory holds.
+TEST_F(DosFsTest, CountRestCountsWhatTheSearchWouldStillFind) {
+  TempDir outside;
+  outside.WriteFile("out.txt");
+  for (int i = 0; i < 40; ++i) c_.WriteFile("f" + std::to_string(i) + ".txt");
+  c_.WriteFile(".hidden");
+  c_.WriteFile("a long name.text");
+  c_.MakeDir("sub");
+  c_.MakeDir("sub.dir");
+  fs::create_directory_symlink(c_.path() / "sub", c_.path() / "dirlink");
+  fs::create_symlink(c_.path() / "missing", c_.path() / "broken");
+  fs::create_symlink(c_.path() / "f1.txt", c_.path() / "filelink");
+  fs::create_symlink(outside.path() / "out.txt", c_.path() / "outlink");
+  ASSERT_EQ(::mkfifo((c_.path() / "pipe").c_str(), 0644), 0);
+  c_.WriteFile("sub/x.txt");
+  const DosFileSystem dfs = Drives();
+  for (const auto& [spec, attributes] : std::vector<std::pair<std::string, uint8_t>>{
+           {"C:\*.*", 0}, {"C:\*.*", dosattr::kDirectory}, {"C:\*.*", dosattr::kHidden},
+           {"C:\F1*.*", 0}, {"C:\SUB\*.*", dosattr::kDirectory}}) {
+    const size_t all = Search(dfs, spec, attributes).size();
+    for (size_t taken = 1; taken <= all; ++taken) {
+      DosSearch search(dfs);
+      ASSERT_EQ(search.First(spec, attributes), 0) << spec;
+      for (size_t i = 1; i < taken; ++i) ASSERT_EQ(search.Next(), 0) << spec;
+      EXPECT_EQ(search.CountRest(), all - taken) << spec << " after " << taken;
+      EXPECT_EQ(search.Next(), doserr::kNoMoreFiles);
+      EXPECT_EQ(search.CountRest(), 0u);
+    }
+  }
+}
+
 TEST_F(DosFsTest, SearchResultCodesAndHugeSizes) {
   c_.WriteFile("a.txt");
   c_.WriteFile("sub/b.txt");
@@ -246,6 +278,16 @@ TEST_F(DosFsTest, RemoveFileDeletesTheFileListedAndNoOther) {
   fs::rename(c_.path() / "replacement.tmp", c_.path() / "new.txt");
   EXPECT_EQ(dfs.RemoveFile("C:\\NEW.TXT", ids["NEW.TXT"]), std::errc::no_such_file_or_directory);
   EXPECT_TRUE(fs::exists(c_.path() / "new.txt"));
+
+  // An identity is a name of the directory itself, nothing beyond it.
+  TempDir outside;
+  outside.WriteFile("victim.txt");
+  const fs::path up = fs::relative(outside.path() / "victim.txt", c_.path());
+  for (const std::string& name : {up.string(), std::string("."), std::string(".."), std::string("sub/x"),
+                                  std::string()}) {
+    EXPECT_EQ(dfs.RemoveFile("C:\X.TXT", HostIdentity{name, 0, 0}), std::errc::no_such_file_or_directory) << name;
+  }
+  EXPECT_TRUE(fs::exists(outside.path() / "victim.txt"));
 
   // Replaced by a directory: refused as a directory, never removed.
   fs::remove(c_.path() / "swap.txt");
