@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "support/kivo_harness.h"
 #include "tree/tree_file.h"
@@ -139,6 +140,61 @@ TEST(FilesKeys, DelRemovesTheTaggedFilesAfterConfirmation) {
   EXPECT_EQ(h.Dump({5, 62, 7, 77}),
             ListLine("KIVOTREE.LST") + "\n" + ListLine("THREE.TXT") + "\n" + std::string(16, ' ') + "\n");
   EXPECT_EQ(h.files().selected(), 1);
+}
+
+// --files sets what the Files window holds; the notice says how many files
+// there are and names the option exactly when some are left out.
+TEST(FilesKeys, TheFilesCapacityIsTheOptionsAndTheNoticeShowsWhenFilesAreLeftOut) {
+  struct Case {
+    size_t capacity;
+    int listed;
+    bool notice;
+  };
+  for (const Case& c : {Case{3, 3, true}, {6, 6, false}, {kUnlimited, 6, false}, {Capacities{}.files, 6, false}}) {
+    KivoHarness h;
+    for (const char* f : {"a", "b", "c", "d", "e"}) h.drive_dir('C').WriteFile(f, "x");
+    WriteTree(h, {"C:\\"});  // five files and the tree file: six
+    Options options;
+    options.capacities.files = c.capacity;
+    h.Start(options);
+    EXPECT_EQ(h.files().list.file_count(), c.listed) << c.capacity;
+    EXPECT_EQ(h.Text(4, 60, 20), c.notice ? "    3 of 6 files    " : std::string(20, ' ')) << c.capacity;
+    EXPECT_EQ(h.Dump({24, 59, 24, 80}), c.notice ? "╚[--files=all]═══════╝\n" : "╚════════════════════╝\n");
+  }
+}
+
+// Del of many tagged files among many more asks for exactly those and
+// deletes them and no other.
+TEST(FilesKeys, DelOfAThousandTaggedAmongManyDeletesExactlyThose) {
+  constexpr int kFiles = 5000;
+  KivoHarness h;
+  for (int i = 0; i < kFiles; ++i) h.drive_dir('C').WriteFile("f" + std::to_string(10000 + i) + ".txt");
+  WriteTree(h, {"C:\\"});
+  Options options;
+  options.capacities.files = kUnlimited;
+  h.Start(options);
+  ASSERT_EQ(h.files().list.file_count(), kFiles + 1);
+  h.Type("\t");
+  std::set<std::string> tagged;
+  for (int n = 3; n <= kFiles; n += 5) {
+    h.files().MoveTo(n);
+    tagged.insert(h.files().list.Entry(n).host.name);
+    h.Type(" ");
+  }
+  ASSERT_EQ(tagged.size(), 1000u);
+  h.keys.PushExtended(scan::kDel);
+  h.keys.Then([&] {
+    EXPECT_EQ(h.Text(9, 28, 20), " 1000 of  5001 files");
+    h.keys.PushText("y");
+  });
+  h.Run();
+  int left = 0;
+  for (const auto& entry : fs::directory_iterator(h.drive('C'))) {
+    EXPECT_EQ(tagged.count(entry.path().filename().string()), 0u) << entry.path();
+    ++left;
+  }
+  EXPECT_EQ(left, kFiles + 1 - 1000);
+  EXPECT_EQ(h.files().list.file_count(), kFiles + 1 - 1000);
 }
 
 TEST(FilesKeys, NoUsableDriveGivesAnEmptyTreeAndThePlaceholder) {

@@ -209,6 +209,29 @@ TEST_F(CreateArchiveTest, FilesNotAddedKeepTheirTagsAndAreNamedInABox) {
   }
 }
 
+// The box tells which file of how many is being added; ESC typed while one
+// is added (behind any other key) stops the packing before the next, and the
+// files not added keep their tags through the list read again.
+TEST_F(CreateArchiveTest, ProgressCountsTheFilesAndEscStopsBetweenThem) {
+  Tag({1, 2, 3, 5});  // A.TXT B.DAT C.DAT Z.BIN
+  runner.on_run = [this] {
+    if (runner.lines.size() == 2) f.loop.typed_meanwhile = {Key::Char('x'), Key::Char(keych::kEsc)};
+  };
+  f.Type("b");
+  EXPECT_TRUE(Create());
+  ASSERT_EQ(runner.lines.size(), 2u);
+  // Line 2 of the box, to its right edge.
+  EXPECT_NE(runner.boxes[0].find("Adding :" + std::string(28, ' ') + "1 of 4, ESC stops│"), std::string::npos)
+      << runner.boxes[0];
+  EXPECT_NE(runner.boxes[1].find("2 of 4, ESC stops"), std::string::npos) << runner.boxes[1];
+  EXPECT_EQ(f.loop.typed_meanwhile, (std::deque<Key>{Key::Char('x')}));  // other keys stay for later
+  std::vector<std::string> tagged;
+  for (int i = 1; i <= f.files.list.file_count(); ++i)
+    if (f.files.list.Tagged(i)) tagged.emplace_back(f.files.list.Name(i));
+  EXPECT_EQ(tagged, (std::vector<std::string>{"C.DAT", "Z.BIN"}));
+  EXPECT_EQ(f.files.selected(), 1);
+}
+
 TEST_F(CreateArchiveTest, NothingTaggedIsReportedAfterTheName) {
   const CellGrid before = f.screen.grid();
   f.Type("backup");

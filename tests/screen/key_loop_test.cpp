@@ -73,6 +73,29 @@ TEST(KeyLoopTest, WaitingKeysStayForTheWindowUnlessTakenAhead) {
   EXPECT_TRUE(f.loop.InsertOn());  // Ins counted once, when it was read
 }
 
+// Long work that ESC stops finds ESC wherever it stands among the keys
+// typed, including those still in the keyboard; the others are handed on in
+// order, Ins counted once.
+TEST(KeyLoopTest, ATypedKeyIsTakenFromAmongTheOthers) {
+  LoopFixture f;
+  NotingWindow window;
+  std::vector<bool> found;
+  window.on_key = [&](const Key& key) {
+    if (key == Key::Char('w')) {
+      EXPECT_TRUE(f.loop.KeyWaiting());  // 'a' is typed ahead now, the rest still in the keyboard
+      for (int i = 0; i < 2; ++i) found.push_back(f.loop.TakeTypedKey(Key::Char(keych::kEsc)));
+    }
+  };
+  f.keys.PushText("wa");
+  f.keys.PushExtended(scan::kIns);
+  f.keys.PushText("\x1b" "bq");
+  f.loop.Run(window);
+  EXPECT_EQ(found, (std::vector<bool>{true, false}));
+  EXPECT_EQ(window.seen, (std::vector<Key>{Key::Char('w'), Key::Char('a'), Key::Extended(scan::kIns), Key::Char('b'),
+                                           Key::Char('q')}));
+  EXPECT_TRUE(f.loop.InsertOn());
+}
+
 // While keys stream in and each takes 15 ms of work, the terminal still
 // shows the screen every 40 ms, and not more often.
 TEST(KeyLoopTest, StreamingKeysRefreshAtTheOnePace) {

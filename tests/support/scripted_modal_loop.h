@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,15 @@ class ScriptedModalLoop : public ModalLoop {
   bool KeyWaiting() override { return false; }
   std::optional<Key> TakeWaitingKeyIf(std::initializer_list<Key>) override { return std::nullopt; }
   void RefreshIfDue() override {}
+  // Long work that can be stopped finds the keys of typed_meanwhile.
+  bool TakeTypedKey(const Key& key) override {
+    const auto found = std::find(typed_meanwhile.begin(), typed_meanwhile.end(), key);
+    if (found == typed_meanwhile.end()) return false;
+    typed_meanwhile.erase(found);
+    return true;
+  }
+
+  std::deque<Key> typed_meanwhile;  // keys typed while a window works, not handed to it
 
   bool insert = false;
   std::vector<ModalOptions> options_seen;  // the options of every Run
