@@ -73,7 +73,9 @@ class Kivo {
   // The runner behind RunCommand, for the windows that run commands themselves.
   CommandRunner& commands() { return commands_; }
   // What the archive viewers work with.
-  ArchiveContext archive_context() { return ArchiveContext{main_, host_.fs, commands_, loop_, view_space_}; }
+  ArchiveContext archive_context() {
+    return ArchiveContext{main_, host_.fs, commands_, loop_, view_space_, options_.capacities.members};
+  }
 
   // Rebuilds the status line on the bottom row.
   void UpdateStatusLine();

@@ -34,19 +34,27 @@ int Fail(std::string& err, const std::filesystem::path& file, const std::string&
   return 1;
 }
 
-// Reads the archive's members into entries; 0, or 1 with the reason in err.
-int ReadMembers(const std::filesystem::path& file, EntryTable& entries, ArchiveKind& kind, std::string& err) {
+// Reads at most `members` of the archive's members into entries; 0, or 1
+// with the reason in err. Members left out are told in err, with the option
+// that lists them all.
+int ReadMembers(const std::filesystem::path& file, size_t members, EntryTable& entries, ArchiveKind& kind,
+                std::string& err) {
   kind = KindOf(file);
   if (kind == ArchiveKind::kNone) return Fail(err, file, "not a .ZIP, .QWK, .REP or .ARC archive");
   std::error_code error;
   const auto input = InputFile::Open(file, &error);
   if (!input) return Fail(err, file, "cannot open: " + error.message());
+  size_t left_out = 0;
   if (kind == ArchiveKind::kZip) {
-    auto directory = ReadZipDirectory(FileBytes(*input));
+    auto directory = ReadZipDirectory(FileBytes(*input), members, &left_out);
     if (std::holds_alternative<NoEndRecord>(directory)) return Fail(err, file, "not a ZIP archive (no end record)");
     entries = std::move(std::get<EntryTable>(directory));
   } else {
-    entries = ReadArcDirectory(FileBytes(*input));
+    entries = ReadArcDirectory(FileBytes(*input), members, &left_out);
+  }
+  if (left_out > 0) {
+    err += "kivo: " + file.string() + ": " + std::to_string(entries.size()) + " of " +
+           std::to_string(entries.size() + left_out) + " members listed; --members=all lists them all\n";
   }
   return 0;
 }
@@ -90,20 +98,20 @@ std::string MemberNameUtf8(const ArchiveEntry& entry) {
   return entry.utf8_name ? CleanUtf8(entry.stored_name) : Cp437ToUtf8(entry.stored_name);
 }
 
-int RunListCommand(const std::filesystem::path& file, std::string& out, std::string& err) {
+int RunListCommand(const std::filesystem::path& file, std::string& out, std::string& err, size_t members) {
   EntryTable entries;
   ArchiveKind kind;
-  if (const int rc = ReadMembers(file, entries, kind, err); rc != 0) return rc;
+  if (const int rc = ReadMembers(file, members, entries, kind, err); rc != 0) return rc;
   const std::vector<std::string> lines = SortByListingLine(entries);
   PrintLine(out, ListingHeader(kind == ArchiveKind::kZip ? ArchiveFormat::kZip : ArchiveFormat::kArc));
   for (const auto& line : lines) PrintLine(out, line);
   return 0;
 }
 
-int RunListNamesCommand(const std::filesystem::path& file, std::string& out, std::string& err) {
+int RunListNamesCommand(const std::filesystem::path& file, std::string& out, std::string& err, size_t members) {
   EntryTable entries;
   ArchiveKind kind;
-  if (const int rc = ReadMembers(file, entries, kind, err); rc != 0) return rc;
+  if (const int rc = ReadMembers(file, members, entries, kind, err); rc != 0) return rc;
   for (const auto& entry : entries) {
     out += MemberNameUtf8(entry);
     out += '\n';

@@ -44,8 +44,9 @@ int main(int argc, char** argv) {
       // stdio rather than the C++ streams, which would bring their locale
       // machinery into every run of the screen program.
       std::string out, err;
-      const int rc = line.task == Task::kList ? RunListCommand(line.list_file, out, err)
-                                              : RunListNamesCommand(line.list_file, out, err);
+      const size_t members = line.options.capacities.members;
+      const int rc = line.task == Task::kList ? RunListCommand(line.list_file, out, err, members)
+                                              : RunListNamesCommand(line.list_file, out, err, members);
       Print(stdout, out);
       Print(stderr, err);
       return rc;

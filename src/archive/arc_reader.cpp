@@ -47,12 +47,13 @@ const char* ArcMethodName(uint8_t method) {
   }
 }
 
-EntryTable ReadArcDirectory(const ByteSource& archive) {
+EntryTable ReadArcDirectory(const ByteSource& archive, size_t capacity, size_t* left_out) {
+  if (left_out) *left_out = 0;
   EntryTable table;
   // Every step moves forward by at least 25 bytes, so the walk ends at the
   // file's end at the latest.
   uint64_t pos = 0;
-  while (table.size() < kMaxArchiveEntries) {
+  for (;;) {
     std::array<uint8_t, 29> header{};
     if (!archive.ReadExact(pos, std::span(header).first(2))) break;  // no end marker: the file just ends
     if (header[0] != kMarker) break;                                 // not a member header
@@ -64,6 +65,12 @@ EntryTable ReadArcDirectory(const ByteSource& archive) {
     // A size that is negative as the format's signed offset would walk backwards.
     if (packed > kLargestPackedSize) break;
     const uint32_t unpacked = method == 1 ? packed : Le32(&header[25]);
+    if (table.size() >= capacity) {
+      // Full: the members past the capacity are only counted.
+      if (left_out) ++*left_out;
+      pos += header_length + packed;
+      continue;
+    }
 
     const char* field = reinterpret_cast<const char*>(&header[2]);
     ArchiveEntry entry;

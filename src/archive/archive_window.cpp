@@ -1,5 +1,6 @@
 #include "archive/archive_window.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "archive/dos_archive.h"
@@ -65,6 +66,25 @@ void ArchiveWindow::SetEntries(EntryTable entries) {
   entries_ = std::move(entries);
   lines_ = SortByListingLine(entries_);
   tagged_.assign(entries_.size(), false);
+}
+
+std::string ArchiveWindow::LeftOutNotice(size_t shown, size_t left_out) {
+  if (left_out == 0) return "";
+  return "[" + GroupedNumber(shown) + " of " + GroupedNumber(shown + left_out) + " members, --members=all]";
+}
+
+void ArchiveWindow::ShowLeftOut(size_t left_out) {
+  const std::string notice = LeftOutNotice(entries_.size(), left_out);
+  if (notice.empty()) return;
+  // Right-aligned on the top line, so the title keeps its start when both do not fit.
+  const Rect inner = geometry_.inner();
+  const int column = std::max(inner.left, inner.right + 1 - static_cast<int>(notice.size()));
+  const uint8_t frame_attr = MakeAttr(scheme_.dialog_frame.fg, scheme_.dialog_frame.bg);
+  screen_.PrintAt(std::string_view(notice).substr(0, static_cast<size_t>(inner.width())), inner.top - 1, column,
+                  frame_attr);
+  screen_.PrintAt(std::string_view(notice).substr(1, notice.size() - 2), inner.top - 1, column + 1,
+                  MakeAttr(scheme_.dialog_title, scheme_.dialog_frame.bg));
+  if (column > inner.left) screen_.PrintAt("\xCD", inner.top - 1, column - 1, frame_attr);
 }
 
 void ArchiveWindow::DrawRow(int entry, int screen_row, bool bar) {
@@ -162,12 +182,14 @@ bool ZipViewer(ArchiveContext& context, std::string_view path) {
   context.main.SaveScreen(MainScreen::kMain);
   ArchiveWindow window(context, ArchiveFormat::kZip, path);
   window.Draw();
-  ZipDirectory directory = ReadZipDirectory(path, context.fs);
+  size_t left_out = 0;
+  ZipDirectory directory = ReadZipDirectory(path, context.fs, context.members, &left_out);
   if (std::holds_alternative<NoEndRecord>(directory)) {
     context.main.RestoreScreen(MainScreen::kMain);
     return false;
   }
   window.SetEntries(std::move(std::get<EntryTable>(directory)));
+  window.ShowLeftOut(left_out);
   return RunWindow(context, window);
 }
 
@@ -176,7 +198,9 @@ bool ArcViewer(ArchiveContext& context, std::string_view path) {
   context.main.SaveScreen(MainScreen::kMain);
   ArchiveWindow window(context, ArchiveFormat::kArc, path);
   window.Draw();
-  window.SetEntries(ReadArcDirectory(path, context.fs));
+  size_t left_out = 0;
+  window.SetEntries(ReadArcDirectory(path, context.fs, context.members, &left_out));
+  window.ShowLeftOut(left_out);
   return RunWindow(context, window);
 }
 

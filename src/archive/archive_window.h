@@ -24,6 +24,7 @@ struct ArchiveContext {
   CommandRunner& runner;
   ModalLoop& loop;
   ViewSpace& view_space;
+  size_t members = kMaxArchiveEntries;  // the most members a listing holds
 };
 
 // Shows the listing window of a ZIP archive (also QWK and REP packets) until
@@ -57,6 +58,12 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   void Draw();
   // Takes the reader's entries and sorts them as the listing shows them, none tagged.
   void SetEntries(EntryTable entries);
+  // Says on the frame's top line, right of the title, that members were
+  // left out: how many are shown of how many, and the option that shows them
+  // all. Nothing when none is left out.
+  void ShowLeftOut(size_t left_out);
+  // The text of that notice.
+  static std::string LeftOutNotice(size_t shown, size_t left_out);
   // Writes the first page and puts the bar on entry 1.
   void ShowFirstPage();
 

@@ -167,7 +167,8 @@ const char* ZipMethodName(uint16_t method) {
   }
 }
 
-ZipDirectory ReadZipDirectory(const ByteSource& archive) {
+ZipDirectory ReadZipDirectory(const ByteSource& archive, size_t capacity, size_t* left_out) {
+  if (left_out) *left_out = 0;
   const auto end_pos = FindEndRecord(archive);
   if (!end_pos) return NoEndRecord{};
   EntryTable table;
@@ -178,9 +179,18 @@ ZipDirectory ReadZipDirectory(const ByteSource& archive) {
   // Each header is read once; the walk only moves forward, by at least 46
   // bytes, so it ends at the file's end at the latest.
   uint64_t pos = *start;
-  while (table.size() < kMaxArchiveEntries) {
+  for (;;) {
     std::array<uint8_t, kCentralSize> header;
     if (!archive.ReadExact(pos, header) || Le32(header.data()) != kCentralSignature) break;
+    if (table.size() >= capacity) {
+      // Full: the members past the capacity are only counted, each header as
+      // its name lies inside the file.
+      const uint64_t next = pos + kCentralSize + Le16(&header[28]);
+      if (next > archive.size()) break;
+      if (left_out) ++*left_out;
+      pos = next + Le16(&header[30]) + Le16(&header[32]);
+      continue;
+    }
     const uint16_t flags = Le16(&header[8]);
     const uint16_t method = Le16(&header[10]);
     uint64_t packed = Le32(&header[20]);

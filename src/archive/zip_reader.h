@@ -17,10 +17,11 @@ struct NoEndRecord {
 using ZipDirectory = std::variant<NoEndRecord, EntryTable>;
 
 // Reads the central directory into listing entries, in directory order, at
-// most kMaxArchiveEntries of them. Reads only the end records and the central
-// directory, never member data; a damaged directory gives the entries before
-// the damage.
-ZipDirectory ReadZipDirectory(const ByteSource& archive);
+// most `capacity` of them; left_out, when given, counts the members past
+// them. Reads only the end records and the central directory, never member
+// data; a damaged directory gives the entries before the damage.
+ZipDirectory ReadZipDirectory(const ByteSource& archive, size_t capacity = kMaxArchiveEntries,
+                              size_t* left_out = nullptr);
 
 // Returns the 8-character name of a ZIP compression method ("Unknown " for
 // methods without one).

@@ -148,3 +148,37 @@ TEST(ListNamesCommand, EachFullStoredNameInArchiveOrderAsUtf8) {
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// Both listings hold what the archive window holds; members left out are
+// told on the error stream with the option that lists them all, and nothing
+// is said when none is.
+TEST(ListCommand, ListsAsManyMembersAsTheWindowHoldsAndTellsTheRest) {
+  testing::TempDir dir;
+  std::vector<testing::ZipMember> members;
+  for (int i = 0; i < 300; ++i) members.push_back(testing::Member("M" + std::to_string(1000 + i) + ".TXT"));
+  const auto zip = dir.WriteFile("MANY.ZIP", testing::HandZip(members));
+  struct Case {
+    size_t members;
+    size_t lines;
+    bool told;
+  };
+  for (const Case& c : {Case{kMaxArchiveEntries, 256, true}, {300, 300, false}, {static_cast<size_t>(-1), 300, false},
+                        {1, 1, true}}) {
+    for (const bool names : {false, true}) {
+      std::string out, err;
+      const int code = names ? RunListNamesCommand(zip, out, err, c.members) : RunListCommand(zip, out, err, c.members);
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(static_cast<size_t>(std::count(out.begin(), out.end(), '\n')), c.lines + (names ? 0 : 1));
+      EXPECT_EQ(err, c.told ? "kivo: " + zip.string() + ": " + std::to_string(c.lines) +
+                                  " of 300 members listed; --members=all lists them all\n"
+                            : "")
+          << c.members;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kivo

@@ -172,3 +172,33 @@ TEST(ViewOrRun, ThePlaceholderDoesNothing) {
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// --members sets what the archive window ENTER opens holds.
+TEST(ViewOrRun, TheArchiveWindowHoldsTheMembersCapacity) {
+  for (const size_t members : {size_t{2}, size_t{3}}) {
+    KivoHarness h;
+    h.drive_dir('C').WriteFile("kivotree.lst", TreeFileLine("C:\\") + TreeFileLine("C:\\DATA\\"));
+    h.drive_dir('C').WriteFile("DATA/BOOKS.ZIP",
+                               HandZip({Member("A.TXT", 0, 5, 5), Member("B.TXT", 0, 7, 7), Member("C.TXT", 0, 7, 7)}));
+    Options options;
+    options.capacities.members = members;
+    h.Start(options);
+    h.Press(scan::kDown);
+    h.Type("\t");
+    std::string top;
+    h.keys.PushText("\r");
+    h.keys.Then([&] {
+      top = h.Text(6, 7, 69);
+      h.keys.PushText("\x1b");
+    });
+    h.Run();
+    EXPECT_EQ(top.rfind("[C:\\DATA\\BOOKS.ZIP]", 0), 0u) << top;
+    EXPECT_EQ(top.find("[2 of 3 members, --members=all]") != std::string::npos, members == 2) << top;
+  }
+}
+
+}  // namespace
+}  // namespace kivo

@@ -165,3 +165,29 @@ TEST(ArcReader, StopsAt256Members) {
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// A capacity keeps that many members and counts the rest of the chain, up
+// to the end marker or the damage that would end the listing.
+TEST(ArcReader, ACapacityKeepsThatManyAndCountsTheRest) {
+  std::string members;
+  for (int i = 0; i < 300; ++i) members += ArcMember(2, "M" + std::to_string(i), 0, 0);
+  struct Case {
+    std::string bytes;
+    size_t capacity, kept, left_out;
+  };
+  for (const Case& c : {Case{members + kArcEnd, kMaxArchiveEntries, 256, 44}, {members + kArcEnd, 300, 300, 0},
+                        {members + kArcEnd, 1, 1, 299}, {members + kArcEnd, static_cast<size_t>(-1), 300, 0},
+                        {members + "\x1B" + members, 10, 10, 290},
+                        {members + ArcMember(2, "NEG", 0xFFFFFFE3, 0) + members, 299, 299, 1}}) {
+    size_t left_out = 99;
+    const EntryTable entries = ReadArcDirectory(MemoryBytes(c.bytes), c.capacity, &left_out);
+    EXPECT_EQ(entries.size(), c.kept) << c.capacity;
+    EXPECT_EQ(left_out, c.left_out) << c.capacity;
+  }
+}
+
+}  // namespace
+}  // namespace kivo

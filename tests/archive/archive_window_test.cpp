@@ -518,3 +518,56 @@ TEST(ArcViewer, BlankRowsStartOneColumnRightOfTheZipOnes) {
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// The window holds as many members as its capacity says, sorted as ever;
+// the frame's top line says how many are shown of how many, and names the
+// option, exactly when members are left out. The title keeps its place.
+TEST(ArchiveWindowCapacity, HoldsItsCapacityAndTellsWhatIsLeftOut) {
+  testing::TempDir dir;
+  dir.WriteFile("N.ZIP", NumberedZip(300));
+  std::string arc;
+  for (int i = 300; i >= 1; --i) arc += testing::ArcMember(2, Name(i), 0, 0);
+  dir.WriteFile("N.ARC", arc + testing::kArcEnd);
+  struct Case {
+    const char* path;
+    size_t capacity;
+    int shown;
+    const char* notice;
+  };
+  for (const Case& c : {Case{"C:\\N.ZIP        ", kMaxArchiveEntries, 256, "[256 of 300 members, --members=all]"},
+                        {"C:\\N.ZIP        ", 300, 300, ""},
+                        {"C:\\N.ZIP        ", static_cast<size_t>(-1), 300, ""},
+                        {"C:\\N.ZIP        ", 5, 5, "[5 of 300 members, --members=all]"},
+                        {"C:\\N.ARC        ", kMaxArchiveEntries, 256, "[256 of 300 members, --members=all]"},
+                        {"C:\\N.ARC        ", 1000, 300, ""}}) {
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.capacity));
+    ViewerRig rig(dir.path(), 25);
+    rig.context.members = c.capacity;
+    for (Key key : {Key::Extended(scan::kEnd), kEsc}) rig.loop.Push(key);
+    const bool zip = std::string(c.path).find(".ZIP") != std::string::npos;
+    EXPECT_FALSE(zip ? ZipViewer(rig.context, c.path) : ArcViewer(rig.context, c.path));
+    const CellGrid& drawn = rig.loop.seen[0];
+    const std::string top = drawn.Text(6, 7, 69);
+    EXPECT_EQ(top.substr(0, 10), "[" + std::string(TrimTrailingBlanks(c.path)) + "]");
+    const std::string notice = c.notice;
+    if (notice.empty()) {
+      EXPECT_EQ(top.substr(10), std::string(59, '\xCD'));
+    } else {
+      EXPECT_EQ(top.substr(69 - notice.size()), notice);
+      EXPECT_EQ(top.substr(10, 59 - notice.size()), std::string(59 - notice.size(), '\xCD'));
+      EXPECT_EQ(drawn.at(6, 76 - static_cast<int>(notice.size())).attr,
+                MakeAttr(rig.scheme.dialog_frame.fg, rig.scheme.dialog_frame.bg));
+      EXPECT_EQ(drawn.at(6, 77 - static_cast<int>(notice.size())).attr,
+                MakeAttr(rig.scheme.dialog_title, rig.scheme.dialog_frame.bg));
+    }
+    // The members held are the first in archive order (F300 down), sorted.
+    EXPECT_EQ(drawn.Text(9, 8, 8), Name(301 - c.shown));
+    EXPECT_EQ(rig.loop.seen[1].Text(8 + std::min(c.shown, 10), 8, 8), Name(300));
+  }
+}
+
+}  // namespace
+}  // namespace kivo

@@ -378,3 +378,45 @@ TEST(ZipReader, EndsADamagedDirectoryWithTheEntriesBeforeTheDamage) {
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// A capacity keeps that many members, the first in directory order, and
+// counts the rest as far as the directory holds together: a header past the
+// capacity is counted only when it is whole, as it would be listed.
+TEST(ZipReader, ACapacityKeepsThatManyAndCountsTheRest) {
+  std::string good, first_half;
+  for (int i = 0; i < 300; ++i) {
+    good += CentralHeader(Member("M" + std::to_string(i)));
+    if (i == 149) first_half = good;
+  }
+  std::string runaway = CentralHeader(Member("RUNAWAY"));
+  runaway.replace(28, 2, U16(60000));
+  const auto with_end = [](const std::string& dir) {
+    return dir + EndRecord(300, static_cast<uint32_t>(dir.size()), 0, "");
+  };
+  struct Case {
+    std::string bytes;
+    size_t capacity, kept, left_out;
+  };
+  for (const Case& c : {Case{with_end(good), kMaxArchiveEntries, 256, 44}, {with_end(good), 300, 300, 0},
+                        {with_end(good), 299, 299, 1}, {with_end(good), 1, 1, 299},
+                        {with_end(good), static_cast<size_t>(-1), 300, 0},
+                        {with_end(good + runaway + good), 256, 256, 44},
+                        {with_end(first_half + "PK\x01\x03" + good), 100, 100, 50}}) {
+    size_t left_out = 99;
+    const auto result = ReadZipDirectory(MemoryBytes(c.bytes), c.capacity, &left_out);
+    ASSERT_TRUE(std::holds_alternative<EntryTable>(result));
+    const EntryTable& entries = std::get<EntryTable>(result);
+    EXPECT_EQ(entries.size(), c.kept) << c.capacity;
+    EXPECT_EQ(left_out, c.left_out) << c.capacity;
+    EXPECT_EQ(entries.back().stored_name, "M" + std::to_string(c.kept - 1));
+  }
+  size_t left_out = 99;
+  EXPECT_TRUE(std::holds_alternative<NoEndRecord>(ReadZipDirectory(MemoryBytes("not a zip"), 1, &left_out)));
+  EXPECT_EQ(left_out, 0u);
+}
+
+}  // namespace
+}  // namespace kivo
