@@ -2,17 +2,24 @@
 // every other file is shown with the text viewer.
 #include "app/view_or_run.h"
 
+#include <optional>
 #include <string>
 
 #include "app/kivo.h"
 #include "archive/archive_window.h"
+#include "archive/libarchive_viewer.h"
 #include "screen/text.h"
 #include "tree/output_path.h"
 
 namespace kivo {
 namespace {
 
-enum class Action { kZipViewer, kArcViewer, kProgramCom, kProgramExe, kList };
+enum class Action { kZipViewer, kArcViewer, kLibarchiveViewer, kProgramCom, kProgramExe, kList };
+
+// Extensions of the archives libarchive reads, as 8.3 names have them (the
+// alias of x.tar.gz ends in .GZ, of x.cpio in .CPI); the content decides.
+constexpr std::string_view kLibarchiveExtensions[] = {".TAR", ".TGZ", ".TBZ", ".TXZ", ".TZS", ".GZ",  ".BZ2", ".XZ",
+                                                      ".ZST", ".7Z",  ".RAR", ".LZH", ".LHA", ".ISO", ".CPI", ".CAB"};
 
 constexpr std::string_view kPressAnyKey = "Press any key to continue ";
 constexpr uint8_t kPlainText = 0x07;  // a cleared screen's attribute
@@ -31,6 +38,8 @@ Action ActionFor(std::string_view name) {
   const std::string ext = Extension(name);
   if (ext == ".ZIP" || ext == ".QWK" || ext == ".REP") return Action::kZipViewer;
   if (ext == ".ARC") return Action::kArcViewer;
+  for (std::string_view archive : kLibarchiveExtensions)
+    if (ext == archive) return Action::kLibarchiveViewer;
   if (ext == ".COM") return Action::kProgramCom;
   if (ext == ".EXE") return Action::kProgramExe;
   return Action::kList;
@@ -61,16 +70,23 @@ Next ViewOrRun(Kivo& k) {
   // The full path keeps the blanks of the name entry: the viewers' command lines rely on them.
   const std::string name_entry = files.list.NameColumn(files.selected_entry).substr(1);
   const std::string path = std::string(TrimTrailingBlanks(tree.Selected())) + name_entry;
-  const Action action = ActionFor(files.list.Name(files.selected_entry));
+  Action action = ActionFor(files.list.Name(files.selected_entry));
 
-  if (action == Action::kZipViewer || action == Action::kArcViewer) {
+  if (action == Action::kZipViewer || action == Action::kArcViewer || action == Action::kLibarchiveViewer) {
     ArchiveContext context = k.archive_context();
-    const bool changed = action == Action::kZipViewer ? ZipViewer(context, path) : ArcViewer(context, path);
+    bool changed = false;
+    if (action == Action::kLibarchiveViewer) {
+      const std::optional<bool> shown = LibarchiveViewer(context, path);
+      changed = shown.value_or(false);
+      if (!shown) action = Action::kList;  // not an archive libarchive reads: the pager shows it
+    } else {
+      changed = action == Action::kZipViewer ? ZipViewer(context, path) : ArcViewer(context, path);
+    }
     if (changed && (!out.output_path_locked || out.output_path == tree.tree_selection)) {
       k.LoadFileList(true);
       files.MoveFileSelection(FilesWindow::kReset);
     }
-    return Next::kStatusEntry;
+    if (action != Action::kList) return Next::kStatusEntry;
   }
 
   main.SaveMainScreen();

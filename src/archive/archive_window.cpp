@@ -46,7 +46,7 @@ void ArchiveWindow::Draw() {
   DrawWindow(screen_, top, left, bottom, right, frame::kDouble, scheme_.dialog_frame.fg, scheme_.dialog_frame.bg,
              scheme_.dialog_title, TrimTrailingBlanks(path_));
   screen_.PaintBox(bottom + 2, left - 2, bottom + 2, right - 1, scheme_.shadow);
-  const bool zip = format_ == ArchiveFormat::kZip;
+  const bool zip = format_ != ArchiveFormat::kArc;  // libarchive formats take the ZIP window's keys
   const std::string rule(kLineWidth, '\xC4');
   screen_.PrintAt(ListingHeader(format_), top, left, scheme_.dialog_text);
   screen_.PrintAt(rule, top + 1, left, scheme_.dialog_text);
@@ -61,7 +61,7 @@ void ArchiveWindow::SetEntries(EntryTable entries) {
 
 void ArchiveWindow::WriteRow(int entry, int row) {
   if (entry > n()) {
-    if (format_ == ArchiveFormat::kZip) {
+    if (format_ != ArchiveFormat::kArc) {
       screen_.PrintAt(std::string(kLineWidth, ' '), row, g_.left(), scheme_.dialog_text);
     } else {
       screen_.PrintAt(std::string(kLineWidth - 1, ' '), row, g_.left() + 1, scheme_.dialog_text);
@@ -185,7 +185,8 @@ bool ArchiveWindow::HandleKey(const Key& key) {
     case 'E':
     case 'F': {
       const bool floppy = ListingKey(key) == 'F';
-      if (n() == 0 || (floppy && format_ != ArchiveFormat::kZip)) break;
+      // Members of the libarchive formats are not extracted from this window yet.
+      if (n() == 0 || (floppy && format_ != ArchiveFormat::kZip) || format_ == ArchiveFormat::kLibarchive) break;
       main.SaveScreen(MainScreen::kSecond);
       if (ExtractMembers(context_, format_, path_, entries_, c_, floppy)) changed_ = true;
       main.RestoreScreen(MainScreen::kSecond);
@@ -193,7 +194,7 @@ bool ArchiveWindow::HandleKey(const Key& key) {
       break;
     }
     case 'V':
-      if (n() == 0) break;
+      if (n() == 0 || format_ == ArchiveFormat::kLibarchive) break;
       main.SaveScreen(MainScreen::kSecond);
       ViewMember(context_, format_, path_, entries_[static_cast<size_t>(c_ - 1)]);
       main.RestoreScreen(MainScreen::kSecond);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "archive/archive_fixtures.h"
+#include "archive/libarchive_fixtures.h"
 #include "support/kivo_harness.h"
 #include "tree/tree_file.h"
 
@@ -126,6 +127,48 @@ TEST(ViewOrRun, ThePlaceholderDoesNothing) {
   const std::string before = h.Dump(1, 1, 24, 80);
   h.Type("\r");
   EXPECT_TRUE(h.processes.calls.empty());
+  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+}
+
+TEST(ViewOrRun, TarballsAndTheirKinOpenTheWindowWhenTheContentIsAnArchive) {
+  KivoHarness h;
+  testing::TempDir src;
+  src.WriteFile("pkg-1.0/src/parser/grammar.y", std::string(300, 'g'));
+  src.WriteFile("pkg-1.0/README", "read me\n");
+  // pkg-1.0.tar.gz shows as an alias ending in .GZ.
+  h.drive_dir('C').MakeDir("DATA");
+  const auto tar = testing::RunTool({"tar", "-czf", (h.drive('C') / "DATA" / "pkg-1.0.tar.gz").string(), "pkg-1.0"},
+                                    src.path());
+  ASSERT_TRUE(tar.ok()) << tar.problem;
+  h.drive_dir('C').WriteFile("DATA/NOTES.GZ", testing::Packed({"gzip", "-c"}, "plain words\n", src));
+  StartInData(h);
+  ASSERT_EQ(h.files().list.Name(1).substr(0, 5), "NOTES");
+  ASSERT_EQ(h.files().list.Name(2).substr(h.files().list.Name(2).find('.')), ".GZ");
+  const std::string before = h.Dump(1, 1, 24, 80);
+
+  // A .GZ that holds no archive goes to the pager as any file does.
+  h.Type("\r");
+  ASSERT_EQ(h.processes.calls.size(), 1u);
+  EXPECT_EQ(h.processes.calls[0].argv.front(), "less");
+  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+
+  // The tarball's window: the ZIP window's frame and keys, the members' own names.
+  h.Press(scan::kDown);
+  std::vector<std::string> rows;
+  h.keys.PushText("\r");
+  h.keys.Then([&] {
+    for (int row = 7; row <= 20; ++row) rows.push_back(h.Text(row, 7, 69));
+    h.keys.PushText("e");  // not extracted from here yet: nothing runs
+  });
+  h.keys.Then([&] { h.keys.PushText("\x1b"); });
+  h.Run();
+  ASSERT_EQ(rows.size(), 14u);
+  EXPECT_EQ(rows[0], " --Filename--   Reg_Size      Method       Packed    Saved    Tagged ");
+  EXPECT_EQ(rows[2], " README                 8    gzip        in stream     n/a           ");
+  EXPECT_EQ(rows[3], " grammar.y            300    gzip        in stream     n/a           ");
+  EXPECT_EQ(rows[4], std::string(69, ' '));  // the directories are not listed
+  EXPECT_EQ(rows[13], "  <ESC> ENTER>View E>xtract F>loppy T>ag_All U>ntag_All  <SPACE>tag  ");
+  EXPECT_EQ(h.processes.calls.size(), 1u);
   EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
 }
 

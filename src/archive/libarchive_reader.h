@@ -1,0 +1,40 @@
+// Lists the members of the archives kivo reads through libarchive: tar in
+// every compression (gzip, bzip2, xz, lzma, zstd, compress), 7z, RAR, RAR5,
+// LHA, ISO 9660, cpio, xar and cab. The format is found from the content.
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "archive/archive_entry.h"
+#include "archive/byte_source.h"
+#include "archive/libarchive_stream.h"
+
+namespace kivo {
+
+// libarchive finds no format it reads in the bytes.
+struct NotAnArchive {
+  bool operator==(const NotAnArchive&) const = default;
+};
+
+// The members listed, and why the listing ended early when it did.
+struct LibarchiveListing {
+  EntryTable entries;   // archive order, directories left out, at most kMaxArchiveEntries
+  std::string problem;  // empty when the listing reached the archive's end or the table's limit
+  bool stopped = false; // the stop request ended it
+};
+
+using LibarchiveDirectory = std::variant<NotAnArchive, LibarchiveListing>;
+
+// True when libarchive finds a format it reads in the bytes (a damaged
+// archive of that format is still one). Cheap: only the start is read.
+bool IsLibarchiveArchive(const ByteSource& archive);
+
+// Reads the member headers into listing entries. Member data is passed over
+// (unpacked where the archive is compressed as a whole, since a stream must
+// be read through), so a listing costs what `tar -t` costs; the stop request
+// is asked between blocks. A damaged or cut-short archive gives the entries
+// before the damage, and problem says what happened.
+LibarchiveDirectory ReadLibarchiveDirectory(const ByteSource& archive, const StopRequest& stop = {});
+
+}  // namespace kivo
