@@ -10,8 +10,9 @@ mode="${1:-run}"
 
 # Build tools and libraries, the programs the tests drive for real, and
 # what the manual page and the Debian package are checked with.
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libbenchmark-dev
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libarchive-dev libgtest-dev libbenchmark-dev
           tmux zip unzip arc p7zip-full python3 less clang libclang-rt-14-dev
+          xz-utils bzip2 zstd ncompress jlha-utils genisoimage cpio
           groff-base man-db dpkg-dev file)
 
 missing=()
