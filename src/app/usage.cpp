@@ -6,7 +6,8 @@ std::string UsageText() {
   return R"(kivo - keyboard-driven file manager and archive browser
 
 usage: kivo [options] [+DRIVES]
-       kivo --list FILE     print the listing of a ZIP, QWK, REP or ARC archive
+       kivo --list FILE     print the listing of an archive: ZIP, QWK, REP, ARC,
+                            tarball, 7z, RAR, LHA, ISO, cpio, xar or cab
        kivo --help | --version
 
 Options (searched anywhere in the command line, any case):
@@ -27,7 +28,8 @@ Keys in the Files window:
   Up/Down  previous / next file          PgUp/PgDn  previous / next screen
   Home/End first / last file             SPACE      tag or untag the file
   ENTER    view or run the file: ZIP, QWK, REP and ARC open the archive
-           window, COM and EXE run, other files go to the pager
+           window, and so do tarballs, 7z, RAR, LHA, ISO, cpio and cab files;
+           COM and EXE run, other files go to the pager
   Z / A    pack the tagged files into a ZIP / ARC archive
   Del      delete the selected file or the tagged files
   TAB      switch to the tree
