@@ -17,9 +17,11 @@ namespace {
 enum class Action { kZipViewer, kArcViewer, kLibarchiveViewer, kProgramCom, kProgramExe, kList };
 
 // Extensions of the archives libarchive reads, as 8.3 names have them (the
-// alias of x.tar.gz ends in .GZ, of x.cpio in .CPI); the content decides.
-constexpr std::string_view kLibarchiveExtensions[] = {".TAR", ".TGZ", ".TBZ", ".TXZ", ".TZS", ".GZ",  ".BZ2", ".XZ",
-                                                      ".ZST", ".7Z",  ".RAR", ".LZH", ".LHA", ".ISO", ".CPI", ".CAB"};
+// alias of x.tar.gz ends in .GZ, of x.cpio in .CPI, of x.tar.lzma in .LZM);
+// the content decides.
+constexpr std::string_view kLibarchiveExtensions[] = {
+    ".TAR", ".TGZ", ".TBZ", ".TXZ", ".TZS", ".GZ",  ".BZ2", ".XZ",  ".ZST", ".7Z",  ".RAR",
+    ".LZH", ".LHA", ".ISO", ".CPI", ".CAB", ".Z",   ".TAZ", ".LZM", ".TLZ", ".XAR"};
 
 constexpr std::string_view kPressAnyKey = "Press any key to continue ";
 constexpr uint8_t kPlainText = 0x07;  // a cleared screen's attribute

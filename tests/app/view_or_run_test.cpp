@@ -172,5 +172,55 @@ TEST(ViewOrRun, TarballsAndTheirKinOpenTheWindowWhenTheContentIsAnArchive) {
   EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
 }
 
+TEST(ViewOrRun, EachLibarchiveExtensionIsTriedAndACutShortListingIsTold) {
+  const std::string tar = testing::HandTar({{"dir/member.txt", "m"}});
+  // Host names; the Files window shows their 8.3 names (x.tar.bz2 as an alias ending in .BZ2).
+  const char* const names[] = {"a.tar",  "b.tgz",    "c.tar.bz2", "d.tbz2",  "e.txz",    "f.tar.xz",
+                               "g.tzst", "h.tar.zst", "i.tar.gz",  "j.7z",    "k.rar",    "l.lzh",
+                               "m.lha",  "n.iso",    "o.cpio",    "p.cab",   "q.tar.Z",  "r.taz",
+                               "s.tar.lzma", "t.tlz", "u.xar",     "v.tar.old"};
+  KivoHarness h;
+  for (const char* name : names) h.drive_dir('C').WriteFile(std::string("DATA/") + name, tar);
+  StartInData(h);
+  const std::string before = h.Dump(1, 1, 24, 80);
+  std::vector<std::string> headers;
+  for (size_t i = 0; i < std::size(names); ++i) {
+    if (i > 0) h.Press(scan::kDown);
+    h.keys.PushText("\r");
+    h.keys.Then([&] {
+      headers.push_back(h.Text(7, 7, 69));
+      h.keys.PushText("\x1b");
+    });
+    h.Run();
+  }
+  ASSERT_EQ(headers.size(), std::size(names));
+  const std::string window_header = " --Filename--   Reg_Size      Method       Packed    Saved    Tagged ";
+  for (size_t i = 0; i + 1 < std::size(names); ++i) EXPECT_EQ(headers[i], window_header) << names[i];
+  EXPECT_NE(headers.back(), window_header) << ".OLD is no archive extension: the pager shows it";
+  ASSERT_EQ(h.processes.calls.size(), 1u);
+  EXPECT_EQ(h.processes.calls[0].argv.back(), (h.drive('C') / "DATA" / "v.tar.old").string());
+  EXPECT_EQ(h.Dump(1, 1, 24, 80).substr(0, 80 * 6), before.substr(0, 80 * 6));
+
+  // A listing cut short: the members before the damage under a box that says why.
+  KivoHarness cut;
+  cut.drive_dir('C').WriteFile("DATA/CUT.TAR",
+                               testing::HandTar({{"a.txt", "a"}, {"b.txt", std::string(3000, 'b')}}).substr(0, 2048));
+  StartInData(cut);
+  std::string box, row_after;
+  cut.keys.PushText("\r");
+  cut.keys.Then([&] {
+    box = cut.Text(9, 13, 58) + cut.Text(10, 13, 58) + cut.Text(11, 13, 58) + cut.Text(12, 13, 58);
+    cut.keys.PushText("x");  // any key: the box goes, the window stays
+  });
+  cut.keys.Then([&] {
+    row_after = cut.Text(10, 7, 69);
+    cut.keys.PushText("\x1b");
+  });
+  cut.Run();
+  EXPECT_NE(box.find("Listing cut short:"), std::string::npos) << box;
+  EXPECT_NE(box.find("the archive ends early"), std::string::npos) << box;
+  EXPECT_EQ(row_after.substr(0, 30), " b.txt               3000    S");
+}
+
 }  // namespace
 }  // namespace kivo
