@@ -76,6 +76,35 @@ TEST(LibarchiveExtractor, ExtractsEveryArchiveOfTheCorpusByteForByte) {
   }
 }
 
+TEST(LibarchiveExtractor, SparseMembersComeOutWholeHolesAndAll) {
+  Scene scene;
+  // Data at the start and in the middle, a hole to the end (GNU and pax sparse forms).
+  std::string sparse(1 << 20, '\0');
+  sparse.replace(0, 4, "head");
+  sparse.replace(500000, 3, "mid");
+  scene.dir.WriteFile("in/s.bin", "head");
+  {
+    const int fd = ::open((scene.dir.path() / "in" / "s.bin").c_str(), O_WRONLY);
+    ASSERT_EQ(::ftruncate(fd, 1 << 20), 0);
+    ASSERT_EQ(::pwrite(fd, "mid", 3, 500000), 3);
+    ::close(fd);
+  }
+  for (const char* format : {"gnu", "pax"}) {
+    SCOPED_TRACE(format);
+    const fs::path archive = scene.dir.path() / (std::string(format) + ".tar");
+    const auto run = testing::RunTool({"tar", "--sparse", std::string("--format=") + format, "-cf", archive.string(),
+                                       "s.bin"},
+                                      scene.dir.path() / "in");
+    ASSERT_TRUE(run.ok()) << run.problem;
+    ASSERT_LT(fs::file_size(archive), 100000u) << "tar stored the holes";
+    const auto outcomes = scene.Extract(archive, {"s.bin"});
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].extracted) << outcomes[0].reason;
+    EXPECT_EQ(testing::ReadHostFile(scene.land / "s.bin"), sparse);
+    fs::remove(scene.land / "s.bin");
+  }
+}
+
 TEST(LibarchiveExtractor, OnlyTheMembersAskedForLandAndEachGetsAnOutcome) {
   Scene scene;
   const fs::path archive = scene.dir.WriteFile(
