@@ -21,6 +21,7 @@ const char* Refusal(const StreamMember& member) {
     case MemberKind::kFile:
     case MemberKind::kDirectory: break;
   }
+  if (member.name_cut) return "its name is too long";
   return member.encrypted ? "it is encrypted" : nullptr;
 }
 

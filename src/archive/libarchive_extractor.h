@@ -23,7 +23,7 @@ struct MemberOutcome {
 // archive into the sink, in one pass over the archive. Only regular files and
 // directories are made, with the directories above them; links, devices,
 // FIFOs and sockets are refused, and so are encrypted members and names that
-// are empty, absolute, start with a drive or hold "..". Declared sizes are not
+// are empty, absolute, start with a drive, hold ".." or pass 64 KiB. Declared sizes are not
 // trusted: a file gets the bytes the stream holds, and one cut short or
 // longer than its header says is removed again. A later member of the same
 // name replaces an earlier one, as in tar. Returns one outcome per distinct

@@ -187,6 +187,8 @@ LibarchiveStream::Step LibarchiveStream::Next(StreamMember& member) {
   const char* name = archive_entry_pathname(entry);
   if (name == nullptr) name = archive_entry_pathname_utf8(entry);
   member.name = name != nullptr ? name : "";
+  member.name_cut = member.name.size() > StreamMember::kMaxName;
+  if (member.name_cut) member.name.resize(StreamMember::kMaxName);
   member.kind = KindOf(entry);
   member.size.reset();
   if (archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0)

@@ -33,7 +33,11 @@ enum class MemberKind : uint8_t { kFile, kDirectory, kSymlink, kHardlink, kDevic
 
 // One member header.
 struct StreamMember {
-  std::string name;  // the full stored path
+  // Longer names are cut here (a listing of 256 members stays small); such a
+  // member is never extracted.
+  static constexpr size_t kMaxName = 65536;
+  std::string name;  // the full stored path, at most kMaxName bytes
+  bool name_cut = false;
   MemberKind kind = MemberKind::kFile;
   std::optional<uint64_t> size;  // as declared, when the header declares one
   bool encrypted = false;

@@ -264,6 +264,22 @@ TEST(LibarchiveExtractor, ALaterMemberOfTheSameNameTakesTheEarliersPlace) {
   EXPECT_EQ(testing::ReadHostFile(scene.keep), "the user's own\n");
 }
 
+TEST(LibarchiveExtractor, ANameTooLongToKeepIsListedCutAndNeverExtracted) {
+  Scene scene;
+  std::string name;
+  while (name.size() <= StreamMember::kMaxName) name += "abcdefghi/";
+  name += "end.txt";
+  const fs::path archive = scene.dir.WriteFile("x.tar", HandTar({{name, "deep"}, {"ok.txt", "fine"}}));
+  const std::vector<std::string> listed = FileNames(archive);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0], name.substr(0, StreamMember::kMaxName));
+  const auto outcomes = scene.Extract(archive, listed);
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(outcomes[0].reason, "its name is too long");
+  EXPECT_TRUE(outcomes[1].extracted);
+  EXPECT_EQ(testing::FilesBelow(scene.land), (std::map<std::string, std::string>{{"ok.txt", "fine"}}));
+}
+
 TEST(LibarchiveExtractor, EncryptedMembersAreRefused) {
   Scene scene;
   scene.dir.WriteFile("in/secret.txt", "hidden\n");
