@@ -46,6 +46,8 @@ int RunListCommand(const std::filesystem::path& file, std::string& out, std::str
   EntryTable entries;
   if (kind == ArchiveKind::kOther) {
     // Any other name: libarchive tells from the content whether it is an archive it reads.
+    if (const std::string missing = LibarchiveMissing(); !missing.empty())
+      return Fail(err, file, "cannot look into it: " + missing);
     auto directory = ReadLibarchiveDirectory(FileBytes(*input));
     if (std::holds_alternative<NotAnArchive>(directory))
       return Fail(err, file, "not an archive kivo reads (ZIP, ARC, tar, 7z, RAR, LHA, ISO 9660, cpio, xar, cab)");

@@ -26,6 +26,10 @@ struct LibarchiveListing {
 
 using LibarchiveDirectory = std::variant<NotAnArchive, LibarchiveListing>;
 
+// Why libarchive cannot be loaded (it is loaded the first time it is needed);
+// empty when it can. Without it every file counts as no archive of its formats.
+std::string LibarchiveMissing();
+
 // True when libarchive finds a format it reads in the bytes (a damaged
 // archive of that format is still one). Cheap: only the start is read.
 bool IsLibarchiveArchive(const ByteSource& archive);

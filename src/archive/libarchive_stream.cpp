@@ -1,7 +1,7 @@
 #include "archive/libarchive_stream.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "archive/libarchive_api.h"
+
 
 #include <algorithm>
 #include <cerrno>
@@ -28,9 +28,9 @@ class LocaleScope {
   locale_t old_;
 };
 
-MemberKind KindOf(archive_entry* entry) {
-  if (archive_entry_hardlink(entry) != nullptr) return MemberKind::kHardlink;
-  switch (archive_entry_filetype(entry)) {
+MemberKind KindOf(const LibarchiveApi& api, archive_entry* entry) {
+  if (api.entry_hardlink(entry) != nullptr) return MemberKind::kHardlink;
+  switch (api.entry_filetype(entry)) {
     case AE_IFREG: return MemberKind::kFile;
     case AE_IFDIR: return MemberKind::kDirectory;
     case AE_IFLNK: return MemberKind::kSymlink;
@@ -46,6 +46,7 @@ MemberKind KindOf(archive_entry* entry) {
 
 // The libarchive client: the source, where reading stands, and the stop request.
 struct LibarchiveStream::Client {
+  const LibarchiveApi& api;
   const ByteSource& source;
   StopRequest stop;
   uint64_t position = 0;
@@ -62,7 +63,7 @@ struct LibarchiveStream::Client {
   static la_ssize_t Read(archive* a, void* data, const void** out) {
     auto& self = *static_cast<Client*>(data);
     if (self.StopNow()) {
-      archive_set_error(a, ECANCELED, "stopped");
+      self.api.set_error(a, ECANCELED, "stopped");
       return ARCHIVE_FATAL;
     }
     const size_t n = self.source.ReadAt(self.position, self.buffer);
@@ -101,38 +102,41 @@ struct LibarchiveStream::Client {
 };
 
 std::unique_ptr<LibarchiveStream> LibarchiveStream::Open(const ByteSource& source, StopRequest stop) {
+  const LibarchiveApi* api = Libarchive();
+  if (api == nullptr) return nullptr;
   std::unique_ptr<LibarchiveStream> stream(new LibarchiveStream);
+  stream->api_ = api;
   stream->locale_ = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  stream->client_ = std::make_unique<Client>(Client{source, std::move(stop)});
+  stream->client_ = std::make_unique<Client>(Client{*api, source, std::move(stop)});
   const LocaleScope scope(stream->locale_);
-  archive* a = archive_read_new();
+  archive* a = api->read_new();
   if (a == nullptr) return nullptr;
   stream->archive_ = a;
   // A filter that would run an outside program answers ARCHIVE_WARN: leave
   // it out. Nothing here may start a program.
-  for (int (*filter)(archive*) : {archive_read_support_filter_gzip, archive_read_support_filter_bzip2,
-                                  archive_read_support_filter_xz, archive_read_support_filter_lzma,
-                                  archive_read_support_filter_zstd, archive_read_support_filter_compress}) {
-    if (filter(a) != ARCHIVE_OK) archive_clear_error(a);
+  for (int (*filter)(archive*) : {api->read_support_filter_gzip, api->read_support_filter_bzip2,
+                                  api->read_support_filter_xz, api->read_support_filter_lzma,
+                                  api->read_support_filter_zstd, api->read_support_filter_compress}) {
+    if (filter(a) != ARCHIVE_OK) api->clear_error(a);
   }
   for (int (*format)(archive*) :
-       {archive_read_support_format_tar, archive_read_support_format_7zip, archive_read_support_format_rar,
-        archive_read_support_format_rar5, archive_read_support_format_lha, archive_read_support_format_iso9660,
-        archive_read_support_format_cpio, archive_read_support_format_xar, archive_read_support_format_cab}) {
+       {api->read_support_format_tar, api->read_support_format_7zip, api->read_support_format_rar,
+        api->read_support_format_rar5, api->read_support_format_lha, api->read_support_format_iso9660,
+        api->read_support_format_cpio, api->read_support_format_xar, api->read_support_format_cab}) {
     (void)format(a);
   }
-  archive_read_set_callback_data(a, stream->client_.get());
-  archive_read_set_read_callback(a, &Client::Read);
-  archive_read_set_skip_callback(a, &Client::Skip);
-  archive_read_set_seek_callback(a, &Client::Seek);
-  if (archive_read_open1(a) != ARCHIVE_OK) return nullptr;
+  api->read_set_callback_data(a, stream->client_.get());
+  api->read_set_read_callback(a, &Client::Read);
+  api->read_set_skip_callback(a, &Client::Skip);
+  api->read_set_seek_callback(a, &Client::Seek);
+  if (api->read_open1(a) != ARCHIVE_OK) return nullptr;
   return stream;
 }
 
 LibarchiveStream::~LibarchiveStream() {
   {
     const LocaleScope scope(locale_);
-    if (archive_ != nullptr) archive_read_free(archive_);
+    if (archive_ != nullptr) api_->read_free(archive_);
   }
   if (locale_ != nullptr) ::freelocale(locale_);
 }
@@ -149,7 +153,7 @@ bool LibarchiveStream::FailFromLibarchive() {
   stopped_ = client_->stopped;
   if (stopped_) return Fail("stopped");
   if (client_->ran_out) return Fail("the archive ends early");
-  const char* why = archive_error_string(archive_);
+  const char* why = api_->error_string(archive_);
   return Fail(why != nullptr ? why : "damaged archive");
 }
 
@@ -158,7 +162,7 @@ bool LibarchiveStream::cut_short() const { return client_->ran_out; }
 uint64_t LibarchiveStream::raw_bytes() const { return client_->raw; }
 
 uint64_t LibarchiveStream::unpacked_bytes() const {
-  const la_int64_t n = archive_filter_bytes(archive_, 0);
+  const la_int64_t n = api_->filter_bytes(archive_, 0);
   return n > 0 ? static_cast<uint64_t>(n) : 0;
 }
 
@@ -177,29 +181,29 @@ LibarchiveStream::Step LibarchiveStream::Next(StreamMember& member) {
   const LocaleScope scope(locale_);
   problem_.clear();
   archive_entry* entry = nullptr;
-  const int r = archive_read_next_header(archive_, &entry);
+  const int r = api_->read_next_header(archive_, &entry);
   if (r == ARCHIVE_EOF) return Step::kEnd;
   if ((r != ARCHIVE_OK && r != ARCHIVE_WARN) || entry == nullptr) {
     FailFromLibarchive();
     return Step::kFailed;
   }
   // The name in the locale's set (UTF-8 here), else as libarchive gives it in UTF-8.
-  const char* name = archive_entry_pathname(entry);
-  if (name == nullptr) name = archive_entry_pathname_utf8(entry);
+  const char* name = api_->entry_pathname(entry);
+  if (name == nullptr) name = api_->entry_pathname_utf8(entry);
   member.name = name != nullptr ? name : "";
   member.name_cut = member.name.size() > StreamMember::kMaxName;
   if (member.name_cut) member.name.resize(StreamMember::kMaxName);
-  member.kind = KindOf(entry);
+  member.kind = KindOf(*api_, entry);
   member.size.reset();
-  if (archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0)
-    member.size = static_cast<uint64_t>(archive_entry_size(entry));
-  member.encrypted = archive_entry_is_encrypted(entry) != 0;
-  member.executable = (archive_entry_perm(entry) & 0111) != 0;
+  if (api_->entry_size_is_set(entry) && api_->entry_size(entry) >= 0)
+    member.size = static_cast<uint64_t>(api_->entry_size(entry));
+  member.encrypted = api_->entry_is_encrypted(entry) != 0;
+  member.executable = (api_->entry_perm(entry) & 0111) != 0;
   member.mtime.reset();
   member.mtime_nsec = 0;
-  if (archive_entry_mtime_is_set(entry)) {
-    member.mtime = static_cast<int64_t>(archive_entry_mtime(entry));
-    member.mtime_nsec = archive_entry_mtime_nsec(entry);
+  if (api_->entry_mtime_is_set(entry)) {
+    member.mtime = static_cast<int64_t>(api_->entry_mtime(entry));
+    member.mtime_nsec = api_->entry_mtime_nsec(entry);
   }
   if (!WithinBound()) return Step::kFailed;
   return Step::kMember;
@@ -209,7 +213,7 @@ bool LibarchiveStream::Skip() {
   const LocaleScope scope(locale_);
   problem_.clear();
   if (!compressed()) {
-    if (archive_read_data_skip(archive_) == ARCHIVE_OK) return true;
+    if (api_->read_data_skip(archive_) == ARCHIVE_OK) return true;
     return FailFromLibarchive();
   }
   // A filter unpacks everything it passes over, so skipping is reading in
@@ -230,18 +234,18 @@ int64_t LibarchiveStream::Read(std::span<char> out) {
     Fail("stopped");
     return -1;
   }
-  const la_ssize_t n = archive_read_data(archive_, out.data(), out.size());
+  const la_ssize_t n = api_->read_data(archive_, out.data(), out.size());
   if (n >= 0) return n;
   FailFromLibarchive();
   return -1;
 }
 
 bool LibarchiveStream::compressed() const {
-  return archive_filter_count(archive_) > 1 && archive_filter_code(archive_, 0) != ARCHIVE_FILTER_NONE;
+  return api_->filter_count(archive_) > 1 && api_->filter_code(archive_, 0) != ARCHIVE_FILTER_NONE;
 }
 
 std::string LibarchiveStream::FilterName() const {
-  switch (archive_filter_code(archive_, 0)) {
+  switch (api_->filter_code(archive_, 0)) {
     case ARCHIVE_FILTER_GZIP: return "gzip";
     case ARCHIVE_FILTER_BZIP2: return "bzip2";
     case ARCHIVE_FILTER_XZ: return "xz";
@@ -254,7 +258,7 @@ std::string LibarchiveStream::FilterName() const {
 
 std::string LibarchiveStream::FormatMethod(bool* stored) const {
   *stored = false;
-  const int format = archive_format(archive_);
+  const int format = api_->format(archive_);
   switch (format & ARCHIVE_FORMAT_BASE_MASK) {
     case ARCHIVE_FORMAT_TAR:
     case ARCHIVE_FORMAT_CPIO:
@@ -266,7 +270,7 @@ std::string LibarchiveStream::FormatMethod(bool* stored) const {
     case ARCHIVE_FORMAT_XAR: return "xar";
     case ARCHIVE_FORMAT_LHA: {
       // libarchive names the member's method in the format name: "lha -lh5-".
-      const char* name = archive_format_name(archive_);
+      const char* name = api_->format_name(archive_);
       const std::string text = name != nullptr ? name : "";
       const size_t dash = text.find('-');
       if (dash != std::string::npos && text.size() - dash <= 8) return text.substr(dash);

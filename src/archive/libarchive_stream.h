@@ -55,8 +55,9 @@ class LibarchiveStream {
   static constexpr uint64_t kInflationSlack = uint64_t{64} << 20;
 
   // Opens the source. nullptr when libarchive finds no format it reads there
-  // (a file that is not an archive of those formats). The source must outlive
-  // the stream; stop may be empty.
+  // (a file that is not an archive of those formats), or cannot be loaded
+  // (LibarchiveMissing() in libarchive_api.h says why). The source must
+  // outlive the stream; stop may be empty.
   static std::unique_ptr<LibarchiveStream> Open(const ByteSource& source, StopRequest stop = {});
   ~LibarchiveStream();
   LibarchiveStream(const LibarchiveStream&) = delete;
@@ -106,6 +107,7 @@ class LibarchiveStream {
   bool FailFromLibarchive();
 
   struct Client;
+  const struct LibarchiveApi* api_ = nullptr;
   std::unique_ptr<Client> client_;
   ::archive* archive_ = nullptr;
   locale_t locale_ = nullptr;  // the C.UTF-8 locale libarchive runs in, when there is one

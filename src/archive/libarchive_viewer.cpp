@@ -12,10 +12,18 @@ namespace kivo {
 std::optional<bool> LibarchiveViewer(ArchiveContext& context, std::string_view path) {
   const auto file = context.fs.OpenRead(TrimTrailingBlanks(path));
   if (!file) return std::nullopt;
+  MainScreen& main = context.main;
+  if (const std::string missing = LibarchiveMissing(); !missing.empty()) {
+    // Said once per file, before the file goes to the pager.
+    main.SaveScreen(MainScreen::kMain);
+    ShowMessageBox(main.screen(), main.scheme(), {"Cannot look into the archive:", missing.substr(0, 53), missing.size() > 53 ? missing.substr(53, 33) : ""});
+    context.loop.WaitKey(ModalOptions{.clock_runs = false, .flush_first = true});
+    main.RestoreScreen(MainScreen::kMain);
+    return std::nullopt;
+  }
   const FileBytes bytes(*file);
   if (!IsLibarchiveArchive(bytes)) return std::nullopt;
 
-  MainScreen& main = context.main;
   main.SaveScreen(MainScreen::kMain);
   ArchiveWindow window(context, ArchiveFormat::kLibarchive, path);
   window.Draw();

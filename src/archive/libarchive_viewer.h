@@ -15,7 +15,8 @@ namespace kivo {
 // nothing, with nothing drawn, when the file is missing or libarchive finds
 // no format it reads in it (the caller then treats it as any other file);
 // otherwise whether members were extracted. A listing cut short (a damaged
-// or truncated archive) is said in a box over the first page.
+// or truncated archive) is said in a box over the first page; so is a
+// libarchive that cannot be loaded, before the file goes back to the caller.
 std::optional<bool> LibarchiveViewer(ArchiveContext& context, std::string_view path);
 
 }  // namespace kivo
