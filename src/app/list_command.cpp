@@ -22,7 +22,7 @@ ArchiveKind KindOf(const std::filesystem::path& file) {
   const std::string ext = dosname::ToUpper(file.extension().string());
   if (ext == ".ZIP" || ext == ".QWK" || ext == ".REP") return ArchiveKind::kZip;
   if (ext == ".ARC") return ArchiveKind::kArc;
-  return ArchiveKind::kOther;
+  return ArchiveKind::kOther;  // libarchive looks at the content
 }
 
 void PrintLine(std::string& out, std::string_view cp437_line) {
@@ -35,41 +35,102 @@ int Fail(std::string& err, const std::filesystem::path& file, const std::string&
   return 1;
 }
 
-}  // namespace
+// The members of an archive as read, with its format.
+struct Members {
+  EntryTable entries;
+  ArchiveFormat format = ArchiveFormat::kZip;
+  std::string problem;  // a libarchive listing cut short: why
+};
 
-int RunListCommand(const std::filesystem::path& file, std::string& out, std::string& err) {
+// Reads the archive's members; 0, or 1 with the reason in err. ZIP and ARC
+// go by extension; any other file is an archive when libarchive reads it as one.
+int ReadMembers(const std::filesystem::path& file, Members& members, std::string& err) {
   const ArchiveKind kind = KindOf(file);
   std::error_code error;
   const auto input = InputFile::Open(file, &error);
   if (!input) return Fail(err, file, "cannot open: " + error.message());
-
-  EntryTable entries;
   if (kind == ArchiveKind::kOther) {
-    // Any other name: libarchive tells from the content whether it is an archive it reads.
     if (const std::string missing = LibarchiveMissing(); !missing.empty())
       return Fail(err, file, "cannot look into it: " + missing);
     auto directory = ReadLibarchiveDirectory(FileBytes(*input));
     if (std::holds_alternative<NotAnArchive>(directory))
       return Fail(err, file, "not an archive kivo reads (ZIP, ARC, tar, 7z, RAR, LHA, ISO 9660, cpio, xar, cab)");
     auto& listing = std::get<LibarchiveListing>(directory);
-    const std::vector<std::string> lines = SortByListingLine(listing.entries);
-    PrintLine(out, ListingHeader(ArchiveFormat::kLibarchive));
-    for (const auto& line : lines) PrintLine(out, line);
-    if (!listing.problem.empty()) return Fail(err, file, "listing cut short: " + listing.problem);
-    return 0;
-  }
-  if (kind == ArchiveKind::kZip) {
+    members.entries = std::move(listing.entries);
+    members.format = ArchiveFormat::kLibarchive;
+    members.problem = std::move(listing.problem);
+  } else if (kind == ArchiveKind::kZip) {
     auto directory = ReadZipDirectory(FileBytes(*input));
     if (std::holds_alternative<NoEndRecord>(directory)) return Fail(err, file, "not a ZIP archive (no end record)");
-    entries = std::move(std::get<EntryTable>(directory));
+    members.entries = std::move(std::get<EntryTable>(directory));
   } else {
-    entries = ReadArcDirectory(FileBytes(*input));
+    members.entries = ReadArcDirectory(FileBytes(*input));
+    members.format = ArchiveFormat::kArc;
   }
-
-  const std::vector<std::string> lines = SortByListingLine(entries);
-  PrintLine(out, ListingHeader(kind == ArchiveKind::kZip ? ArchiveFormat::kZip : ArchiveFormat::kArc));
-  for (const auto& line : lines) PrintLine(out, line);
   return 0;
+}
+
+// After the lines: a listing cut short says why and fails.
+int Finish(const std::filesystem::path& file, const Members& members, std::string& err) {
+  return members.problem.empty() ? 0 : Fail(err, file, "listing cut short: " + members.problem);
+}
+
+bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
+// UTF-8 with every control character and every broken sequence as '?'.
+std::string CleanUtf8(std::string_view text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    const size_t extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                         : lead >= 0xF0 && lead <= 0xF4 ? 3 : 4;
+    char32_t cp = extra == 0 ? lead : extra == 1 ? (lead & 0x1Fu) : extra == 2 ? (lead & 0x0Fu) : (lead & 0x07u);
+    bool ok = extra < 4 && i + extra < text.size();
+    for (size_t k = 1; ok && k <= extra; ++k) {
+      const auto b = static_cast<uint8_t>(text[i + k]);
+      ok = (b & 0xC0) == 0x80;
+      cp = (cp << 6) | (b & 0x3Fu);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    ok = ok && cp >= kLeast[extra] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (!ok) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    if (IsControl(cp)) out += '?';
+    else out.append(text.substr(i, extra + 1));
+    i += extra + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string MemberNameUtf8(const ArchiveEntry& entry) {
+  // Code page 437 has a glyph for every byte, so only a UTF-8 name can hold controls.
+  return entry.utf8_name ? CleanUtf8(entry.stored_name) : Cp437ToUtf8(entry.stored_name);
+}
+
+int RunListCommand(const std::filesystem::path& file, std::string& out, std::string& err) {
+  Members members;
+  if (const int rc = ReadMembers(file, members, err); rc != 0) return rc;
+  const std::vector<std::string> lines = SortByListingLine(members.entries);
+  PrintLine(out, ListingHeader(members.format));
+  for (const auto& line : lines) PrintLine(out, line);
+  return Finish(file, members, err);
+}
+
+int RunListNamesCommand(const std::filesystem::path& file, std::string& out, std::string& err) {
+  Members members;
+  if (const int rc = ReadMembers(file, members, err); rc != 0) return rc;
+  for (const auto& entry : members.entries) {
+    out += MemberNameUtf8(entry);
+    out += '\n';
+  }
+  return Finish(file, members, err);
 }
 
 }  // namespace kivo

@@ -76,12 +76,12 @@ bool IsLibarchiveArchive(const ByteSource& archive) {
   return LibarchiveStream::Open(archive) != nullptr;
 }
 
-LibarchiveDirectory ReadLibarchiveDirectory(const ByteSource& archive, const StopRequest& stop) {
+LibarchiveDirectory ReadLibarchiveDirectory(const ByteSource& archive, const StopRequest& stop, size_t max_entries) {
   const auto stream = LibarchiveStream::Open(archive, stop);
   if (!stream) return NotAnArchive{};
   LibarchiveListing listing;
   StreamMember member;
-  while (listing.entries.size() < kMaxArchiveEntries) {
+  while (listing.entries.size() < max_entries) {
     const LibarchiveStream::Step step = stream->Next(member);
     if (step == LibarchiveStream::Step::kEnd) break;
     if (step == LibarchiveStream::Step::kFailed) {
@@ -89,7 +89,7 @@ LibarchiveDirectory ReadLibarchiveDirectory(const ByteSource& archive, const Sto
       break;
     }
     if (member.kind != MemberKind::kDirectory) listing.entries.push_back(EntryOf(member, *stream));
-    if (listing.entries.size() < kMaxArchiveEntries && !stream->Skip()) {
+    if (listing.entries.size() < max_entries && !stream->Skip()) {
       listing.problem = stream->problem();
       break;
     }

@@ -19,7 +19,7 @@ struct NotAnArchive {
 
 // The members listed, and why the listing ended early when it did.
 struct LibarchiveListing {
-  EntryTable entries;   // archive order, directories left out, at most kMaxArchiveEntries
+  EntryTable entries;   // archive order, directories left out, at most the limit asked for
   std::string problem;  // empty when the listing reached the archive's end or the table's limit
   bool stopped = false; // the stop request ended it
 };
@@ -39,6 +39,8 @@ bool IsLibarchiveArchive(const ByteSource& archive);
 // be read through), so a listing costs what `tar -t` costs; the stop request
 // is asked between blocks. A damaged or cut-short archive gives the entries
 // before the damage, and problem says what happened.
-LibarchiveDirectory ReadLibarchiveDirectory(const ByteSource& archive, const StopRequest& stop = {});
+// At most max_entries members are listed (the window's limit).
+LibarchiveDirectory ReadLibarchiveDirectory(const ByteSource& archive, const StopRequest& stop = {},
+                                            size_t max_entries = kMaxArchiveEntries);
 
 }  // namespace kivo

@@ -117,6 +117,9 @@ TEST(LibarchiveReader, DirectoriesAreLeftOutAndTheTableStopsAtItsLimit) {
   ASSERT_EQ(listing.entries.size(), kMaxArchiveEntries);
   EXPECT_EQ(listing.entries.front().stored_name, "./top/f0.txt");
   EXPECT_EQ(listing.entries.back().stored_name, "./top/f255.txt");
+  // A larger limit lists them all.
+  LibarchiveDirectory all = ReadLibarchiveDirectory(MemoryBytes(HandTar(members)), {}, 1000);
+  EXPECT_EQ(std::get<LibarchiveListing>(all).entries.size(), 300u);
 }
 
 TEST(LibarchiveReader, LinksAndSpecialFilesAreListedByWhatTheyAre) {
