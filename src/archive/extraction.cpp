@@ -104,7 +104,8 @@ void ViewMember(ArchiveContext& context, ArchiveFormat format, std::string_view 
   // status line included (a mode set here would blank it until the next tick).
   screen.HideCursor();
   screen.SetCursor(main.rows(), 25);
-  if (!outcome.extract.ok() || !outcome.copy_found) {
+  // The viewer that could not start or failed is told like an extraction that failed.
+  if (!outcome.ok()) {
     main.RestoreScreen(MainScreen::kSecond);
     std::string why = outcome.error.empty() ? outcome.extract.error : outcome.error;
     ShowAndWait(context, BoxLines("Cannot view:", DisplayName(entry), why));
