@@ -33,8 +33,11 @@ tmux_type Down  # past KIVOTREE.LST to NOTES.GZ: no archive inside
 sleep 0.2
 tmux_type Enter
 check "a .GZ of text goes to the pager" wait_for "$drive/notes.gz" 10
+tmux_type y  # less asks whether to show a binary file: yes, then leave it
+sleep 0.3
 tmux_type q
 check "q returns to kivo" wait_for 'Dir Files' 5
+sleep 0.3
 
 tmux_type Down
 sleep 0.2
