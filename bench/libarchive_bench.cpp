@@ -3,7 +3,8 @@
 // (kivo's time over the peer's; the goal is at most 1.0x):
 //   t.tar.xz  70,000 members: the listing (the reader stops at 256 members,
 //             lines built and sorted as the window shows them) beside
-//             `tar -tJf FILE | head -n 256`;
+//             `tar -tJf FILE | head -n 256`; and all 70,000 (as with
+//             --members=all: the whole stream unpacked) beside `tar -tJf FILE`;
 //   t.7z      10,000 members: the listing beside `7z l FILE`;
 //   t.tar.gz  the same 70,000 members: 1,000 of them extracted into a fresh
 //             directory beside `tar -xzf FILE` of those 1,000.
@@ -97,10 +98,10 @@ struct Archives {
   }
 };
 
-size_t ListWithKivo(const fs::path& archive) {
+size_t ListWithKivo(const fs::path& archive, size_t limit = kivo::kMaxArchiveEntries) {
   const auto file = kivo::InputFile::Open(archive);
   if (!file) std::abort();
-  auto directory = kivo::ReadLibarchiveDirectory(kivo::FileBytes(*file));
+  auto directory = kivo::ReadLibarchiveDirectory(kivo::FileBytes(*file), {}, limit);
   auto* listing = std::get_if<kivo::LibarchiveListing>(&directory);
   if (listing == nullptr || !listing->problem.empty()) std::abort();
   return kivo::SortByListingLine(listing->entries).size();
@@ -124,7 +125,8 @@ size_t ExtractWithKivo(const Archives& a) {
 int main(int argc, char** argv) {
   kivo::bench::Initialize(argc, argv);
   const Archives a;
-  if (ListWithKivo(a.xz) != 256 || ListWithKivo(a.seven) != 256 || ExtractWithKivo(a) != a.extracted.size()) {
+  if (ListWithKivo(a.xz) != 256 || ListWithKivo(a.xz, kTarMembers) != kTarMembers || ListWithKivo(a.seven) != 256 ||
+      ExtractWithKivo(a) != a.extracted.size()) {
     std::fprintf(stderr, "kivo did not list or extract the archives as expected\n");
     return 1;
   }
@@ -135,6 +137,14 @@ int main(int argc, char** argv) {
   })->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("tar_head/list_tar_xz", [&a](benchmark::State& state) {
     const std::vector<std::vector<std::string>> commands = {{"tar", "-tJf", a.xz.string()}, {"head", "-n", "256"}};
+    for (auto _ : state)
+      if (!kivo::bench::RunPipeline(commands)) state.SkipWithError("tar failed");
+  })->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("kivo/list_tar_xz_all", [&a](benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(ListWithKivo(a.xz, kTarMembers));
+  })->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("tar/list_tar_xz_all", [&a](benchmark::State& state) {
+    const std::vector<std::vector<std::string>> commands = {{"tar", "-tJf", a.xz.string()}};
     for (auto _ : state)
       if (!kivo::bench::RunPipeline(commands)) state.SkipWithError("tar failed");
   })->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -169,19 +179,23 @@ int main(int argc, char** argv) {
   kivo::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   struct Pair {
-    const char *kivo, *peer, *what, *peer_text;
+    const char *kivo, *peer, *what, *peer_text, *goal;
   } pairs[] = {
-      {"kivo/list_tar_xz", "tar_head/list_tar_xz", "list a 70,000-member .tar.xz", "tar -tJf FILE | head -n 256"},
-      {"kivo/list_7z", "7z_l/list_7z", "list a 10,000-member .7z", "7z l FILE"},
+      {"kivo/list_tar_xz", "tar_head/list_tar_xz", "list a 70,000-member .tar.xz", "tar -tJf FILE | head -n 256",
+       "goal at most 1.0x"},
+      // tar hands the unpacking to an xz process of its own: two processors against kivo's one.
+      {"kivo/list_tar_xz_all", "tar/list_tar_xz_all", "list all 70,000 members of the .tar.xz", "tar -tJf FILE",
+       "no goal: for --members=all"},
+      {"kivo/list_7z", "7z_l/list_7z", "list a 10,000-member .7z", "7z l FILE", "goal at most 1.0x"},
       {"kivo/extract_tar_gz", "tar/extract_tar_gz", "extract 1,000 members of a 70,000-member .tar.gz",
-       "tar -xzf FILE (those members)"},
+       "tar -xzf FILE (those members)", "goal at most 1.0x"},
   };
   for (const auto& p : pairs) {
     const double* kivo = reporter.Time(p.kivo);
     const double* peer = reporter.Time(p.peer);
     if (!kivo || !peer) continue;
-    std::printf("%s: kivo %.1f ms, %s %.1f ms, kivo/peer %.2fx (goal at most 1.0x)\n", p.what, *kivo, p.peer_text,
-                *peer, *kivo / *peer);
+    std::printf("%s: kivo %.1f ms, %s %.1f ms, kivo/peer %.2fx (%s)\n", p.what, *kivo, p.peer_text, *peer,
+                *kivo / *peer, p.goal);
   }
   benchmark::Shutdown();
   return 0;

@@ -218,9 +218,9 @@ bool LibarchiveStream::Skip() {
   }
   // A filter unpacks everything it passes over, so skipping is reading in
   // blocks, the bound checked after each.
-  std::vector<char> scratch(kBlock);
+  if (scratch_.empty()) scratch_.resize(kBlock);
   for (;;) {
-    const int64_t n = Read(scratch);
+    const int64_t n = Read(scratch_);
     if (n < 0) return false;
     if (n == 0) return true;
     if (!WithinBound()) return false;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "archive/byte_source.h"
 
@@ -111,6 +112,7 @@ class LibarchiveStream {
   std::unique_ptr<Client> client_;
   ::archive* archive_ = nullptr;
   locale_t locale_ = nullptr;  // the C.UTF-8 locale libarchive runs in, when there is one
+  std::vector<char> scratch_;  // where skipped data is unpacked to
   std::string problem_;
   bool stopped_ = false;
 };
