@@ -11,7 +11,7 @@
 #include "pure/dos_name.h"
 #include "pure/cp437.h"
 #include "host/host_file.h"
-#include "screen/text.h"
+#include "pure/fixed_text.h"
 
 namespace kivo {
 namespace {

@@ -14,9 +14,6 @@ inline constexpr size_t kMaxArchiveEntries = 256;
 // Width of a listing line.
 inline constexpr size_t kListingLineWidth = 58;
 
-// Tag mark of a tagged entry (a check mark in code page 437).
-inline constexpr char kTagMark = '\xFB';
-
 // kLibarchive: the formats read through libarchive (tar in every
 // compression, 7z, RAR, LHA, ISO 9660, cpio, xar, cab).
 enum class ArchiveFormat : uint8_t { kZip, kArc, kLibarchive };
@@ -43,9 +40,6 @@ struct ArchiveEntry {
   uint16_t flags = 0;       // ZIP general purpose flags; 0 for ARC
   PackedSize packed_size = PackedSize::kKnown;
   std::string method_name;  // kLibarchive: the method as the listing names it, at most 8 characters
-  std::string tag;          // tag mark: empty from the reader, kTagMark when tagged, or a blank
-
-  bool tagged() const { return tag == std::string(1, kTagMark); }
 };
 
 // The members of one archive in archive order, at most kMaxArchiveEntries.

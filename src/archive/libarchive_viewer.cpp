@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "archive/libarchive_reader.h"
-#include "screen/text.h"
+#include "pure/fixed_text.h"
 #include "screen/window.h"
 
 namespace kivo {
@@ -14,10 +14,11 @@ std::optional<bool> LibarchiveViewer(ArchiveContext& context, std::string_view p
   if (!file) return std::nullopt;
   MainScreen& main = context.main;
   if (const std::string missing = LibarchiveMissing(); !missing.empty()) {
-    // Said once per file, before the file goes to the pager.
+    // Said before the file goes to the pager: the window cannot open without it.
     main.SaveScreen(MainScreen::kMain);
-    ShowMessageBox(main.screen(), main.scheme(), {"Cannot look into the archive:", missing.substr(0, 53), missing.size() > 53 ? missing.substr(53, 33) : ""});
-    context.loop.WaitKey(ModalOptions{.clock_runs = false, .flush_first = true});
+    const std::string_view rest = std::string_view(missing).substr(std::min(missing.size(), MessageLines::kLine2Width));
+    ShowMessageAndWait(main.screen(), main.scheme(), context.loop,
+                       MessageLines::Fitted("Cannot look into the archive:", missing, rest));
     main.RestoreScreen(MainScreen::kMain);
     return std::nullopt;
   }
@@ -40,12 +41,11 @@ std::optional<bool> LibarchiveViewer(ArchiveContext& context, std::string_view p
   window.ShowFirstPage();
   if (!problem.empty()) {
     main.SaveScreen(MainScreen::kSecond);
-    ShowMessageBox(main.screen(), main.scheme(),
-                   {"Listing cut short:", problem.substr(0, 53), "the members before it are shown"});
-    context.loop.WaitKey(ModalOptions{.clock_runs = false, .flush_first = true});
+    ShowMessageAndWait(main.screen(), main.scheme(), context.loop,
+                       MessageLines::Fitted("Listing cut short:", problem, "the members before it are shown"));
     main.RestoreScreen(MainScreen::kSecond);
   }
-  main.screen().SetCursor(main.rows(), 80);
+  main.screen().SetCursor(main.layout().park());
   context.loop.Run(window, ModalOptions{.clock_runs = true, .flush_first = true});
   return window.changed();
 }

@@ -7,26 +7,18 @@
 
 #include <cstring>
 
+#include "host/host_path.h"
 #include "host/temp_files.h"
 #include "host/view_space.h"
+#include "pure/dos_name.h"
+#include "pure/fixed_text.h"
 
 namespace kivo {
 namespace {
 
 namespace fsys = std::filesystem;
 
-std::string Trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperText(std::string text) {
-  for (char& c : text) c = Upper(c);
-  return text;
-}
+std::string Trim(const std::string& text) { return std::string(TrimBlanks(text)); }
 
 // The DOS path split before its last name: "C:\OUT\BACKUP" gives "C:\OUT\"
 // and "BACKUP", "A:X" gives "A:" and "X", "X" gives "" and "X".
@@ -35,12 +27,6 @@ std::pair<std::string, std::string> SplitLast(const std::string& path) {
   if (cut == std::string::npos) cut = (path.size() >= 2 && path[1] == ':') ? 1 : std::string::npos;
   if (cut == std::string::npos) return {"", path};
   return {path.substr(0, cut + 1), path.substr(cut + 1)};
-}
-
-// Whether path lies at or below root (both without symlinks left in them).
-bool Inside(const fsys::path& path, const fsys::path& root) {
-  const fsys::path rel = path.lexically_relative(root);
-  return !rel.empty() && *rel.begin() != "..";
 }
 
 // Whether writing dir/relative stays below root: every part of the way that
@@ -57,11 +43,11 @@ bool StaysOnDrive(const fsys::path& dir, const std::string& relative, const fsys
       if (ec) return false;
       if (target.is_relative()) target = at.parent_path() / target;
       target = fsys::weakly_canonical(target, ec);
-      if (ec || !Inside(target, root)) return false;
+      if (ec || !PathInside(root, target)) return false;
     }
   }
   const fsys::path whole = fsys::weakly_canonical(dir / relative, ec);
-  return !ec && Inside(whole, root);
+  return !ec && PathInside(root, whole);
 }
 
 // A file the host can run: executable for the user and a native program or
@@ -162,11 +148,11 @@ std::optional<fsys::path> HostCommandRunner::Archive(const std::string& operand,
     return std::nullopt;
   }
   const bool completed = name.find('.') == std::string::npos;
-  const std::string dos_path = completed ? path + "." + UpperText(extension) : path;
+  const std::string dos_path = completed ? path + "." + dosname::ToUpper(extension) : path;
   std::error_code error;
   auto host = fs_.WritePath(dos_path, &error);
   if (!host) {
-    const std::string shown = completed ? name + "." + UpperText(extension) : name;
+    const std::string shown = completed ? name + "." + dosname::ToUpper(extension) : name;
     if (error == std::errc::too_many_symbolic_link_levels) *why = shown + " links out of the drive";
     else if (error == std::errc::is_a_directory) *why = shown + " is a directory";
     else if (error == NotRegularFile()) *why = shown + " is not a regular file";
@@ -205,7 +191,7 @@ HostCommandRunner::Plan HostCommandRunner::Extract(const Command& command, bool 
   for (char& c : relative) {
     if (c == '\\') c = '/';
   }
-  if (!Inside(fsys::canonical(*cwd, ec), real_root) || ec || !StaysOnDrive(*cwd, relative, real_root))
+  if (!PathInside(real_root, fsys::canonical(*cwd, ec)) || ec || !StaysOnDrive(*cwd, relative, real_root))
     return Refuse("the member " + member + " would be written outside the drive");
   return ExtractPlan(zip, *archive, member, *cwd);
 }
@@ -261,7 +247,7 @@ HostCommandRunner::Plan HostCommandRunner::Add(const Command& command, bool zip)
   } else {
     // ARC keeps 8.3 names only: the file is offered under its DOS name through
     // a link in a private directory, where arc also runs.
-    const std::string name = UpperText(SplitLast(file_dos).second);
+    const std::string name = dosname::ToUpper(SplitLast(file_dos).second);
     if (name.empty() || name.find('/') != std::string::npos) return Refuse("the file has no DOS name");
     // A relative TMPDIR would put the directory wherever the program starts, inside a drive.
     fsys::path root = HostViewSpace::TempRoot(env_);
@@ -305,7 +291,7 @@ HostCommandRunner::Plan HostCommandRunner::PlanFor(const Command& command) const
     }
     case Program::kDriveChange: {
       if (command.operands.size() != 1 || command.operands[0].empty()) return Refuse("a drive change names a drive");
-      if (!fs_.IsMapped(command.operands[0][0])) return Refuse("drive " + UpperText(command.operands[0].substr(0, 1)) + ": is not mapped");
+      if (!fs_.IsMapped(command.operands[0][0])) return Refuse("drive " + dosname::ToUpper(command.operands[0].substr(0, 1)) + ": is not mapped");
       return {};
     }
   }

@@ -31,7 +31,7 @@ TEST(ViewOrRun, OtherFilesGoToThePagerFromTheirOwnDirectory) {
   KivoHarness h;
   h.drive_dir('C').WriteFile("DATA/READ.ME", "text");
   StartInData(h);
-  const std::string before = h.Dump(1, 1, 24, 80);
+  const std::string before = h.Dump({1, 1, 24, 80});
   h.Type("\r");
   ASSERT_EQ(h.processes.calls.size(), 1u);
   const ProcessSpec& pager = h.processes.calls[0];
@@ -39,7 +39,7 @@ TEST(ViewOrRun, OtherFilesGoToThePagerFromTheirOwnDirectory) {
   EXPECT_TRUE(pager.terminal);
   EXPECT_EQ(Canonical(pager.cwd), Canonical(h.drive('C') / "DATA"));  // the file's directory became current
   EXPECT_EQ(h.kivo().host().fs.CurrentDir('C'), "\\DATA");
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
 }
 
 TEST(ViewOrRun, ProgramsRunWithAPromptUnderTheirOutput) {
@@ -48,13 +48,13 @@ TEST(ViewOrRun, ProgramsRunWithAPromptUnderTheirOutput) {
   fs::permissions(prog, fs::perms::owner_exec, fs::perm_options::add);
   h.drive_dir('C').WriteFile("DATA/TEXT.EXE", "not a program here");
   StartInData(h);
-  const std::string before = h.Dump(1, 1, 24, 80);
+  const std::string before = h.Dump({1, 1, 24, 80});
   h.Type("\r");  // PROG.COM is entry 1
   ASSERT_EQ(h.processes.calls.size(), 1u);
   EXPECT_EQ(h.processes.calls[0].argv, std::vector<std::string>{prog.string()});
   EXPECT_EQ(h.processes.calls[0].pause_prompt, "Press any key to continue ");
   EXPECT_EQ(h.console.prompts(), std::vector<std::string>{"Press any key to continue "});
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
 
   // A file the host cannot run: nothing starts; the reason and the prompt
   // stand on kivo's own cleared screen until a key comes.
@@ -63,7 +63,7 @@ TEST(ViewOrRun, ProgramsRunWithAPromptUnderTheirOutput) {
   h.keys.PushText("x");
   h.Run();
   EXPECT_EQ(h.processes.calls.size(), 1u);
-  EXPECT_EQ(h.Dump(1, 1, 24, 80).substr(0, 80 * 15), before.substr(0, 80 * 15));
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}).substr(0, 80 * 15), before.substr(0, 80 * 15));
 }
 
 // A pager that could not start, or that failed, is told in a box with the
@@ -79,19 +79,19 @@ TEST(ViewOrRun, APagerThatCouldNotStartOrFailedIsTold) {
     KivoHarness h;
     h.drive_dir('C').WriteFile("DATA/READ.ME", "text");
     StartInData(h);
-    const std::string before = h.Dump(1, 1, 24, 80);
+    const std::string before = h.Dump({1, 1, 24, 80});
     h.processes.program = [&](const ProcessSpec&) { return c.run; };
     std::string box;
     h.keys.PushText("\r");
     h.keys.Then([&] {
-      box = h.Dump(9, 13, 13, 70);
+      box = h.Dump({9, 13, 13, 70});
       h.keys.PushText(" ");
     });
     h.Run();
     EXPECT_NE(box.find("[Cannot view:]"), std::string::npos) << box;
     EXPECT_NE(box.find("READ.ME"), std::string::npos) << box;
     EXPECT_NE(box.find(c.reason), std::string::npos) << box;
-    EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+    EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
   }
 }
 
@@ -111,12 +111,12 @@ TEST(ViewOrRun, ZipOpensTheListingWindowAndExtractionRefreshesTheList) {
   KivoHarness h;
   h.drive_dir('C').WriteFile("DATA/BOOKS.ZIP", HandZip({Member("A.TXT", 0, 5, 5), Member("B.TXT", 0, 7, 7)}));
   StartInData(h);
-  const std::string before = h.Dump(1, 1, 24, 80);
+  const std::string before = h.Dump({1, 1, 24, 80});
   // The window drops what was typed before it opened: its keys are typed after.
   h.keys.PushText("\r");
   h.keys.PushAnswerText("\x1b");
   h.Run();
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
   EXPECT_TRUE(h.processes.calls.empty());
 
   // E extracts the current member into the archive's own directory; the list is read again.
@@ -165,10 +165,10 @@ TEST(ViewOrRun, ThePlaceholderDoesNothing) {
   KivoHarness h;
   h.drive_dir('C').MakeDir("DATA");
   StartInData(h);
-  const std::string before = h.Dump(1, 1, 24, 80);
+  const std::string before = h.Dump({1, 1, 24, 80});
   h.Type("\r");
   EXPECT_TRUE(h.processes.calls.empty());
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
 }
 
 TEST(ViewOrRun, TarballsAndTheirKinOpenTheWindowWhenTheContentIsAnArchive) {
@@ -185,13 +185,13 @@ TEST(ViewOrRun, TarballsAndTheirKinOpenTheWindowWhenTheContentIsAnArchive) {
   StartInData(h);
   ASSERT_EQ(h.files().list.Name(1).substr(0, 5), "NOTES");
   ASSERT_EQ(h.files().list.Name(2).substr(h.files().list.Name(2).find('.')), ".GZ");
-  const std::string before = h.Dump(1, 1, 24, 80);
+  const std::string before = h.Dump({1, 1, 24, 80});
 
   // A .GZ that holds no archive goes to the pager as any file does.
   h.Type("\r");
   ASSERT_EQ(h.processes.calls.size(), 1u);
   EXPECT_EQ(h.processes.calls[0].argv.front(), "less");
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
 
   // The tarball's window: the ZIP window's frame and keys, the members' own names.
   h.Press(scan::kDown);
@@ -210,7 +210,7 @@ TEST(ViewOrRun, TarballsAndTheirKinOpenTheWindowWhenTheContentIsAnArchive) {
   EXPECT_EQ(rows[4], std::string(69, ' '));  // the directories are not listed
   EXPECT_EQ(rows[13], "  <ESC> ENTER>View E>xtract F>loppy T>ag_All U>ntag_All  <SPACE>tag  ");
   EXPECT_EQ(h.processes.calls.size(), 1u);
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
 }
 
 TEST(ViewOrRun, EachLibarchiveExtensionIsTriedAndACutShortListingIsTold) {
@@ -223,7 +223,7 @@ TEST(ViewOrRun, EachLibarchiveExtensionIsTriedAndACutShortListingIsTold) {
   KivoHarness h;
   for (const char* name : names) h.drive_dir('C').WriteFile(std::string("DATA/") + name, tar);
   StartInData(h);
-  const std::string before = h.Dump(1, 1, 24, 80);
+  const std::string before = h.Dump({1, 1, 24, 80});
   std::vector<std::string> headers;
   for (size_t i = 0; i < std::size(names); ++i) {
     if (i > 0) h.Press(scan::kDown);
@@ -240,7 +240,7 @@ TEST(ViewOrRun, EachLibarchiveExtensionIsTriedAndACutShortListingIsTold) {
   EXPECT_NE(headers.back(), window_header) << ".OLD is no archive extension: the pager shows it";
   ASSERT_EQ(h.processes.calls.size(), 1u);
   EXPECT_EQ(h.processes.calls[0].argv.back(), (h.drive('C') / "DATA" / "v.tar.old").string());
-  EXPECT_EQ(h.Dump(1, 1, 24, 80).substr(0, 80 * 6), before.substr(0, 80 * 6));
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}).substr(0, 80 * 6), before.substr(0, 80 * 6));
 
   // A listing cut short: the members before the damage under a box that says why.
   KivoHarness cut;

@@ -60,7 +60,6 @@ TEST(LibarchiveReader, ListsEveryArchiveOfTheCorpus) {
     for (const auto& entry : listing.entries) {
       sizes[entry.stored_name] = entry.unpacked;
       EXPECT_EQ(entry.format, ArchiveFormat::kLibarchive);
-      EXPECT_TRUE(entry.tag.empty());
       if (archive.method.empty()) {
         EXPECT_TRUE(entry.method_name == "-lh5-" || entry.method_name == "-lh0-") << entry.method_name;
       } else {
