@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archive/arc_reader.h"
+#include "archive/libarchive_reader.h"
 #include "archive/zip_reader.h"
 #include "archive/listing_line.h"
 #include "pure/dos_name.h"
@@ -15,13 +16,13 @@
 namespace kivo {
 namespace {
 
-enum class ArchiveKind { kNone, kZip, kArc };
+enum class ArchiveKind { kOther, kZip, kArc };
 
 ArchiveKind KindOf(const std::filesystem::path& file) {
   const std::string ext = dosname::ToUpper(file.extension().string());
   if (ext == ".ZIP" || ext == ".QWK" || ext == ".REP") return ArchiveKind::kZip;
   if (ext == ".ARC") return ArchiveKind::kArc;
-  return ArchiveKind::kNone;
+  return ArchiveKind::kOther;  // libarchive looks at the content
 }
 
 void PrintLine(std::string& out, std::string_view cp437_line) {
@@ -34,29 +35,57 @@ int Fail(std::string& err, const std::filesystem::path& file, const std::string&
   return 1;
 }
 
-// Reads at most `members` of the archive's members into entries; 0, or 1
-// with the reason in err. Members left out are told in err, with the option
-// that lists them all.
-int ReadMembers(const std::filesystem::path& file, size_t members, EntryTable& entries, ArchiveKind& kind,
-                std::string& err) {
-  kind = KindOf(file);
-  if (kind == ArchiveKind::kNone) return Fail(err, file, "not a .ZIP, .QWK, .REP or .ARC archive");
+// The members of an archive as read, with its format.
+struct Members {
+  EntryTable entries;
+  ArchiveFormat format = ArchiveFormat::kZip;
+  std::string problem;  // a libarchive listing cut short: why
+  size_t left_out = 0;  // members past the capacity; kUncounted when only known to be there
+};
+
+constexpr size_t kUncounted = static_cast<size_t>(-1);
+
+// Reads at most `capacity` of the archive's members; 0, or 1 with the reason
+// in err. ZIP and ARC go by extension; any other file is an archive when
+// libarchive reads it as one.
+int ReadMembers(const std::filesystem::path& file, size_t capacity, Members& members, std::string& err) {
+  const ArchiveKind kind = KindOf(file);
   std::error_code error;
   const auto input = InputFile::Open(file, &error);
   if (!input) return Fail(err, file, "cannot open: " + error.message());
-  size_t left_out = 0;
-  if (kind == ArchiveKind::kZip) {
-    auto directory = ReadZipDirectory(FileBytes(*input), members, &left_out);
+  if (kind == ArchiveKind::kOther) {
+    if (const std::string missing = LibarchiveMissing(); !missing.empty())
+      return Fail(err, file, "cannot look into it: " + missing);
+    auto directory = ReadLibarchiveDirectory(FileBytes(*input), {}, capacity);
+    if (std::holds_alternative<NotAnArchive>(directory))
+      return Fail(err, file, "not an archive kivo reads (ZIP, ARC, tar, 7z, RAR, LHA, ISO 9660, cpio, xar, cab)");
+    auto& listing = std::get<LibarchiveListing>(directory);
+    members.entries = std::move(listing.entries);
+    members.format = ArchiveFormat::kLibarchive;
+    members.problem = std::move(listing.problem);
+    if (listing.more) members.left_out = kUncounted;
+  } else if (kind == ArchiveKind::kZip) {
+    auto directory = ReadZipDirectory(FileBytes(*input), capacity, &members.left_out);
     if (std::holds_alternative<NoEndRecord>(directory)) return Fail(err, file, "not a ZIP archive (no end record)");
-    entries = std::move(std::get<EntryTable>(directory));
+    members.entries = std::move(std::get<EntryTable>(directory));
   } else {
-    entries = ReadArcDirectory(FileBytes(*input), members, &left_out);
-  }
-  if (left_out > 0) {
-    err += "kivo: " + file.string() + ": " + std::to_string(entries.size()) + " of " +
-           std::to_string(entries.size() + left_out) + " members listed; --members=all lists them all\n";
+    members.entries = ReadArcDirectory(FileBytes(*input), capacity, &members.left_out);
+    members.format = ArchiveFormat::kArc;
   }
   return 0;
+}
+
+// After the lines: members left out are told with the option that lists
+// them all; a listing cut short says why and fails.
+int Finish(const std::filesystem::path& file, const Members& members, std::string& err) {
+  if (members.left_out == kUncounted) {
+    err += "kivo: " + file.string() + ": the first " + std::to_string(members.entries.size()) +
+           " members listed; --members=all lists them all\n";
+  } else if (members.left_out > 0) {
+    err += "kivo: " + file.string() + ": " + std::to_string(members.entries.size()) + " of " +
+           std::to_string(members.entries.size() + members.left_out) + " members listed; --members=all lists them all\n";
+  }
+  return members.problem.empty() ? 0 : Fail(err, file, "listing cut short: " + members.problem);
 }
 
 bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
@@ -98,25 +127,23 @@ std::string MemberNameUtf8(const ArchiveEntry& entry) {
   return entry.utf8_name ? CleanUtf8(entry.stored_name) : Cp437ToUtf8(entry.stored_name);
 }
 
-int RunListCommand(const std::filesystem::path& file, std::string& out, std::string& err, size_t members) {
-  EntryTable entries;
-  ArchiveKind kind;
-  if (const int rc = ReadMembers(file, members, entries, kind, err); rc != 0) return rc;
-  const std::vector<std::string> lines = SortByListingLine(entries);
-  PrintLine(out, ListingHeader(kind == ArchiveKind::kZip ? ArchiveFormat::kZip : ArchiveFormat::kArc));
+int RunListCommand(const std::filesystem::path& file, std::string& out, std::string& err, size_t capacity) {
+  Members members;
+  if (const int rc = ReadMembers(file, capacity, members, err); rc != 0) return rc;
+  const std::vector<std::string> lines = SortByListingLine(members.entries);
+  PrintLine(out, ListingHeader(members.format));
   for (const auto& line : lines) PrintLine(out, line);
-  return 0;
+  return Finish(file, members, err);
 }
 
-int RunListNamesCommand(const std::filesystem::path& file, std::string& out, std::string& err, size_t members) {
-  EntryTable entries;
-  ArchiveKind kind;
-  if (const int rc = ReadMembers(file, members, entries, kind, err); rc != 0) return rc;
-  for (const auto& entry : entries) {
+int RunListNamesCommand(const std::filesystem::path& file, std::string& out, std::string& err, size_t capacity) {
+  Members members;
+  if (const int rc = ReadMembers(file, capacity, members, err); rc != 0) return rc;
+  for (const auto& entry : members.entries) {
     out += MemberNameUtf8(entry);
     out += '\n';
   }
-  return 0;
+  return Finish(file, members, err);
 }
 
 }  // namespace kivo

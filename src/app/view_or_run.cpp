@@ -2,11 +2,13 @@
 // every other file is shown with the text viewer.
 #include "app/view_or_run.h"
 
+#include <optional>
 #include <string>
 
 #include "app/kivo.h"
 #include "pure/dos_name.h"
 #include "archive/archive_window.h"
+#include "archive/libarchive_viewer.h"
 #include "screen/window.h"
 #include "pure/fixed_text.h"
 #include "screen/text.h"
@@ -15,7 +17,14 @@
 namespace kivo {
 namespace {
 
-enum class Action { kZipViewer, kArcViewer, kProgramCom, kProgramExe, kList };
+enum class Action { kZipViewer, kArcViewer, kLibarchiveViewer, kProgramCom, kProgramExe, kList };
+
+// Extensions of the archives libarchive reads, as 8.3 names have them (the
+// alias of x.tar.gz ends in .GZ, of x.cpio in .CPI, of x.tar.lzma in .LZM);
+// the content decides.
+constexpr std::string_view kLibarchiveExtensions[] = {
+    ".TAR", ".TGZ", ".TBZ", ".TXZ", ".TZS", ".GZ",  ".BZ2", ".XZ",  ".ZST", ".7Z",  ".RAR",
+    ".LZH", ".LHA", ".ISO", ".CPI", ".CAB", ".Z",   ".TAZ", ".LZM", ".TLZ", ".XAR"};
 
 constexpr std::string_view kPressAnyKey = "Press any key to continue ";
 constexpr uint8_t kPlainText = 0x07;  // a cleared screen's attribute
@@ -31,6 +40,8 @@ Action ActionFor(std::string_view name) {
   const std::string ext = Extension(name);
   if (ext == ".ZIP" || ext == ".QWK" || ext == ".REP") return Action::kZipViewer;
   if (ext == ".ARC") return Action::kArcViewer;
+  for (std::string_view archive : kLibarchiveExtensions)
+    if (ext == archive) return Action::kLibarchiveViewer;
   if (ext == ".COM") return Action::kProgramCom;
   if (ext == ".EXE") return Action::kProgramExe;
   return Action::kList;
@@ -61,16 +72,23 @@ void ViewOrRun(Kivo& k, const Key&) {
   // The full path keeps the blanks of the name field: the viewers' command lines rely on them.
   const std::string name_field = files.list.NameField(files.selected()).substr(1);
   const std::string path = std::string(TrimTrailingBlanks(tree.Selected())) + name_field;
-  const Action action = ActionFor(files.list.Name(files.selected()));
+  Action action = ActionFor(files.list.Name(files.selected()));
 
-  if (action == Action::kZipViewer || action == Action::kArcViewer) {
+  if (action == Action::kZipViewer || action == Action::kArcViewer || action == Action::kLibarchiveViewer) {
     ArchiveContext context = k.archive_context();
-    const bool changed = action == Action::kZipViewer ? ZipViewer(context, path) : ArcViewer(context, path);
+    bool changed = false;
+    if (action == Action::kLibarchiveViewer) {
+      const std::optional<bool> shown = LibarchiveViewer(context, path);
+      changed = shown.value_or(false);
+      if (!shown) action = Action::kList;  // not an archive libarchive reads: the pager shows it
+    } else {
+      changed = action == Action::kZipViewer ? ZipViewer(context, path) : ArcViewer(context, path);
+    }
     if (changed && (!out.output_path_locked || out.output_path == tree.selection())) {
       k.LoadFiles(ListArea::kBlankFirst);
       files.Reset();
     }
-    return;
+    if (action != Action::kList) return;
   }
 
   main.SaveMainScreen();

@@ -54,7 +54,7 @@ void ArchiveWindow::Draw() {
   screen_.PaintBox({inner.top, inner.left - 2, inner.bottom + 2, inner.left + 1}, scheme_.shadow);
   DrawWindow(screen_, inner, {frame::kDouble, scheme_.dialog_frame, scheme_.dialog_title}, TrimTrailingBlanks(path_));
   screen_.PaintBox({inner.bottom + 2, inner.left - 2, inner.bottom + 2, inner.right - 1}, scheme_.shadow);
-  const bool zip = format_ == ArchiveFormat::kZip;
+  const bool zip = format_ != ArchiveFormat::kArc;  // libarchive formats take the ZIP window's keys
   const std::string rule(kLineWidth, '\xC4');
   screen_.PrintAt(ListingHeader(format_), inner.top, inner.left, scheme_.dialog_text);
   screen_.PrintAt(rule, inner.top + 1, inner.left, scheme_.dialog_text);
@@ -70,6 +70,7 @@ void ArchiveWindow::SetEntries(EntryTable entries) {
 
 std::string ArchiveWindow::LeftOutNotice(size_t shown, size_t left_out) {
   if (left_out == 0) return "";
+  if (left_out == kUncounted) return "[the first " + GroupedNumber(shown) + " members, --members=all]";
   return "[" + GroupedNumber(shown) + " of " + GroupedNumber(shown + left_out) + " members, --members=all]";
 }
 
@@ -93,7 +94,7 @@ void ArchiveWindow::DrawRow(int entry, int screen_row, bool bar) {
     const size_t i = static_cast<size_t>(entry - 1);
     const std::string text = lines_[i] + "      " + (tagged_[i] ? kCheckMark : ' ') + "   ";
     screen_.PrintAt(text, screen_row, list.left, scheme_.dialog_text);
-  } else if (!bar && format_ == ArchiveFormat::kZip) {
+  } else if (!bar && format_ != ArchiveFormat::kArc) {
     screen_.PrintAt(std::string(kLineWidth, ' '), screen_row, list.left - 1, scheme_.dialog_text);
   } else if (!bar) {
     screen_.PrintAt(std::string(kLineWidth - 1, ' '), screen_row, list.left, scheme_.dialog_text);
@@ -131,7 +132,8 @@ std::vector<const ArchiveEntry*> ArchiveWindow::ChosenMembers() const {
 }
 
 void ArchiveWindow::Extract(bool to_floppy) {
-  if (Count() == 0 || (to_floppy && format_ != ArchiveFormat::kZip)) return;
+  // Members of the libarchive formats are not extracted from this window yet.
+  if (Count() == 0 || (to_floppy && format_ != ArchiveFormat::kZip) || format_ == ArchiveFormat::kLibarchive) return;
   MainScreen& main = context_.main;
   main.SaveScreen(MainScreen::kSecond);
   if (ExtractMembers(context_, format_, path_, ChosenMembers(), to_floppy)) {
@@ -143,7 +145,7 @@ void ArchiveWindow::Extract(bool to_floppy) {
 }
 
 void ArchiveWindow::View() {
-  if (Count() == 0) return;
+  if (Count() == 0 || format_ == ArchiveFormat::kLibarchive) return;
   MainScreen& main = context_.main;
   main.SaveScreen(MainScreen::kSecond);
   ViewMember(context_, format_, path_, entries_[static_cast<size_t>(bar_.entry - 1)]);

@@ -59,9 +59,10 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   // Takes the reader's entries and sorts them as the listing shows them, none tagged.
   void SetEntries(EntryTable entries);
   // Says on the frame's top line, right of the title, that members were
-  // left out: how many are shown of how many, and the option that shows them
-  // all. Nothing when none is left out.
+  // left out: how many are shown of how many (kUncounted: only that more
+  // follow), and the option that shows them all. Nothing when none is left out.
   void ShowLeftOut(size_t left_out);
+  static constexpr size_t kUncounted = static_cast<size_t>(-1);
   // The text of that notice.
   static std::string LeftOutNotice(size_t shown, size_t left_out);
   // Writes the first page and puts the bar on entry 1.

@@ -106,8 +106,8 @@ TEST_F(DosFsTest, CountRestCountsWhatTheSearchWouldStillFind) {
   c_.WriteFile("sub/x.txt");
   const DosFileSystem dfs = Drives();
   for (const auto& [spec, attributes] : std::vector<std::pair<std::string, uint8_t>>{
-           {"C:\*.*", 0}, {"C:\*.*", dosattr::kDirectory}, {"C:\*.*", dosattr::kHidden},
-           {"C:\F1*.*", 0}, {"C:\SUB\*.*", dosattr::kDirectory}}) {
+           {"C:\\*.*", 0}, {"C:\\*.*", dosattr::kDirectory}, {"C:\\*.*", dosattr::kHidden},
+           {"C:\\F1*.*", 0}, {"C:\\SUB\\*.*", dosattr::kDirectory}}) {
     const size_t all = Search(dfs, spec, attributes).size();
     for (size_t taken = 1; taken <= all; ++taken) {
       DosSearch search(dfs);
@@ -285,7 +285,7 @@ TEST_F(DosFsTest, RemoveFileDeletesTheFileListedAndNoOther) {
   const fs::path up = fs::relative(outside.path() / "victim.txt", c_.path());
   for (const std::string& name : {up.string(), std::string("."), std::string(".."), std::string("sub/x"),
                                   std::string()}) {
-    EXPECT_EQ(dfs.RemoveFile("C:\X.TXT", HostIdentity{name, 0, 0}), std::errc::no_such_file_or_directory) << name;
+    EXPECT_EQ(dfs.RemoveFile("C:\\X.TXT", HostIdentity{name, 0, 0}), std::errc::no_such_file_or_directory) << name;
   }
   EXPECT_TRUE(fs::exists(outside.path() / "victim.txt"));
 
