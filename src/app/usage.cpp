@@ -18,7 +18,8 @@ Options of kivo's own (exact; a value after = or as the next word):
   --dirs=N          directories in the tree, all drives together (default 256)
   --files=N         files in the Files window (default 1023)
   --members=N       members in the archive window (default 256)
-                    N is a positive number, or all for no limit
+                    N is a positive number, or all for no limit; a pane or
+                    window that leaves some out says so and names the option
   --cache-trees     keep every drive's tree file in $XDG_CACHE_HOME/kivo
                     (else ~/.cache/kivo) instead of the drive's root
   --no-cache-trees  keep tree files in the drives' roots (the default)
@@ -53,7 +54,7 @@ Keys in the Files window:
   ENTER    view or run the file: ZIP, QWK, REP and ARC open the archive
            window, and so do tarballs, 7z, RAR, LHA, ISO, cpio and cab files;
            COM and EXE run, other files go to the pager
-  Z / A    pack the tagged files into a ZIP / ARC archive
+  Z / A    pack the tagged files into a ZIP / ARC archive (ESC stops)
   Del      delete the selected file or the tagged files
   TAB      switch to the tree
 
