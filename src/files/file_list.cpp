@@ -44,10 +44,20 @@ std::string NameField(std::string_view dos_name) {
   return field;
 }
 
+namespace {
+
+// Empties a container and gives its memory back (assigning {} would keep it).
+template <typename T>
+void Release(T& container) {
+  T().swap(container);
+}
+
+}  // namespace
+
 void FileList::Clear() {
-  entries_ = {};
-  names_ = {};
-  keys_ = {};
+  Release(entries_);
+  Release(names_);
+  Release(keys_);
   tagged_count_ = 0;
   left_out_ = 0;
   placeholder_ = false;
@@ -106,7 +116,7 @@ void FileList::Sort() {
     order.push_back(Keyed{i < keys_.size() ? keys_[i] : SortKeyOf<SortKey>(DosName(entries_[i])),
                           static_cast<uint32_t>(i)});
   }
-  keys_ = {};
+  Release(keys_);
   std::sort(order.begin(), order.end(), [this](const Keyed& a, const Keyed& b) {
     if (a.key.high != b.key.high) return a.key.high < b.key.high;
     if (a.key.low != b.key.low) return a.key.low < b.key.low;

@@ -82,7 +82,13 @@ class UserIds {
 class AliasCache {
  public:
   static constexpr size_t kMaxSlots = 64;
+  // The most entries the cache holds together; a single larger table is
+  // kept alone.
   static constexpr size_t kMaxCachedEntries = 300'000;
+  // A table of more entries is let go by a search that reads it through:
+  // the listing made from it holds what the user sees, and a table beside
+  // it would cost as much again.
+  static constexpr size_t kMaxKeptAfterListing = 65'536;
 
   // The alias table of the directory open as dir_fd, whose stat is st.
   std::shared_ptr<const DirTable> Table(int dir_fd, const struct stat& st, bool use_cache);

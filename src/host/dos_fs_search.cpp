@@ -43,6 +43,14 @@ struct DosSearch::State {
   std::vector<bool> wanted{};
   size_t stats_begin = 0, stats_end = 0;
   size_t batch = 512;
+  struct stat dir_st{};  // the directory's, whose table the cache may hold
+
+  // Once the table has been read through, a large one leaves the cache
+  // (AliasCache::kMaxKeptAfterListing); the next lookup in the directory
+  // reads it again.
+  void LetHugeTableGo(dosfs::AliasCache& cache) const {
+    if (table->size() > dosfs::AliasCache::kMaxKeptAfterListing) cache.Forget(dir_st);
+  }
 
   bool Wanted(size_t i) const {
     if ((table->Host(i).front() == '.' && (attributes & dosattr::kHidden) == 0) ||
@@ -137,7 +145,8 @@ int DosSearch::First(std::string_view pattern_path, uint8_t attributes) {
                                          .pattern = dosname::DosPattern(pattern),
                                          .match_all = pattern == "*.*",
                                          .attributes = attributes,
-                                         .impl = fs_->impl_.get()});
+                                         .impl = fs_->impl_.get(),
+                                         .dir_st = st});
   if (!dir_parts.empty() && (attributes & dosattr::kDirectory) != 0) {
     // Below a root "." and ".." come first, when the pattern takes them.
     for (const char* dots : {"..", "."}) {
@@ -183,6 +192,7 @@ int DosSearch::Next() {
     found_.host.time = st.time;
     return doserr::kOk;
   }
+  s.LetHugeTableGo(fs_->impl_->cache);
   state_.reset();  // done: let the directory go
   return doserr::kNoMoreFiles;
 }
@@ -209,6 +219,7 @@ size_t DosSearch::CountRest() {
       if (st.ok && (S_ISREG(st.mode) || (want_dirs && S_ISDIR(st.mode)))) ++count;
     }
   }
+  s.LetHugeTableGo(fs_->impl_->cache);
   state_.reset();
   return count;
 }

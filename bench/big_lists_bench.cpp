@@ -1,0 +1,397 @@
+// The Files window and the archive window past the design's sizes, through
+// the whole program on a pseudo-terminal of 80x25, as a user sees it, each
+// beside the standard tool doing the same job on the same files in the same
+// run (medians of RUNS runs, kivo and the tool alternating):
+//   files/first    kivo --files=all started on a drive whose root holds
+//                  1,000,000 files, until its first screen (the sorted names,
+//                  then the status line) is out, beside
+//                  `LC_ALL=C ls DIR | head -n 20`, which reads and sorts every
+//                  name too. Two roots: 8.3 names, and long names that all
+//                  need aliases. The tree file is there (a first run writes
+//                  it), so the root's directory is all there is to read.
+//   files/memory   resident memory per file listed: what the 1,000,000-file
+//                  root adds to a 20-file root's, per file, beside the mean
+//                  host name length + 24.
+//   files/keys     Down, Up, PgDn, PgUp, End, Home and SPACE in the Files
+//                  window: the bytes each key sends to the terminal and the
+//                  time from the key to its last byte, in the 1,000,000-file
+//                  root beside the 20-file one.
+//   archive/open   kivo --members=all, ENTER on a 65,000-member ZIP until the
+//                  window's first page is out, beside
+//                  `zipinfo -1 FILE | head -n 256`.
+//   archive/keys   the same keys in the 65,000-member window beside a
+//                  10-member one.
+//
+// Usage: big_lists_bench [RUNS]   (the kivo program is the one built beside
+// it, or the one KIVO_BENCH_BINARY names). KIVO_BENCH_FILES changes the file
+// count, KIVO_BENCH_MEMBERS the member count.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The status line's lock field: the last row of kivo's first screen.
+constexpr std::string_view kLastRowMark = "TYPEON";
+
+// The keys as xterm sends them in keypad mode, in pairs that undo each
+// other, so that each press of either moves the bar.
+struct KeyCase {
+  const char* name;
+  const char* bytes;
+};
+constexpr KeyCase kKeys[] = {{"Down", "\x1bOB"}, {"Up", "\x1bOA"},  {"PgDn", "\x1b[6~"}, {"PgUp", "\x1b[5~"},
+                             {"End", "\x1bOF"},  {"Home", "\x1bOH"}, {"SPACE", " "},       {"Up", "\x1bOA"}};
+constexpr size_t kKeyPairs = std::size(kKeys) / 2;
+
+// kivo on a pseudo-terminal of 80x25, drive C: on a host directory.
+class PtyKivo {
+ public:
+  PtyKivo(const fs::path& drive, const fs::path& home, const std::vector<std::string>& args) {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    start_ = Clock::now();
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ < 0) std::abort();
+    if (pid_ == 0) {
+      ::setenv("KIVO_DRIVE_C", drive.c_str(), 1);
+      ::setenv("HOME", home.c_str(), 1);
+      ::setenv("TERM", "xterm-256color", 1);
+      ::setenv("LANG", "C.UTF-8", 1);
+      ::unsetenv("KIVO_OPTIONS");
+      ::unsetenv("XDG_CACHE_HOME");
+      if (::chdir(drive.c_str()) != 0) ::_exit(126);
+      const char* binary = std::getenv("KIVO_BENCH_BINARY");
+      if (!binary || !*binary) binary = KIVO_BINARY;
+      std::vector<char*> argv = {const_cast<char*>(binary)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(binary, argv.data());
+      ::_exit(127);
+    }
+  }
+  PtyKivo(const PtyKivo&) = delete;
+  PtyKivo& operator=(const PtyKivo&) = delete;
+  ~PtyKivo() {
+    ::kill(pid_, SIGTERM);
+    char buf[4096];
+    while (Read(buf, sizeof buf, 2000) > 0) {
+    }
+    ::close(master_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+
+  // Milliseconds from the start until the output since the last Send holds
+  // the mark; negative when it does not come within the timeout.
+  double WaitFor(std::string_view mark, int timeout_ms = 60'000) {
+    char buf[65536];
+    while (seen_.find(mark) == std::string::npos) {
+      const ssize_t n = Read(buf, sizeof buf, timeout_ms);
+      if (n <= 0) return -1;
+      seen_.append(buf, static_cast<size_t>(n));
+    }
+    return MsSince(start_);
+  }
+  // Writes keys; the output seen and the clock start afresh.
+  void Send(std::string_view keys) {
+    seen_.clear();
+    start_ = Clock::now();
+    if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::abort();
+  }
+  // Reads until no output comes for quiet_ms; the bytes and the time of the last.
+  struct Burst {
+    size_t bytes = 0;
+    double ms = 0;
+  };
+  Burst Settle(int quiet_ms = 40) {
+    Burst burst;
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = Read(buf, sizeof buf, quiet_ms);
+      if (n <= 0) return burst;
+      burst.bytes += static_cast<size_t>(n);
+      burst.ms = MsSince(start_);
+    }
+  }
+  // Waits for the status line's clock to tick and takes its bytes.
+  void WaitTick() {
+    Send("");
+    char buf[65536];
+    if (Read(buf, sizeof buf, 1500) <= 0) return;
+    Settle(5);
+    tick_ = Clock::now();
+  }
+  double MsSinceTick() const { return MsSince(tick_); }
+  // Resident memory of the program, in bytes.
+  long Rss() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6) * 1024;
+    }
+    return -1;
+  }
+
+ private:
+  ssize_t Read(char* buf, size_t size, int timeout_ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, timeout_ms) <= 0) return 0;
+    return ::read(master_, buf, size);
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  Clock::time_point start_, tick_;
+  std::string seen_;
+};
+
+// Per key: the median bytes and the median time to the key's last byte.
+struct KeyFigures {
+  double bytes = 0, ms = 0;
+};
+
+// Each key `presses` times, within 600 ms after the status line's clock
+// ticked, so that no tick's bytes count as the key's.
+// Each pair of keys is pressed in turn; SPACE tags the entry and moves
+// down, Up takes the bar back, so the next SPACE untags it.
+std::vector<KeyFigures> MeasureKeys(PtyKivo& kivo, int presses) {
+  std::vector<KeyFigures> figures;
+  kivo.WaitTick();
+  for (size_t pair = 0; pair < kKeyPairs; ++pair) {
+    std::vector<double> bytes[2], ms[2];
+    for (int i = 0; i < presses; ++i) {
+      for (int k = 0; k < 2; ++k) {
+        if (kivo.MsSinceTick() > 600) kivo.WaitTick();
+        kivo.Send(kKeys[2 * pair + k].bytes);
+        const PtyKivo::Burst burst = kivo.Settle();
+        bytes[k].push_back(static_cast<double>(burst.bytes));
+        ms[k].push_back(burst.ms);
+      }
+    }
+    for (int k = 0; k < 2; ++k) figures.push_back({Median(bytes[k]), Median(ms[k])});
+  }
+  return figures;
+}
+
+void PrintKeys(const char* what, const char* big, const std::vector<KeyFigures>& many,
+               const char* small, const std::vector<KeyFigures>& few) {
+  std::printf("%s: bytes and ms per key, %s beside %s\n", what, big, small);
+  for (size_t k = 0; k < many.size(); ++k) {
+    std::printf("  %-6s %6.0f B %7.2f ms   %6.0f B %7.2f ms", kKeys[k].name, many[k].bytes, many[k].ms, few[k].bytes,
+                few[k].ms);
+    if (few[k].bytes > 0) {
+      std::printf("   ratio %.2f (time), %.2f (bytes)\n", many[k].ms / few[k].ms, many[k].bytes / few[k].bytes);
+    } else {
+      std::printf("   (the key moves nothing in the small one)\n");
+    }
+  }
+}
+
+double MeanNameLength(const fs::path& dir) {
+  double total = 0, n = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    total += static_cast<double>(entry.path().filename().string().size());
+    ++n;
+  }
+  return n > 0 ? total / n : 0;
+}
+
+// A ZIP of count empty stored members named DIR00/F00000.TXT ...
+void WriteZip(const fs::path& path, int count) {
+  const auto put16 = [](std::string& s, uint32_t v) { s += static_cast<char>(v), s += static_cast<char>(v >> 8); };
+  const auto put32 = [&](std::string& s, uint32_t v) { put16(s, v & 0xFFFF), put16(s, v >> 16); };
+  std::string local, dir;
+  for (int i = 0; i < count; ++i) {
+    const std::string n = kivo::bench::FormatName("DIR%02d/F%05d.TXT", i / 1000, i);
+    const auto offset = static_cast<uint32_t>(local.size());
+    local += "PK\x03\x04";
+    put16(local, 10), put16(local, 0), put16(local, 0), put32(local, 0), put32(local, 0), put32(local, 0);
+    put32(local, 0), put16(local, static_cast<uint32_t>(n.size())), put16(local, 0);
+    local += n;
+    dir += "PK\x01\x02";
+    put16(dir, 10), put16(dir, 10), put16(dir, 0), put16(dir, 0), put32(dir, 0), put32(dir, 0), put32(dir, 0);
+    put32(dir, 0), put16(dir, static_cast<uint32_t>(n.size())), put16(dir, 0), put16(dir, 0), put16(dir, 0);
+    put16(dir, 0), put32(dir, 0), put32(dir, offset);
+    dir += n;
+  }
+  std::string end = "PK\x05\x06";
+  put16(end, 0), put16(end, 0), put16(end, static_cast<uint32_t>(count & 0xFFFF)),
+      put16(end, static_cast<uint32_t>(count & 0xFFFF));
+  put32(end, static_cast<uint32_t>(dir.size())), put32(end, static_cast<uint32_t>(local.size())), put16(end, 0);
+  std::ofstream(path, std::ios::binary) << local << dir << end;
+}
+
+// Starts kivo on the drive and waits for its first screen; false when it never comes.
+bool FirstScreen(PtyKivo& kivo, double* ms = nullptr) {
+  const double t = kivo.WaitFor(kLastRowMark);
+  if (ms) *ms = t;
+  if (t < 0) std::fprintf(stderr, "kivo showed no first screen\n");
+  return t >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+  const int files = kivo::bench::EnvCount("KIVO_BENCH_FILES", 1'000'000);
+  const int members = kivo::bench::EnvCount("KIVO_BENCH_MEMBERS", 65'000);
+  const kivo::bench::TempDir home("kivo-big-home");
+  const std::vector<std::string> all_files = {"--files=all"};
+
+  // The Files window.
+  struct Root {
+    const char* what;
+    kivo::bench::TempDir dir;
+  };
+  std::printf("making two roots of %d files ...\n", files);
+  std::fflush(stdout);
+  Root roots[] = {
+      {"8.3 names", kivo::bench::MakeFileDir(files, [](int i) { return kivo::bench::FormatName("F%07d.TXT", i); })},
+      {"long names", kivo::bench::MakeFileDir(
+                         files, [](int i) { return kivo::bench::FormatName("a long file name %07d.text", i); })},
+  };
+  const kivo::bench::TempDir small = kivo::bench::MakeFileDir(20, [](int i) {
+    return kivo::bench::FormatName("F%07d.TXT", i);
+  });
+
+  long small_rss = 0;
+  std::vector<KeyFigures> small_keys;
+  {
+    PtyKivo warm(small.path(), home.path(), all_files);  // writes the tree file
+    if (!FirstScreen(warm)) return 1;
+  }
+  {
+    PtyKivo kivo(small.path(), home.path(), all_files);
+    if (!FirstScreen(kivo)) return 1;
+    kivo.Settle();
+    small_rss = kivo.Rss();
+    kivo.Send("\t");
+    kivo.Settle();
+    small_keys = MeasureKeys(kivo, 9);
+  }
+
+  std::printf("files/first: kivo --files=all until the first screen is out, %d files in the root, medians of %d runs\n",
+              files, runs);
+  for (Root& root : roots) {
+    {
+      PtyKivo warm(root.dir.path(), home.path(), all_files);
+      if (!FirstScreen(warm)) return 1;
+    }
+    const std::vector<std::vector<std::string>> ls = {{"env", "LC_ALL=C", "ls", root.dir.path().string()},
+                                                      {"head", "-n", "20"}};
+    std::vector<double> kivo_ms, ls_ms;
+    long rss = 0;
+    for (int i = 0; i < runs; ++i) {
+      {
+        PtyKivo kivo(root.dir.path(), home.path(), all_files);
+        double ms = 0;
+        if (!FirstScreen(kivo, &ms)) return 1;
+        kivo_ms.push_back(ms);
+        kivo.Settle();
+        rss = kivo.Rss();
+      }
+      const auto start = Clock::now();
+      if (!kivo::bench::RunPipeline(ls)) return 1;
+      ls_ms.push_back(MsSince(start));
+    }
+    const double k = Median(kivo_ms), l = Median(ls_ms);
+    std::printf("  %-11s kivo %8.1f ms   LC_ALL=C ls | head -n 20 %8.1f ms   ratio %.2f (goal <= %s)\n", root.what, k,
+                l, k / l, std::string_view(root.what) == "8.3 names" ? "1.0" : "1.3");
+    const double per_file = static_cast<double>(rss - small_rss) / (files + 1 - 21);
+    const double name = MeanNameLength(root.dir.path());
+    std::printf("  %-11s files/memory: %.1f bytes a file (resident %.1f MB beside %.1f MB); name %.1f + 24 = %.1f\n",
+                root.what, per_file, static_cast<double>(rss) / 1e6, static_cast<double>(small_rss) / 1e6, name,
+                name + 24);
+    PtyKivo kivo(root.dir.path(), home.path(), all_files);
+    if (!FirstScreen(kivo)) return 1;
+    kivo.Send("\t");
+    kivo.Settle();
+    char what[64];
+    std::snprintf(what, sizeof what, "files/keys, %s", root.what);
+    const std::string big = std::to_string(files) + " files";
+    PrintKeys(what, big.c_str(), MeasureKeys(kivo, 9), "20", small_keys);
+  }
+
+  // The archive window.
+  const kivo::bench::TempDir zips("kivo-big-zip");
+  const fs::path many_drive = zips.path() / "many", few_drive = zips.path() / "few";
+  fs::create_directories(many_drive);
+  fs::create_directories(few_drive);
+  WriteZip(many_drive / "A.ZIP", members);
+  WriteZip(few_drive / "A.ZIP", 10);
+  const std::vector<std::string> all_members = {"--members=all"};
+  // TAB to the Files window, where A.ZIP comes before KIVOTREE.LST.
+  const auto open_window = [&](PtyKivo& kivo, double* ms) {
+    if (!FirstScreen(kivo)) return false;
+    kivo.Send("\t");
+    kivo.Settle();
+    kivo.Send("\r");
+    const double t = kivo.WaitFor("DIR00/F00000");
+    if (ms) *ms = t;
+    kivo.Settle();
+    return t >= 0;
+  };
+  for (const fs::path& drive : {many_drive, few_drive}) {
+    PtyKivo warm(drive, home.path(), all_members);
+    if (!FirstScreen(warm)) return 1;
+  }
+  std::vector<double> open_ms, zipinfo_ms;
+  const std::vector<std::vector<std::string>> zipinfo = {{"zipinfo", "-1", (many_drive / "A.ZIP").string()},
+                                                         {"head", "-n", "256"}};
+  for (int i = 0; i < runs; ++i) {
+    {
+      PtyKivo kivo(many_drive, home.path(), all_members);
+      double ms = 0;
+      if (!open_window(kivo, &ms)) return 1;
+      open_ms.push_back(ms);
+    }
+    const auto start = Clock::now();
+    if (!kivo::bench::RunPipeline(zipinfo)) return 1;
+    zipinfo_ms.push_back(MsSince(start));
+  }
+  const double o = Median(open_ms), z = Median(zipinfo_ms);
+  std::printf("archive/open: ENTER on a %d-member ZIP until the first page is out: kivo %.2f ms   "
+              "zipinfo -1 | head -n 256 %.2f ms   ratio %.2f (goal <= 1.0)\n",
+              members, o, z, o / z);
+  std::vector<KeyFigures> many_keys, few_keys;
+  {
+    PtyKivo kivo(many_drive, home.path(), all_members);
+    if (!open_window(kivo, nullptr)) return 1;
+    many_keys = MeasureKeys(kivo, 9);
+  }
+  {
+    PtyKivo kivo(few_drive, home.path(), all_members);
+    if (!open_window(kivo, nullptr)) return 1;
+    few_keys = MeasureKeys(kivo, 9);
+  }
+  const std::string big = std::to_string(members) + " members";
+  PrintKeys("archive/keys", big.c_str(), many_keys, "10", few_keys);
+  return 0;
+}
