@@ -64,7 +64,7 @@ void ArchiveWindow::Draw() {
 
 void ArchiveWindow::SetEntries(EntryTable entries) {
   entries_ = std::move(entries);
-  lines_ = SortByListingLine(entries_);
+  SortAsListed(entries_);
   tagged_.assign(entries_.size(), false);
 }
 
@@ -92,7 +92,8 @@ void ArchiveWindow::DrawRow(int entry, int screen_row, bool bar) {
   const Rect list = geometry_.list();
   if (entry <= Count()) {
     const size_t i = static_cast<size_t>(entry - 1);
-    const std::string text = lines_[i] + "      " + (tagged_[i] ? kCheckMark : ' ') + "   ";
+    // Lines are made as rows are drawn: a page costs its rows, whatever the archive holds.
+    const std::string text = ListingLine(entries_[i]) + "      " + (tagged_[i] ? kCheckMark : ' ') + "   ";
     screen_.PrintAt(text, screen_row, list.left, scheme_.dialog_text);
   } else if (!bar && format_ != ArchiveFormat::kArc) {
     screen_.PrintAt(std::string(kLineWidth, ' '), screen_row, list.left - 1, scheme_.dialog_text);

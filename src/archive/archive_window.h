@@ -95,7 +95,6 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   std::string path_;  // as received, trailing blanks included
   ArchiveGeometry geometry_;
   EntryTable entries_;              // in listing order
-  std::vector<std::string> lines_;  // listing line of each entry, same order
   std::vector<bool> tagged_;        // the tag of each entry, same order
   ListBar bar_;
   ScrollingList list_;

@@ -1,6 +1,7 @@
 #include "archive/listing_line.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <numeric>
 
@@ -123,27 +124,101 @@ const char* ListingHeader(ArchiveFormat format) {
   return " --Filename--   Reg_Size      Method       Packed    Saved    Tagged ";
 }
 
+std::array<char, 12> ShownNameField(const ArchiveEntry& entry) {
+  std::array<char, 12> field;
+  field.fill(' ');
+  std::string_view name = entry.stored_name;
+  if (entry.format == ArchiveFormat::kLibarchive) name = OwnName(name);
+  // As ShownName: the name in code page 437, cut before a zero byte past the
+  // first character, its first 12 characters; without building strings.
+  size_t n = 0, i = 0;
+  while (n < field.size() && i < name.size()) {
+    char c = name[i++];
+    if (entry.utf8_name && static_cast<uint8_t>(c) >= 0x80) {
+      const auto lead = static_cast<uint8_t>(c);
+      const size_t extra = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 4;
+      char32_t cp = extra == 1 ? (lead & 0x1F) : extra == 2 ? (lead & 0x0F) : (lead & 0x07);
+      bool ok = extra < 4 && i - 1 + extra < name.size();
+      for (size_t k = 0; ok && k < extra; ++k) {
+        const auto b = static_cast<uint8_t>(name[i + k]);
+        ok = (b & 0xC0) == 0x80;
+        cp = (cp << 6) | (b & 0x3F);
+      }
+      if (ok) i += extra;
+      c = ok ? static_cast<char>(UnicodeToCp437(cp)) : '?';
+    }
+    if (c == '\0' && n > 0) break;
+    field[n++] = c;
+  }
+  return field;
+}
+
+void SortAsListed(EntryTable& entries) {
+  // The name field, the line's first 12 bytes, as two big-endian numbers
+  // settles most of the order; only entries alike in it have their whole
+  // lines made and compared, then their stored names, then archive order.
+  struct Keyed {
+    uint64_t high;
+    uint32_t low;
+    uint32_t index;
+  };
+  std::vector<Keyed> order(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::array<char, 12> field = ShownNameField(entries[i]);
+    uint64_t high = 0;
+    uint32_t low = 0;
+    for (size_t k = 0; k < 8; ++k) high = (high << 8) | static_cast<uint8_t>(field[k]);
+    for (size_t k = 8; k < 12; ++k) low = (low << 8) | static_cast<uint8_t>(field[k]);
+    order[i] = Keyed{high, low, static_cast<uint32_t>(i)};
+  }
+  const auto key_less = [](const Keyed& a, const Keyed& b) {
+    return a.high != b.high ? a.high < b.high : a.low != b.low ? a.low < b.low : a.index < b.index;
+  };
+  std::sort(order.begin(), order.end(), key_less);
+  std::vector<std::string> lines;
+  for (size_t run = 0; run < order.size();) {
+    size_t end = run + 1;
+    while (end < order.size() && order[end].high == order[run].high && order[end].low == order[run].low) ++end;
+    if (end - run > 1) {
+      // std::string compares as unsigned bytes (char_traits<char>::compare is memcmp-like).
+      lines.clear();
+      for (size_t k = run; k < end; ++k) lines.push_back(ListingLine(entries[order[k].index]));
+      std::vector<size_t> at(end - run);
+      std::iota(at.begin(), at.end(), size_t{0});
+      std::stable_sort(at.begin(), at.end(), [&](size_t a, size_t b) {
+        if (const int c = lines[a].compare(lines[b]); c != 0) return c < 0;
+        return entries[order[run + a].index].stored_name < entries[order[run + b].index].stored_name;
+      });
+      std::vector<Keyed> sorted_run(end - run);
+      for (size_t k = 0; k < at.size(); ++k) sorted_run[k] = order[run + at[k]];
+      std::copy(sorted_run.begin(), sorted_run.end(), order.begin() + static_cast<std::ptrdiff_t>(run));
+    }
+    run = end;
+  }
+  // The order applied in place, a cycle at a time: no second table.
+  std::vector<uint32_t> from(order.size());
+  for (size_t i = 0; i < order.size(); ++i) from[i] = order[i].index;
+  for (size_t i = 0; i < from.size(); ++i) {
+    if (from[i] == i) continue;
+    ArchiveEntry held = std::move(entries[i]);
+    size_t at = i;
+    while (from[at] != i) {
+      const size_t next = from[at];
+      entries[at] = std::move(entries[next]);
+      from[at] = static_cast<uint32_t>(at);
+      at = next;
+    }
+    entries[at] = std::move(held);
+    from[at] = static_cast<uint32_t>(at);
+  }
+}
+
 std::vector<std::string> SortByListingLine(EntryTable& entries) {
+  SortAsListed(entries);
   std::vector<std::string> lines;
   lines.reserve(entries.size());
   for (const auto& entry : entries) lines.push_back(ListingLine(entry));
-  std::vector<size_t> order(entries.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  // std::string compares as unsigned bytes (char_traits<char>::compare is memcmp-like).
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    if (const int c = lines[a].compare(lines[b]); c != 0) return c < 0;
-    return entries[a].stored_name < entries[b].stored_name;
-  });
-  EntryTable sorted_entries;
-  std::vector<std::string> sorted_lines;
-  sorted_entries.reserve(entries.size());
-  sorted_lines.reserve(entries.size());
-  for (size_t i : order) {
-    sorted_entries.push_back(std::move(entries[i]));
-    sorted_lines.push_back(std::move(lines[i]));
-  }
-  entries = std::move(sorted_entries);
-  return sorted_lines;
+  return lines;
 }
 
 }  // namespace kivo

@@ -6,6 +6,7 @@
 // first loses that blank and then keeps its first characters.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,9 +59,16 @@ std::string ListingLine(const ArchiveEntry& entry);
 // Returns the 69-character header line of the listing for the format.
 const char* ListingHeader(ArchiveFormat format);
 
+// The first 12 characters of the entry's listing line, ShownName padded with
+// blanks, made without building a string.
+std::array<char, 12> ShownNameField(const ArchiveEntry& entry);
+
 // Sorts the entries as the listing shows them: by listing line in unsigned
-// byte order, equal lines by stored name, then by archive order. Returns the
-// lines in the new order.
+// byte order, equal lines by stored name, then by archive order. Lines are
+// made only for entries whose name fields are alike.
+void SortAsListed(EntryTable& entries);
+
+// The same, returning the lines in the new order.
 std::vector<std::string> SortByListingLine(EntryTable& entries);
 
 }  // namespace kivo

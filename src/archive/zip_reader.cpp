@@ -176,6 +176,10 @@ ZipDirectory ReadZipDirectory(const ByteSource& archive, size_t capacity, size_t
   const auto start = place ? DirectoryStart(archive, *place) : std::nullopt;
   if (!start) return table;
 
+  // Room for the members the end record announces, as far as the capacity
+  // and the file (a header takes 46 bytes at least) allow: a large table is
+  // then not copied as it grows.
+  table.reserve(static_cast<size_t>(std::min<uint64_t>({place->entries, capacity, archive.size() / kCentralSize})));
   // Each header is read once; the walk only moves forward, by at least 46
   // bytes, so it ends at the file's end at the latest.
   uint64_t pos = *start;

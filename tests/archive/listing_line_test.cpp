@@ -137,3 +137,71 @@ TEST(SortByListingLine, SortsByLineThenStoredNameKeepingEachNameWithItsLine) {
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// Names and sizes drawn from small alphabets, so that many members share
+// their name field, their whole line, even their stored name; every format,
+// UTF-8 names with broken sequences, zero bytes anywhere.
+EntryTable RandomEntries(uint32_t seed, size_t count) {
+  uint32_t x = seed;
+  const auto next = [&x](uint32_t n) {
+    x = x * 1103515245u + 12345u;
+    return (x >> 16) % n;
+  };
+  static const std::vector<std::string> pieces = {"a", "B", "dir/", "LONGNAME", ".TXT", "\xC3\xA9", "\xE2\x82",
+                                                  "\x80", std::string(1, '\0'), "~1", "zz", " "};
+  EntryTable entries;
+  for (size_t i = 0; i < count; ++i) {
+    ArchiveEntry e;
+    e.format = static_cast<ArchiveFormat>(next(3));
+    for (uint32_t k = next(5); k > 0; --k) e.stored_name += pieces[next(static_cast<uint32_t>(pieces.size()))];
+    e.utf8_name = next(2) == 1;
+    e.unpacked = next(3) * 1000;
+    e.packed = e.unpacked / (1 + next(2));
+    e.method = static_cast<uint16_t>(next(2) * 8);
+    e.method_name = next(2) ? "xz" : "Stored";
+    e.packed_size = static_cast<PackedSize>(next(3));
+    e.crc = static_cast<uint32_t>(i);  // tells the members apart
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+// The order the listing shows, as it reads: every line made, a stable sort
+// by line, then stored name.
+EntryTable SortedByWholeLines(EntryTable entries) {
+  std::vector<std::string> lines;
+  for (const auto& e : entries) lines.push_back(ListingLine(e));
+  std::vector<size_t> order(entries.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (const int c = lines[a].compare(lines[b]); c != 0) return c < 0;
+    return entries[a].stored_name < entries[b].stored_name;
+  });
+  EntryTable sorted;
+  for (size_t i : order) sorted.push_back(entries[i]);
+  return sorted;
+}
+
+// The sort that makes lines only for members alike in their name fields
+// gives the order of the sort over whole lines, member for member.
+TEST(SortAsListed, GivesTheOrderOfTheWholeLines) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    EntryTable entries = RandomEntries(seed, 200);
+    const EntryTable want = SortedByWholeLines(entries);
+    SortAsListed(entries);
+    ASSERT_EQ(entries.size(), want.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      ASSERT_EQ(entries[i].crc, want[i].crc) << "seed " << seed << ", position " << i;
+    }
+    for (const ArchiveEntry& e : entries) {
+      const std::array<char, 12> field = ShownNameField(e);
+      EXPECT_EQ(std::string(field.data(), field.size()), ListingLine(e).substr(0, 12)) << e.stored_name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kivo
