@@ -36,11 +36,12 @@ bool CreateArchive(ArchiveKind kind, MainScreen& main, const TreeState& tree, Fi
   screen.PrintAt("will be assumed.           ", 11, kDialogColumn, text);
   screen.PrintAt("  Name :               ", 13, kDialogColumn, text);
 
-  const std::string spec_before = prompt.last_spec;
+  const std::string spec_before = prompt.last_spec, typed_before = prompt.last_typed;
   if (!ReadName(prompt, main, loop, "", 0)) return false;
   const std::string_view problem = ArchiveNameProblem(prompt.last_spec);
   if (!problem.empty()) {
     prompt.last_spec = spec_before;  // a name refused is not remembered
+    prompt.last_typed = typed_before;
     std::string reason(1, ' ');
     reason.append(problem).push_back('.');
     reason = PadRight(reason, 27);
@@ -62,7 +63,10 @@ bool CreateArchive(ArchiveKind kind, MainScreen& main, const TreeState& tree, Fi
   while (files.selected_entry < first_tagged) files.MoveFileSelection(FilesWindow::kDown);
 
   const int target = tree.output.output_path_locked ? tree.output.output_path : tree.tree_selection;
+  // The box shows the DOS name; the packer gets the name in the case it was
+  // typed in, which a new archive keeps on the host.
   const std::string archive = tree.tree[target] + prompt.last_spec;
+  const std::string host_archive = tree.tree[target] + prompt.last_typed;
   const std::string& dir = tree.Selected();
   MessageLines progress{archive, "Adding :", ""};
   // The packer's output goes to the null device: no file "null" is ever
@@ -73,7 +77,7 @@ bool CreateArchive(ArchiveKind kind, MainScreen& main, const TreeState& tree, Fi
       progress.line3 = list.NameColumn(i);
       ShowMessageBox(screen, main.scheme(), progress);
       screen.Refresh();
-      runner.Run(AddToArchiveCommand(kind, archive, dir, list.NameColumn(i)));
+      runner.Run(AddToArchiveCommand(kind, host_archive, dir, list.NameColumn(i)));
       FileEntry& done = list.entry(i);
       done.tagged = false;
       done.mark_shown = true;

@@ -43,8 +43,9 @@ LocateResult LocateFile(MainScreen& main, TreeState& tree, FilesWindow& files, c
   const int length = have_spec ? static_cast<int>(prompt.last_spec.size()) : prompt.asked ? NamePrompt::kFieldWidth : 0;
   if (!ReadName(prompt, main, loop, field, length)) return LocateResult::kCancelled;
 
+  // The name is looked for as typed: by its 8.3 name or by its host name.
   const std::string& spec = prompt.last_spec;
-  const int found = FindFileEntry(tree.tree, tree.tree_selection, spec, spec == prompt.last_found_spec,
+  const int found = FindFileEntry(tree.tree, tree.tree_selection, prompt.last_typed, spec == prompt.last_found_spec,
                                   [&fs](std::string_view path) { return fs.FileExists(path); });
   if (found == 0) {
     ShowNotice(main, loop, {" Requested file not found. ", "", kStrikeAKey});
@@ -57,8 +58,12 @@ LocateResult LocateFile(MainScreen& main, TreeState& tree, FilesWindow& files, c
   if (!main.FocusOnFiles()) main.ShowPaneFocus();
   files.MoveFileSelection(FilesWindow::kReset);
   LoadFileList(files, fs, tree.Selected(), true, nullptr);
+  // The bar goes to the name the file is listed under.
+  std::string dir = tree.Selected();
+  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  const std::string listed = fs.ListedName(dir + prompt.last_typed).value_or(spec);
   const FileList& list = files.list;
-  while (TrimBlanks(list.Name(files.selected_entry)) != spec && files.selected_entry < list.file_count())
+  while (TrimBlanks(list.Name(files.selected_entry)) != listed && files.selected_entry < list.file_count())
     files.MoveFileSelection(FilesWindow::kDown);
   prompt.last_found_spec = spec;
   ParkHiddenCursor(screen);

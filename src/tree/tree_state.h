@@ -23,7 +23,6 @@ struct OutputPathState {
 struct TreeState {
   DriveList drives;                          // the drives shown, in order
   DirTree tree;                              // every directory of those drives
-  std::vector<std::string> tree_display;      // display line of each DirTree entry, entry i at [i - 1]
   int tree_selection = 1;                     // the selected DirTree entry
   int tree_bar_offset = 0;                     // row of the bar below the pane's first row
   OutputPathState output;                    // the output path
@@ -32,9 +31,10 @@ struct TreeState {
   // True when the tree holds an entry, so that a directory is selected.
   bool HasSelection() const { return tree.TreeCount() > 0; }
   // The selected directory ("" when the tree is empty).
-  const std::string& Selected() const { return tree[tree_selection]; }
-  // The display line of entry i (1 to TreeCount).
-  const std::string& DisplayLine(int i) const { return tree_display[static_cast<size_t>(i - 1)]; }
+  std::string Selected() const { return tree[tree_selection]; }
+  // The display line of entry i (1 to TreeCount), formed from its path when
+  // asked: a tree of any size costs nothing more to show.
+  std::string DisplayLine(int i) const;
 };
 
 }  // namespace kivo

@@ -43,16 +43,15 @@ std::string FitTreeLine(std::string_view line) {
   return std::string(width - name.size(), ' ') + std::string(name);
 }
 
-void BuildTreeDisplay(MainScreen& main, TreeState& state) {
-  state.tree_display.clear();
-  for (int i = 1; i <= state.tree.TreeCount(); ++i) state.tree_display.push_back(TreeDisplayLine(state.tree[i]));
+std::string TreeState::DisplayLine(int i) const { return TreeDisplayLine(tree.View(i)); }
 
+void BuildTreeDisplay(MainScreen& main, TreeState& state) {
+  // The display lines are formed as they are drawn: only the first screenful here.
   Screen& screen = main.screen();
   const uint8_t normal = main.scheme().normal_text;
   screen.PrintAt(std::string(kPaneWidth, ' '), 5, kPaneLeft, normal);
   for (int i = 1; i <= state.tree.TreeCount() && i + 3 <= PaneBottom(main); ++i) {
-    const std::string& line = state.DisplayLine(i);
-    screen.PrintAt(FitTreeLine(line), i + 3, kPaneLeft, normal);
+    screen.PrintAt(FitTreeLine(state.DisplayLine(i)), i + 3, kPaneLeft, normal);
   }
 }
 

@@ -21,8 +21,8 @@ std::string TreeDisplayLine(std::string_view path);
 // and first 54 characters.
 std::string FitTreeLine(std::string_view line);
 
-// Fills tree_display from the DirTree and draws the first screenful of the
-// pane over the scan message.
+// Draws the first screenful of the pane over the scan message (the display
+// lines are formed from the DirTree as they are drawn).
 void BuildTreeDisplay(MainScreen& main, TreeState& state);
 
 // entry 1: select entry 1 with the bar on the first row, drawing only the

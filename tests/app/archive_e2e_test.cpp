@@ -358,11 +358,13 @@ TEST(ArchiveEndToEnd, ZAndAPackTheTaggedFilesForKivoAndTheToolsAlike) {
   ASSERT_FALSE(Binary().empty()) << "KIVO_BINARY is not set";
   struct Case {
     char key;
+    const char* typed;    // the name typed at the prompt
     const char* archive;  // as the packer names it
     std::vector<std::string> members;
   };
-  for (const Case& c : {Case{'z', "BACKUP.zip", {"one.txt", "three.txt", "two.txt"}},
-                        Case{'a', "BACKUP.arc", {"ONE.TXT", "THREE.TXT", "TWO.TXT"}}}) {
+  for (const Case& c : {Case{'z', "backup", "backup.zip", {"one.txt", "three.txt", "two.txt"}},
+                        Case{'z', "Archive.Zip", "Archive.Zip", {"one.txt", "three.txt", "two.txt"}},
+                        Case{'a', "backup", "backup.arc", {"ONE.TXT", "THREE.TXT", "TWO.TXT"}}}) {
     SCOPED_TRACE(c.archive);
     RealKivo k;
     for (const char* f : {"one.txt", "two.txt", "three.txt", "four.txt"})
@@ -371,12 +373,12 @@ TEST(ArchiveEndToEnd, ZAndAPackTheTaggedFilesForKivoAndTheToolsAlike) {
     const auto before = Snapshot(k.root.path());
     k.keys.PushExtended(scan::kDown);
     k.keys.PushText("   ");  // tags ONE, THREE and TWO
-    k.keys.PushText(std::string(1, c.key) + "backup\r");
+    k.keys.PushText(std::string(1, c.key) + c.typed + "\r");
     k.Run();
     const fs::path archive = k.data / c.archive;
     const auto changed = Changed(before, Snapshot(k.root.path()));
     ASSERT_EQ(changed.size(), 1u) << "only the archive is new";
-    // The prompt takes the name in upper case; the packer adds its extension.
+    // The name keeps the case it was typed in; the packer adds its extension.
     EXPECT_EQ(changed.begin()->first, "c/DATA/" + std::string(c.archive));
     EXPECT_FALSE(AnyNamed(k.root.path(), "null"));
 

@@ -147,10 +147,14 @@ TEST_F(DosFsTest, ChangeDirFollowsTheProcessAndStopsAtTheRoot) {
   EXPECT_EQ(dfs.ChangeDir("..\\..\\..\\.."), 0);
   EXPECT_EQ(dfs.CurrentDir('C'), "\\");
   EXPECT_EQ(fs::current_path(), fs::canonical(c_.path()));
-  for (const char* bad : {"nope", "FILE.TXT", "Q:\\", "", "My Documents"}) {
+  for (const char* bad : {"nope", "FILE.TXT", "Q:\\", "", "My Docs"}) {
     EXPECT_EQ(dfs.ChangeDir(bad), 1) << bad;
     EXPECT_EQ(dfs.CurrentDir('C'), "\\");
   }
+  // A directory is found by its host name too; the current directory reads in 8.3 names.
+  EXPECT_EQ(dfs.ChangeDir("My Documents\\deep"), 0);
+  EXPECT_EQ(dfs.CurrentDir('C'), "\\MYDOCU~1\\DEEP");
+  EXPECT_EQ(dfs.ChangeDir("\\"), 0);
 
   // Another drive's directory changes without touching the current one.
   EXPECT_EQ(dfs.ChangeDir("d:\\other"), 0);

@@ -41,14 +41,6 @@ std::vector<std::string> Entries(const DirTree& tree) {
   return out;
 }
 
-// The subdirectories of a host directory in the host's listing order.
-std::vector<std::string> HostOrder(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.is_directory()) names.push_back(e.path().filename().string());
-  return names;
-}
-
 struct ScanFixture : TreeScreen {
   ScanFixture() : dos({{'C', c.path()}, {'D', d.path()}}, 'C') {}
   std::vector<TreeProblem> Load(const std::string& tail, TreeLoad how = {}) {
@@ -59,32 +51,32 @@ struct ScanFixture : TreeScreen {
   FixedClock clock;
 };
 
-TEST(DriveScan, PreOrderInListingOrderWithoutExtensionsOrFiles) {
+TEST(DriveScan, PreOrderAlphabeticalByDosNameWithoutExtensionsOrFiles) {
   ScanFixture t;
-  for (const char* dir : {"ZZZ", "AAA/INNER", "AAA/NEW.DIR/BELOW", "MMM", "ZZZ/Z1/Z2"}) t.c.MakeDir(dir);
+  // Made in an order of their own; the host lists them in yet another.
+  for (const char* dir : {"ZZZ", "AAA/INNER", "AAA/NEW.DIR/BELOW", "MMM", "ZZZ/Z1/Z2", "zeta", "Beta dir", "B2",
+                          "QQQ/Q9", "QQQ/Q1", "QQQ/Long Name", "_UNDER", "123"})
+    t.c.MakeDir(dir);
   t.c.WriteFile("README", "no extension");
   t.c.WriteFile("AAA/FILE.TXT");
   t.c.WriteFile("ZZZ/Z1/NOTES");
 
   EXPECT_TRUE(t.Load("").empty());
-  // Expected: the root, then each listed subdirectory followed by its subtree.
-  std::vector<std::string> expected = {"C:\\"};
-  for (const std::string& top : HostOrder(t.c.path())) {
-    expected.push_back("C:\\" + top + "\\");
-    if (top == "AAA") expected.push_back("C:\\AAA\\INNER\\");
-    if (top == "ZZZ") {
-      expected.push_back("C:\\ZZZ\\Z1\\");
-      expected.push_back("C:\\ZZZ\\Z1\\Z2\\");
-    }
-  }
+  // The root, then each subdirectory in byte order of its 8.3 name, followed by its subtree.
+  const std::vector<std::string> expected = {
+      "C:\\",           "C:\\123\\",          "C:\\AAA\\",       "C:\\AAA\\INNER\\", "C:\\B2\\",
+      "C:\\BETADI~1\\", "C:\\MMM\\",          "C:\\QQQ\\",       "C:\\QQQ\\LONGNA~1\\", "C:\\QQQ\\Q1\\",
+      "C:\\QQQ\\Q9\\",  "C:\\ZETA\\",         "C:\\ZZZ\\",       "C:\\ZZZ\\Z1\\",    "C:\\ZZZ\\Z1\\Z2\\",
+      "C:\\_UNDER\\"};
   EXPECT_EQ(Entries(t.state.tree), expected);
 
+  // The tree file records the scan order.
   std::string file;
   for (const std::string& e : expected) file += TreeFileLine(e);
   EXPECT_EQ(ReadHost(t.c.path() / "kivotree.lst"), file);
-  // The last directory recorded is on the path line, the scan message in the pane.
+  // The last directory recorded is on the path line, the scan message and count in the pane.
   EXPECT_EQ(t.PathLine(), (expected.back() + std::string(55, ' ')).substr(0, 55));
-  EXPECT_EQ(t.screen.grid().Text(5, 7, 14), "Scanning Drive");
+  EXPECT_EQ(t.screen.grid().Text(5, 7, 31), "Scanning Drive  16 directories ");
   EXPECT_EQ(t.console.last().Text(t.screen.rows() - 7, 3, 55), t.PathLine());
 }
 
@@ -273,30 +265,38 @@ TEST(TreeLoader, ATreeFileThatIsNoRegularFileIsLeftAloneAndTheDriveScanned) {
   }
 }
 
-// Every problem's text fits the message box: 53 characters from column 17.
+// Every problem's text fits the message box: 53 characters from column 17, 33 from column 37.
 TEST(TreeLoader, ProblemTextsFitTheMessageBox) {
-  for (int kind = TreeProblem::kNoDrive; kind <= TreeProblem::kTreeFull; ++kind) {
+  for (int kind = TreeProblem::kNoDrive; kind <= TreeProblem::kTooDeep; ++kind) {
     const TreeProblem problem{"C:", static_cast<TreeProblem::Kind>(kind), "D:"};
-    EXPECT_LE(TreeProblemText(problem)[0].size(), 53u) << TreeProblemText(problem)[0];
+    const auto text = TreeProblemText(problem);
+    EXPECT_FALSE(text[0].empty()) << kind;
+    EXPECT_LE(text[0].size(), 53u) << text[0];
+    EXPECT_LE(text[1].size(), 33u) << text[1];
   }
+  // A tree cut short says how to see the rest.
+  for (const auto kind : {TreeProblem::kTreeFull, TreeProblem::kTreeCut})
+    EXPECT_EQ(TreeProblemText({"C:", kind})[1], "--dirs=N or --dirs=all shows all");
 }
 
-TEST(TreeLoader, OversizedTreeFilesAreReadOnlyAsFarAsUsed) {
-  ScanFixture t;
-  const std::string long_line = "C:\\" + std::string(300, 'X') + "\\";
-  std::string bytes = TreeFileLine("C:\\") + TreeFileLine(long_line) + TreeFileLine("C:\\A\\");
-  t.c.WriteFile("kivotree.lst", bytes);
-  {
-    // Sparse: 64 MiB of nothing and then one more entry, past what is read.
-    std::ofstream out(t.c.path() / "kivotree.lst", std::ios::binary | std::ios::app);
+TEST(TreeLoader, OversizedTreeFilesAreReadOnlyAsFarAsTheCapacityNeeds) {
+  // A line longer than any path, then a sparse stretch of nothing and one more entry.
+  const std::string long_line = "C:\\" + std::string(kMaxTreePathBytes, 'X') + "\\";
+  for (const size_t capacity : {DirTree::kDefaultCapacity, size_t{2048}}) {
+    ScanFixture t;
+    t.state.tree.SetCapacity(capacity);
+    t.c.WriteFile("kivotree.lst", TreeFileLine("C:\\") + TreeFileLine(long_line) + TreeFileLine("C:\\A\\"));
+    fs::resize_file(t.c.path() / "kivotree.lst", 4 << 20);
+    {
+      std::ofstream out(t.c.path() / "kivotree.lst", std::ios::binary | std::ios::app);
+      out << "\r\n" << TreeFileLine("C:\\FAR\\");
+    }
+    EXPECT_TRUE(t.Load("").empty());
+    // 256 of the longest lines end before the far entry; 2,048 reach past it.
+    std::vector<std::string> expected = {"C:\\", "C:\\A\\"};
+    if (capacity == 2048) expected.push_back("C:\\FAR\\");
+    EXPECT_EQ(Entries(t.state.tree), expected) << capacity;
   }
-  fs::resize_file(t.c.path() / "kivotree.lst", 64 << 20);
-  {
-    std::ofstream out(t.c.path() / "kivotree.lst", std::ios::binary | std::ios::app);
-    out << TreeFileLine("C:\\FAR\\");
-  }
-  EXPECT_TRUE(t.Load("").empty());
-  EXPECT_EQ(Entries(t.state.tree), (std::vector<std::string>{"C:\\", "C:\\A\\"}));
 }
 
 TEST(TreeLoader, TwoLettersOnOneDirectoryAndDrivesLeftOutOfAFullTree) {
@@ -305,10 +305,11 @@ TEST(TreeLoader, TwoLettersOnOneDirectoryAndDrivesLeftOutOfAFullTree) {
   DosFileSystem dos({{'C', t.c.path()}, {'D', t.c.path()}, {'E', t.d.path()}}, 'C');
   t.d.WriteFile("kivotree.lst", TreeFileLine("E:\\"));
   const auto problems = LoadDriveTrees(t.main, dos, t.clock, t.state, "+CDE");
-  EXPECT_EQ(problems, (std::vector<TreeProblem>{{"D:", TreeProblem::kSameDirectory, "C:"},
+  EXPECT_EQ(problems, (std::vector<TreeProblem>{{"C:", TreeProblem::kTreeCut},
+                                                {"D:", TreeProblem::kSameDirectory, "C:"},
                                                 {"E:", TreeProblem::kTreeFull}}));
-  EXPECT_EQ(TreeProblemText(problems[0])[0], "Drive D: is the same directory as C:; it is left out.");
-  EXPECT_EQ(TreeProblemText(problems[1])[0], "The tree is full; drive E: is left out.");
+  EXPECT_EQ(TreeProblemText(problems[1])[0], "Drive D: is the same directory as C:; it is left out.");
+  EXPECT_EQ(TreeProblemText(problems[2])[0], "The tree is full; drive E: is left out.");
   EXPECT_EQ(t.state.tree.TreeCount(), 256);
   EXPECT_EQ(t.state.tree.DriveOf(256), "C:");
   EXPECT_EQ(ReadHost(t.d.path() / "kivotree.lst"), TreeFileLine("E:\\"));  // untouched
@@ -316,7 +317,7 @@ TEST(TreeLoader, TwoLettersOnOneDirectoryAndDrivesLeftOutOfAFullTree) {
   // Both letters on one directory with D: first: C: is the one left out.
   fs::remove(t.c.path() / "kivotree.lst");
   const auto swapped = LoadDriveTrees(t.main, dos, t.clock, t.state, "+DC");
-  EXPECT_EQ(swapped, (std::vector<TreeProblem>{{"C:", TreeProblem::kSameDirectory, "D:"}}));
+  EXPECT_EQ(swapped, (std::vector<TreeProblem>{{"D:", TreeProblem::kTreeCut}, {"C:", TreeProblem::kSameDirectory, "D:"}}));
   EXPECT_EQ(t.state.tree.DriveOf(1), "D:");
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tree/drive_list.h"
 #include "tree/tree_file.h"
 
@@ -43,6 +45,7 @@ TEST(TreeFile, ReaderAcceptsItsOwnLinesAndForeignOnes) {
     const char* name;
     std::string bytes;
     std::vector<std::string> entries;
+    const char* drive = "C:";
   };
   using namespace std::string_literals;
   const Case cases[] = {
@@ -50,44 +53,78 @@ TEST(TreeFile, ReaderAcceptsItsOwnLinesAndForeignOnes) {
       {"no zero byte", "C:\\\r\nC:\\DOS\\\r\n", {"C:\\", "C:\\DOS\\"}},
       {"empty file", "", {}},
       {"no final line end", "C:\\\0\r\nC:\\X\\"s, {"C:\\", "C:\\X\\"}},
-      {"leading blanks, LF only", "  C:\\\n\tC:\\A\\\n", {"C:\\", "\tC:\\A\\"}},
+      {"leading blanks, LF only", "  C:\\\n  C:\\A\\\n", {"C:\\", "C:\\A\\"}},
       {"blank lines skipped", "C:\\\r\n\r\n \r\nC:\\A\\\r\n", {"C:\\", "C:\\A\\"}},
-      {"comma ends an entry", "C:\\A\\,C:\\B\\\r\n", {"C:\\A\\", "C:\\B\\"}},
+      {"comma ends an entry", "C:\\A\\,C:\\B\\\r\n", {"C:\\", "C:\\A\\", "C:\\B\\"}},
+      // A tree file describes its own directory, whatever letter it was written under.
+      {"read under another letter", "C:\\\r\nC:\\ALPHA\\\r\nC:\\ALPHA\\BETA\\\r\n",
+       {"D:\\", "D:\\ALPHA\\", "D:\\ALPHA\\BETA\\"}, "D:"},
+      {"entries naming other drives", "C:\\\r\nE:\\X\\\r\nz:\\Y\\\r\n", {"C:\\", "C:\\X\\", "C:\\Y\\"}},
+      {"the root first and once", "C:\\A\\\r\nC:\\\r\nC:\\B\\\r\nD:\\\r\n", {"C:\\", "C:\\A\\", "C:\\B\\"}},
+      {"no absolute path", "\tC:\\A\\\r\nDOS\\\r\nC:DOS\\\r\n1:\\X\\\r\nC\r\n", {}},
+      {"the final backslash added", "C:\\\r\nC:\\DOS\r\n", {"C:\\", "C:\\DOS\\"}},
   };
   for (const Case& c : cases) {
     DirTree tree;
-    EXPECT_EQ(ReadTreeFile(c.bytes, tree), static_cast<int>(c.entries.size())) << c.name;
+    const TreeFileResult read = ReadTreeFile(c.bytes, tree, c.drive);
+    EXPECT_EQ(read.added, static_cast<int>(c.entries.size())) << c.name;
+    EXPECT_FALSE(read.left_out) << c.name;
     std::vector<std::string> got;
     for (int i = 1; i <= tree.TreeCount(); ++i) got.push_back(tree[i]);
     EXPECT_EQ(got, c.entries) << c.name;
   }
 }
 
-TEST(TreeFile, ReaderStopsAtTheTablesCapacity) {
+TEST(TreeFile, ReaderStopsAtTheTablesCapacityAndSaysWhenEntriesAreLeftOut) {
   DirTree tree;
   tree.Append("C:\\");
   std::string bytes;
   for (int i = 0; i < 300; ++i) bytes += TreeFileLine("D:\\D" + std::to_string(i) + "\\");
-  EXPECT_EQ(ReadTreeFile(bytes, tree), 255);
+  const TreeFileResult read = ReadTreeFile(bytes, tree, "D:");
+  EXPECT_EQ(read.added, 255);  // the root D:\ and 254 more
+  EXPECT_TRUE(read.left_out);
   EXPECT_EQ(tree.TreeCount(), 256);
-  EXPECT_EQ(tree[256], "D:\\D254\\");
+  EXPECT_EQ(tree[2], "D:\\");
+  EXPECT_EQ(tree[256], "D:\\D253\\");
   EXPECT_EQ(tree[257], "");
   EXPECT_EQ(tree[0], "");
   EXPECT_FALSE(tree.Append("E:\\"));
+
+  // Exactly as many entries as the table takes: nothing is left out; one more is.
+  for (const int lines : {3, 4}) {
+    DirTree small(3);
+    std::string file = TreeFileLine("C:\\");
+    for (int i = 1; i < lines; ++i) file += TreeFileLine("C:\\D" + std::to_string(i) + "\\") + "\r\n";
+    EXPECT_EQ(ReadTreeFile(file, small, "C:").left_out, lines > 3) << lines;
+    EXPECT_EQ(small.TreeCount(), 3) << lines;
+  }
+
+  // Without a limit every line is taken.
+  DirTree all(DirTree::kUnlimited);
+  EXPECT_EQ(ReadTreeFile(TreeFileLine("D:\\") + bytes, all, "D:").added, 301);
 }
 
 TEST(TreeFile, ALineLongerThanAnyPathIsNoEntryAndTheReaderHoldsOneLine) {
-  const std::string at_limit = "C:\\" + std::string(TreeFileReader::kMaxLineBytes - 5, 'A') + "\\";  // with its zero byte: 260
-  const std::string over = "C:\\" + std::string(300, 'B') + "\\";
+  const std::string at_limit = "C:\\" + std::string(kMaxTreePathBytes - 4, 'A') + "\\";
+  const std::string over = "C:\\" + std::string(kMaxTreePathBytes - 3, 'B') + "\\";
+  ASSERT_EQ(at_limit.size(), kMaxTreePathBytes);
   DirTree tree;
-  TreeFileReader reader(tree);
+  TreeFileReader reader(tree, "C:");
   // Fed a byte at a time: lines may cross blocks.
-  for (const char c : TreeFileLine(over) + TreeFileLine(at_limit) + std::string(5000, '\0') + "\r\nC:\\X\\") {
+  for (const char c : TreeFileLine("C:\\") + TreeFileLine(over) + TreeFileLine(at_limit) +
+                          std::string(kMaxTreePathBytes + 100, '\0') + "\r\nC:\\X\\") {
     reader.Feed(std::string_view(&c, 1));
   }
-  EXPECT_EQ(reader.Finish(), 2);
-  EXPECT_EQ(tree[1], at_limit);
-  EXPECT_EQ(tree[2], "C:\\X\\");
+  EXPECT_EQ(reader.Finish(), 3);
+  EXPECT_EQ(tree[2], at_limit);
+  EXPECT_EQ(tree[3], "C:\\X\\");
+}
+
+TEST(TreeFile, TheBytesReadGrowWithTheCapacity) {
+  EXPECT_GE(MaxTreeFileBytes(256), 256 * (kMaxTreePathBytes + 3));
+  EXPECT_LT(MaxTreeFileBytes(256), 2u << 20);
+  EXPECT_EQ(MaxTreeFileBytes(50'000), MaxTreeFileBytes(256) / 256 * 50'000);
+  EXPECT_EQ(MaxTreeFileBytes(DirTree::kUnlimited), std::numeric_limits<uint64_t>::max());
 }
 
 }  // namespace
