@@ -19,6 +19,8 @@ namespace {
 constexpr long long kRefreshIntervalMs = 40;
 // How long the keyboard must be quiet before a stale Files window is read.
 constexpr std::chrono::milliseconds kKeyboardRest(60);
+// Keys typed during a scan kept for afterwards, at most.
+constexpr size_t kMaxKeysTypedInScan = 256;
 
 }  // namespace
 
@@ -39,7 +41,8 @@ Kivo::Kivo(Host host, Options options)
       files_(main_),
       commands_(host.fs, host.processes, host.env),
       view_space_([this](const Command& command, const std::filesystem::path& dir) { return commands_.RunIn(command, dir); },
-                  HostViewSpace::TempRoot(host.env)) {
+                  HostViewSpace::TempRoot(host.env)),
+      tree_cache_(UserCache::FromEnvironment(host.env)) {
   // Display kind: no colours on a terminal without them or when NO_COLOR is
   // set; bright backgrounds need 16 colours.
   const int colours = host_.console.ColourCount();
@@ -58,9 +61,15 @@ void Kivo::Start() {
   main_.DrawFilesPane();
   main_.SaveScreen(MainScreen::kBlankFiles);
 
-  // A request to quit ends a scan at once (and the loop then ends).
-  const TreeLoad how{.trees_only = false, .rescan = {}, .should_stop = [this] { return host_.keys.QuitRequested(); }};
-  ShowTreeProblems(*this, LoadDriveTrees(main_, host_.fs, host_.clock, tree_, options_.tail, how));
+  // A request to quit (or F10) ends a scan at once, and the program with it.
+  const std::vector<TreeProblem> problems =
+      LoadDriveTrees(main_, host_.fs, host_.clock, tree_, options_.tail, TreeLoadFor(false, {}));
+  if (quit_in_scan_ || host_.keys.QuitRequested()) {
+    ended_ = true;
+    screen_.Refresh();
+    return;
+  }
+  ShowTreeProblems(*this, problems);
   BuildTreeDisplay(main_, tree_);
   MoveTreeSelection(main_, tree_, 0, 1);
   PaintFirstEntryBar(main_, tree_);
@@ -78,6 +87,34 @@ void Kivo::Start() {
   screen_.Refresh();
   ReleaseUnusedMemory();
   last_refresh_ms_ = host_.clock.MonotonicMs();
+}
+
+TreeLoad Kivo::TreeLoadFor(bool trees_only, std::string rescan) {
+  scan_keys_read_ms_.reset();
+  return TreeLoad{.trees_only = trees_only,
+                  .rescan = std::move(rescan),
+                  .should_stop = [this] { return ScanStopRequested(); },
+                  .cache = &tree_cache_,
+                  .cache_trees = false};
+}
+
+bool Kivo::ScanStopRequested() {
+  if (quit_in_scan_ || host_.keys.QuitRequested()) return true;
+  // The keyboard is first looked at one interval into the load: reading a
+  // tree file is over long before, and leaves the keys where they are.
+  const long long now = host_.clock.MonotonicMs();
+  if (!scan_keys_read_ms_) scan_keys_read_ms_ = now;
+  if (now - *scan_keys_read_ms_ < kRefreshIntervalMs) return false;
+  scan_keys_read_ms_ = now;
+  // Keys other than F10 wait, as they would in the terminal, for what comes after the scan.
+  while (const std::optional<Key> key = host_.keys.Poll(std::chrono::milliseconds(0))) {
+    if (key->extended() && key->scan == scan::kF10) {
+      quit_in_scan_ = true;
+      return true;
+    }
+    if (typed_ahead_.size() < kMaxKeysTypedInScan) typed_ahead_.push_back(*key);
+  }
+  return false;
 }
 
 CommandResult Kivo::RunCommand(const Command& command) {

@@ -16,6 +16,7 @@
 #include "host/view_space.h"
 #include "host/dos_fs.h"
 #include "host/host_env.h"
+#include "host/user_cache.h"
 #include "host/process_runner.h"
 #include "pure/command.h"
 #include "pure/keys.h"
@@ -26,6 +27,7 @@
 #include "screen/screen.h"
 #include "files/files_window.h"
 #include "files/name_prompt.h"
+#include "tree/tree_loader.h"
 #include "tree/tree_state.h"
 
 namespace kivo {
@@ -85,6 +87,17 @@ class Kivo : public ModalLoop {
   // Rebuilds the status line on the bottom row.
   void UpdateStatusLine();
 
+  // How the trees are loaded: the cache for drives that cannot be written
+  // and the stop asked while a drive is scanned (ScanStopRequested).
+  TreeLoad TreeLoadFor(bool trees_only, std::string rescan);
+  // Asked between the directories of a scan: true once the program is asked
+  // to quit, or F10 was typed (the keyboard is looked at every few tens of
+  // milliseconds from that long into the load on; other keys typed meanwhile
+  // wait for what follows the scan).
+  bool ScanStopRequested();
+  // True once F10 stopped a scan: the program ends.
+  bool quit_in_scan() const { return quit_in_scan_; }
+
   // Loads the Files window for the selected directory (the list area blanked
   // first when asked). Returns false when a key abandoned the load while the
   // tree had the keys: the key then waits in pending_key and files_loaded is clear.
@@ -130,11 +143,14 @@ class Kivo : public ModalLoop {
   HostCommandRunner commands_;
   HostViewSpace view_space_;  // members viewed in a private directory of their own
   NamePrompt name_prompt_;  // the name field shared by F, Z and A
+  UserCache tree_cache_;    // tree files of drives that cannot be written
+  bool quit_in_scan_ = false;
+  std::optional<long long> scan_keys_read_ms_;  // when a scan last looked at the keyboard
   LoopState loop_;
   bool ended_ = false;
   bool idle_reached_ = false;
   long long last_refresh_ms_ = 0;
-  std::deque<Key> typed_ahead_;  // keys read while the Files window loaded, not yet handled
+  std::deque<Key> typed_ahead_;  // keys read while the Files window loaded or a drive was scanned, not yet handled
 };
 
 }  // namespace kivo

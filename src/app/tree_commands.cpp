@@ -99,12 +99,8 @@ Next RescanDrive(Kivo& k) {
   const std::string drive = state.tree.DriveOf(state.tree_selection);
 
   main.DrawTreePane();
-  const auto problems =
-      LoadDriveTrees(main, fs, k.host().clock, state, k.options().tail, TreeLoad{.trees_only = true,
-                                                                              .rescan = drive,
-                                                                              .should_stop = [&k] {
-                                                                                return k.host().keys.QuitRequested();
-                                                                              }});
+  const auto problems = LoadDriveTrees(main, fs, k.host().clock, state, k.options().tail, k.TreeLoadFor(true, drive));
+  if (k.quit_in_scan() || k.QuitRequested()) return Next::kExit;
   std::vector<TreeProblem> own;
   for (const TreeProblem& p : problems)
     if (p.drive == drive) own.push_back(p);

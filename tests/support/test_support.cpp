@@ -1,6 +1,9 @@
 #include "support/test_support.h"
 
+#include <linux/capability.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <stdexcept>
@@ -37,6 +40,40 @@ std::filesystem::path TempDir::MakeDir(const std::string& relative) const {
   const auto p = path_ / relative;
   std::filesystem::create_directories(p);
   return p;
+}
+
+namespace {
+
+// Sets or clears CAP_DAC_OVERRIDE in the calling thread's effective set.
+bool SetDacOverride(bool on) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  const unsigned bit = 1u << CAP_DAC_OVERRIDE;
+  if (on) {
+    data[0].effective |= bit & data[0].permitted;
+  } else {
+    data[0].effective &= ~bit;
+  }
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+}  // namespace
+
+WriteProtected::WriteProtected(std::filesystem::path dir) : dir_(std::move(dir)) {
+  using std::filesystem::perms;
+  std::filesystem::permissions(dir_, perms::owner_write | perms::group_write | perms::others_write,
+                               std::filesystem::perm_options::remove);
+  if (::geteuid() == 0) {
+    dropped_ = SetDacOverride(false);
+    if (!dropped_) throw std::runtime_error("cannot drop CAP_DAC_OVERRIDE");
+  }
+}
+
+WriteProtected::~WriteProtected() {
+  if (dropped_) SetDacOverride(true);
+  std::error_code ec;
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ec);
 }
 
 }  // namespace kivo::testing

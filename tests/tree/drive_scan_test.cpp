@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <gtest/gtest.h>
 
@@ -117,20 +121,179 @@ TEST(DriveScan, TableFillsAcrossTwoDrivesAndTheWalkStops) {
   EXPECT_EQ(Entries(t.state.tree), first);
 }
 
-TEST(DriveScan, RefreshesTheTerminalAtASteadyRate) {
-  TreeScreen t;
+// A console that keeps the count line of every screen shown.
+class CountLineConsole : public HeadlessConsole {
+ public:
+  void Present(const CellGrid& grid, const CursorState& cursor) override {
+    lines.push_back(grid.Text(5, 7, 31));
+    HeadlessConsole::Present(grid, cursor);
+  }
+  std::vector<std::string> lines;
+};
+
+TEST(DriveScan, ShowsTheCountFoundAndRefreshesTheTerminalAtASteadyRate) {
+  CountLineConsole console;
+  Screen screen(console, 25);
+  const ColourScheme scheme = MakeColourScheme(true, 1);
+  MainScreen main(screen, scheme, BuildTitleRows());
   TempDir c;
   for (int i = 0; i < 100; ++i) c.MakeDir("D" + std::to_string(i));
   DosFileSystem dos({{'C', c.path()}}, 'C');
   SteppingClock clock(5);  // 10 directories per refresh interval
-  DirTree tree;
-  DriveScan scan(dos, clock, t.main, tree, nullptr);
-  const int before = t.console.presents();
+  DirTree tree(DirTree::kUnlimited);
+  DriveScan scan(dos, clock, main, tree, nullptr);
   scan.ScanDrive("C:");
-  const int presents = t.console.presents() - before;
-  EXPECT_GE(presents, 5);
-  EXPECT_LE(presents, 15);
-  EXPECT_EQ(t.console.last().Text(t.screen.rows() - 7, 3, 55), PadRight(tree[101], 55));
+  EXPECT_GE(console.lines.size(), 5u);
+  EXPECT_LE(console.lines.size(), 15u);
+  // The count grows from screen to screen and ends at every directory found.
+  std::vector<int> counts;
+  for (const std::string& line : console.lines) {
+    ASSERT_TRUE(line.starts_with("Scanning Drive  ")) << line;
+    counts.push_back(std::stoi(line.substr(16)));
+  }
+  EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+  EXPECT_LT(counts.front(), 20);
+  EXPECT_EQ(console.lines.back(), "Scanning Drive  101 directories");
+  EXPECT_EQ(scan.found(), 101);
+  EXPECT_EQ(console.last().Text(screen.rows() - 7, 3, 55), PadRight(tree[101], 55));
+}
+
+TEST(TreeLoader, TheCapacityDecidesWhatIsLeftOutAndABoxSaysSoOnlyThen) {
+  struct Case {
+    size_t capacity;
+    int subdirectories;
+    int entries;
+    bool cut;
+  };
+  const Case cases[] = {
+      {256, 255, 256, false},  // exactly full: nothing left out
+      {256, 256, 256, true},
+      {DirTree::kUnlimited, 300, 301, false},
+      {10, 300, 10, true},
+  };
+  for (const Case& c : cases) {
+    ScanFixture t;
+    for (int i = 0; i < c.subdirectories; ++i) t.c.MakeDir("D" + std::to_string(i));
+    t.state.tree.SetCapacity(c.capacity);
+    const std::vector<TreeProblem> cut = {{"C:", TreeProblem::kTreeCut}};
+    EXPECT_EQ(t.Load("") == cut, c.cut) << c.subdirectories;
+    EXPECT_EQ(t.state.tree.TreeCount(), c.entries) << c.subdirectories;
+    const std::string file = ReadHost(t.c.path() / "kivotree.lst");
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), c.entries) << c.subdirectories;
+    // Read back with the same capacity: whole, and the file holds nothing more to tell of.
+    EXPECT_TRUE(t.Load("").empty()) << c.subdirectories;
+    EXPECT_EQ(t.state.tree.TreeCount(), c.entries) << c.subdirectories;
+  }
+
+  // A tree file written with a larger capacity is read up to the capacity, and that is said.
+  ScanFixture t;
+  for (int i = 0; i < 300; ++i) t.c.MakeDir("D" + std::to_string(i));
+  t.state.tree.SetCapacity(DirTree::kUnlimited);
+  EXPECT_TRUE(t.Load("").empty());
+  t.state.tree.SetCapacity(DirTree::kDefaultCapacity);
+  EXPECT_EQ(t.Load(""), (std::vector<TreeProblem>{{"C:", TreeProblem::kTreeCut}}));
+  EXPECT_EQ(t.state.tree.TreeCount(), 256);
+  t.state.tree.SetCapacity(DirTree::kUnlimited);
+  EXPECT_TRUE(t.Load("").empty());
+  EXPECT_EQ(t.state.tree.TreeCount(), 301);
+}
+
+TEST(TreeLoader, ATreeFileDescribesTheDirectoryItLiesInWhateverLetterItNames) {
+  ScanFixture t;
+  t.c.MakeDir("ALPHA/BETA");
+  t.c.WriteFile("ALPHA/BETA/C.TXT");
+  t.d.MakeDir("ALPHA/BETA");
+  t.d.WriteFile("ALPHA/BETA/D.TXT");
+  // D's directory was once drive C:.
+  t.d.WriteFile("kivotree.lst", TreeFileLine("C:\\") + TreeFileLine("C:\\ALPHA\\") + TreeFileLine("C:\\ALPHA\\BETA\\"));
+  EXPECT_TRUE(t.Load("+CD").empty());
+  EXPECT_EQ(Entries(t.state.tree), (std::vector<std::string>{"C:\\", "C:\\ALPHA\\", "C:\\ALPHA\\BETA\\", "D:\\",
+                                                             "D:\\ALPHA\\", "D:\\ALPHA\\BETA\\"}));
+  // D's BETA lists D's own file.
+  DosSearch search(t.dos);
+  ASSERT_EQ(search.First(t.state.tree[6] + "*.*", 0), doserr::kOk);
+  EXPECT_EQ(search.found().name, "D.TXT");
+}
+
+TEST(DriveScan, AChainPastTheOldLineLimitIsReadBackWhole) {
+  ScanFixture t;
+  std::string chain;
+  for (int level = 0; level < 150; ++level) chain += "/L" + std::to_string(1000 + level);
+  t.c.MakeDir(chain.substr(1));
+  EXPECT_TRUE(t.Load("").empty());
+  ASSERT_EQ(t.state.tree.TreeCount(), 151);
+  EXPECT_EQ(t.state.tree[151].size(), 3u + 150 * 6);
+  const auto scanned = Entries(t.state.tree);
+  EXPECT_TRUE(t.Load("").empty());  // from the tree file
+  EXPECT_EQ(Entries(t.state.tree), scanned);
+}
+
+// Makes `levels` nested directories of the name below dir, each holding
+// F.TXT, relative to each other: their paths are past what the host takes.
+void MakeDeepChain(const fs::path& dir, const std::string& name, int levels) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; i < levels; ++i) {
+    ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+    const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    ASSERT_GE(next, 0);
+    fd = next;
+    const int file = ::openat(fd, "F.TXT", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0);
+    ::close(file);
+  }
+  ::close(fd);
+}
+
+// Removes the chain again from the bottom up (its paths are too long for remove_all).
+void RemoveDeepChain(int dir_fd, const std::string& name) {
+  const int sub = ::openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (sub < 0) return;
+  RemoveDeepChain(sub, name);
+  ::unlinkat(sub, "F.TXT", 0);
+  ::close(sub);
+  ::unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR);
+}
+
+TEST(DriveScan, DirectoriesTooDeepForTheHostAreLeftOutAndTold) {
+  ScanFixture t;
+  const std::string name(255, 'n');
+  MakeDeepChain(t.c.path(), name, 40);
+  const auto problems = t.Load("");
+  {
+    const int root = ::open(t.c.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    RemoveDeepChain(root, name);
+    ::close(root);
+  }
+  EXPECT_EQ(problems, (std::vector<TreeProblem>{{"C:", TreeProblem::kTooDeep}}));
+  EXPECT_EQ(TreeProblemText(problems[0])[0], "Directories of C: too deep for the host are left out.");
+  // Kept: every level whose files' host paths fit the host's limit.
+  const size_t root = t.c.path().native().size();
+  int fit = 0;
+  while (root + (fit + 1) * 256 + 256 < PATH_MAX) ++fit;
+  ASSERT_EQ(t.state.tree.TreeCount(), 1 + fit);
+  EXPECT_EQ(ReadHost(t.c.path() / "kivotree.lst").size(), [&] {
+    size_t bytes = 0;
+    for (int i = 1; i <= t.state.tree.TreeCount(); ++i) bytes += TreeFileLine(t.state.tree[i]).size();
+    return bytes;
+  }());
+}
+
+TEST(DriveScan, EveryDirectoryRecordedCanBeListed) {
+  ScanFixture t;
+  const std::string name(255, 'n');
+  MakeDeepChain(t.c.path(), name, 40);
+  t.Load("");
+  std::vector<int> listed;
+  for (int i = 2; i <= t.state.tree.TreeCount(); ++i) {
+    DosSearch search(t.dos);
+    listed.push_back(search.First(t.state.tree[i] + "*.*", 0) == doserr::kOk && search.found().name == "F.TXT");
+  }
+  const int root = ::open(t.c.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  RemoveDeepChain(root, name);
+  ::close(root);
+  EXPECT_FALSE(listed.empty());
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), 1), static_cast<long>(listed.size()));
 }
 
 TEST(TreeLoader, ReadsTreeFilesWithAndWithoutZeroBytesHiddenOrEmpty) {
