@@ -324,8 +324,9 @@ CommandResult HostCommandRunner::RunShell() {
   }
   std::string shell = env_.Get("SHELL").value_or("");
   if (shell.empty()) shell = "/bin/sh";
-  const ProcessResult run =
-      processes_.Run(ProcessSpec{{shell}, *cwd, Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true});
+  ProcessSpec spec{{shell}, *cwd, Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true};
+  spec.intro = kShellIntro;  // above the shell's first prompt: the way back
+  const ProcessResult run = processes_.Run(spec);
   result.started = run.started;
   result.exit_status = run.exit_status;
   result.error = run.error;

@@ -31,13 +31,17 @@
 
 namespace kivo {
 
+// The line the shell of S starts with, above its first prompt.
+inline constexpr char kShellIntro[] = "Type exit to return to kivo.";
+
 class HostCommandRunner : public CommandRunner {
  public:
   // The references must outlive the runner.
   HostCommandRunner(DosFileSystem& fs, ProcessRunner& processes, const HostEnv& env);
 
   CommandResult Run(const Command& command) override;
-  // Starts $SHELL (else /bin/sh) with the terminal in the current directory.
+  // Starts $SHELL (else /bin/sh) with the terminal in the current directory,
+  // kShellIntro on the line before it.
   CommandResult RunShell() override;
   // Runs an extraction for viewing, or the viewer, in a private host
   // directory of kivo's own (outside every drive): the archive is a DOS path,

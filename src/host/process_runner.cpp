@@ -76,6 +76,17 @@ void SetForeground(int tty, pid_t group) {
   _exit(127);
 }
 
+// Writes a line to the terminal (kivo's standard output) for the user to read.
+void WriteLine(const std::string& text) {
+  const std::string line = text + "\n";
+  for (size_t done = 0; done < line.size();) {
+    const ssize_t n = write(STDOUT_FILENO, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
 }  // namespace
 
 std::filesystem::path FindProgram(const std::string& name, const std::string& search_path) {
@@ -129,6 +140,7 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
     return result;
   }
   if (spec.terminal && handover_) handover_->Leave();
+  if (spec.terminal && !spec.intro.empty()) WriteLine(spec.intro);
 
   const pid_t pid = fork();
   if (pid == 0) StartChild(spec, tty, path.c_str(), argv.data(), envp.data(), report[1]);

@@ -43,6 +43,7 @@ struct ProcessSpec {
   Stream error = Stream::kTerminal;
   bool terminal = false;          // the child gets the terminal (the screen is left meanwhile)
   std::string pause_prompt{};     // with the terminal: shown below the output and waited on before the screen comes back
+  std::string intro{};            // with the terminal: a line written before the program starts
 };
 
 struct ProcessResult {

@@ -18,6 +18,7 @@
 #include "pure/cp437.h"
 #include "pure/key_decoder.h"
 #include "terminal/terminal_signals.h"
+#include "terminal/terminfo_keys.h"
 #include "terminal/text_look.h"
 
 namespace kivo {
@@ -36,11 +37,34 @@ std::string Capability(const char* name) {
   return s;
 }
 
-// Cell text is written as Unicode; the character type must be UTF-8 for that.
-// The rest of the locale (collation, numbers) stays "C".
-void UseUtf8Characters() {
+// The character set of the user's locale (the rest of the locale, collation
+// and numbers, stays "C"). Returns whether it is UTF-8: then cells are written
+// as Unicode; otherwise the terminal cannot show it, and the frames go out in
+// its line-drawing set and the other glyphs as their nearest ASCII.
+bool UseLocaleCharacters() {
   std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// The terminal's line-drawing character for a shape (ncurses sends it in the
+// alternate character set, or as Unicode where the terminal wants that).
+const cchar_t* LineDrawing(LineGlyph glyph) {
+  switch (glyph) {
+    case LineGlyph::kVLine: return WACS_VLINE;
+    case LineGlyph::kHLine: return WACS_HLINE;
+    case LineGlyph::kUlCorner: return WACS_ULCORNER;
+    case LineGlyph::kUrCorner: return WACS_URCORNER;
+    case LineGlyph::kLlCorner: return WACS_LLCORNER;
+    case LineGlyph::kLrCorner: return WACS_LRCORNER;
+    case LineGlyph::kLTee: return WACS_LTEE;
+    case LineGlyph::kRTee: return WACS_RTEE;
+    case LineGlyph::kTTee: return WACS_TTEE;
+    case LineGlyph::kBTee: return WACS_BTEE;
+    case LineGlyph::kPlus: return WACS_PLUS;
+    case LineGlyph::kCheckerBoard: return WACS_CKBOARD;
+    case LineGlyph::kNone: break;
+  }
+  return nullptr;
 }
 
 std::string SizeNotice(int rows, int have_cols, int have_rows) {
@@ -75,6 +99,7 @@ struct Terminal::Impl {
   bool repaint = true;    // the next Present rewrites every cell
 
   int colours = 0;
+  bool utf8 = true;  // the locale's characters are UTF-8 (else: line drawing and ASCII)
   std::array<short, 256> pair_of{};  // colour pair per (bg << 4 | fg) index; 0: none yet
   short next_pair = 1;
 
@@ -155,9 +180,20 @@ short Terminal::Impl::PairOf(const TextLook& look) {
 
 void Terminal::Impl::PutCell(int index, const Cell& cell) {
   const TextLook look = LookOf(cell.attr, colours);
-  const std::array<wchar_t, 2> text = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
+  std::array<wchar_t, CCHARW_MAX + 1> text = {};
+  attr_t attrs = AttrsOf(look);
+  if (utf8) {
+    text[0] = static_cast<wchar_t>(Cp437ToUnicode(cell.ch));
+  } else if (const cchar_t* line = LineDrawing(Cp437LineGlyph(cell.ch))) {
+    attr_t line_attrs = 0;
+    short line_pair = 0;
+    getcchar(line, text.data(), &line_attrs, &line_pair, nullptr);
+    attrs |= line_attrs;  // A_ALTCHARSET where the line goes out in the alternate set
+  } else {
+    text[0] = static_cast<wchar_t>(Cp437ToAscii(cell.ch));
+  }
   cchar_t cc;
-  setcchar(&cc, text.data(), AttrsOf(look), PairOf(look), nullptr);
+  setcchar(&cc, text.data(), attrs, PairOf(look), nullptr);
   mvwadd_wch(stdscr, index / kScreenColumns, index % kScreenColumns, &cc);
 }
 
@@ -235,7 +271,7 @@ std::unique_ptr<Terminal> Terminal::Open(int rows, std::string* error, bool colo
   impl->signals = TerminalSignals::Install(error);
   if (!impl->signals) return nullptr;
 
-  UseUtf8Characters();
+  impl->utf8 = UseLocaleCharacters();
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') return fail("TERM is not set; kivo cannot tell what the terminal can do");
   impl->screen = newterm(nullptr, stdout, stdin);
@@ -251,7 +287,11 @@ std::unique_ptr<Terminal> Terminal::Open(int rows, std::string* error, bool colo
   raw();
   noecho();
   nonl();
-  keypad(stdscr, FALSE);  // keys are decoded from the raw bytes
+  // Keys are decoded from the raw bytes: the sequences of the terminal's own
+  // entry first, the built-in forms after them. keypad() only puts the
+  // terminal in the mode its entry describes (smkx; endwin takes it out).
+  LearnKeys(impl->decoder, CurrentTerminfoKeys());
+  keypad(stdscr, TRUE);
   typeahead(-1);  // never cut an update short because a key is waiting
   if (colours && has_colors() && start_color() == OK) {
     impl->colours = COLORS;
@@ -266,7 +306,8 @@ std::unique_ptr<Terminal> Terminal::Open(int rows, std::string* error, bool colo
   impl->shown.Resize(rows);
   impl->QuerySize();
 
-  const std::string restore = Capability("sgr0") + Capability("cnorm") + impl->reset_shape + Capability("rmcup");
+  const std::string restore =
+      Capability("sgr0") + Capability("cnorm") + impl->reset_shape + Capability("rmkx") + Capability("rmcup");
   impl->signals->SetCrashRestore(impl->shell_modes, restore);
   // Nothing is drawn until the first Present: a blank screen sent now would
   // only be overwritten.

@@ -1,7 +1,9 @@
 // The text terminal as kivo's display and keyboard.
 //
-// Output goes through ncursesw: code page 437 cells become Unicode characters,
-// attributes become colours (see text_look.h), and each Present sends only
+// Output goes through ncursesw: code page 437 cells become Unicode characters
+// (in a locale whose character set is not UTF-8, the frames become the
+// terminal's line-drawing characters and every other glyph its nearest
+// ASCII, so no byte the terminal cannot show is sent), attributes become colours (see text_look.h), and each Present sends only
 // the cells that changed. Input is read from standard input as raw bytes and
 // decoded by KeyDecoder; the waits sleep in poll() and wake at once on a key,
 // a resize or a request to quit.

@@ -238,6 +238,7 @@ TEST_F(CommandRunnerTest, DriveChangesAndTheShell) {
   EXPECT_EQ(fake.calls[1].argv, std::vector<std::string>{"/bin/sh"});
   EXPECT_EQ(fake.calls[1].cwd, Out());
   EXPECT_TRUE(fake.calls[1].terminal);
+  EXPECT_EQ(fake.calls[1].intro, "Type exit to return to kivo.");
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ check "the main screen is back" wait_for 'Dir Files' 5
 before="$(screen_text | head -n 24)"
 tmux_type s
 check "S starts the shell" wait_gone 'Dir Files' 5
+check "the line before the prompt says how to come back" wait_for 'Type exit to return to kivo.' 5
 sleep 0.3
 # The shell gets the terminal in the modes kivo found.
 tmux_run "stty -g >'$WORK_DIR/inside'; exit"

@@ -35,6 +35,7 @@ check_restored() {
   check "$how: terminal modes restored" cmp -s "$WORK_DIR/before" "$WORK_DIR/after"
   check "$how: cursor visible" test "$(pane_format '#{cursor_flag}')" = 1
   check "$how: alternate screen left" test "$(pane_format '#{alternate_on}')" = 0
+  check "$how: keypad transmit mode left" test "$(pane_format '#{keypad_cursor_flag}#{keypad_flag}')" = 00
 }
 
 status_row() { screen_row 25; }
@@ -54,6 +55,8 @@ check "tree shows the drive" screen_has '\GAMES'
 check "frames in line drawing characters" row_has 3 '╔'
 check "status line: weekday" has_weekday
 check "status line: overwrite mode" status_has ' TYPEON '
+# The keys are read in the mode the terminal's entry describes them in (smkx).
+check "keypad transmit mode on" test "$(pane_format '#{keypad_cursor_flag}#{keypad_flag}')" = 11
 
 tmux_type IC
 check "Ins switches to insert" wait_for ' INSERT ' 3
