@@ -43,6 +43,7 @@ Kivo::Kivo(Host host, Options options)
       view_space_([this](const Command& command, const std::filesystem::path& dir) { return commands_.RunIn(command, dir); },
                   HostViewSpace::TempRoot(host.env)),
       tree_cache_(UserCache::FromEnvironment(host.env)) {
+  tree_.tree.SetCapacity(options_.capacities.dirs);
   // Display kind: no colours on a terminal without them or when NO_COLOR is
   // set; bright backgrounds need 16 colours.
   const int colours = host_.console.ColourCount();
@@ -95,7 +96,7 @@ TreeLoad Kivo::TreeLoadFor(bool trees_only, std::string rescan) {
                   .rescan = std::move(rescan),
                   .should_stop = [this] { return ScanStopRequested(); },
                   .cache = &tree_cache_,
-                  .cache_trees = false};
+                  .cache_trees = options_.cache_trees};
 }
 
 bool Kivo::ScanStopRequested() {

@@ -437,6 +437,20 @@ TEST_F(DosFsTest, AFileRecreatedUnderItsNameAndInodeIsNotTheOneListed) {
   EXPECT_EQ(dfs.RemoveFile("C:\\A.TXT", search.found().host), std::error_code());
 }
 
+// The lookup of the tree file and the Files window that follows it share one
+// reading of the root: shown by a change the host's times cannot tell.
+TEST_F(DosFsTest, TheRootFileLookupReadsTheRootForTheListingThatFollows) {
+  c_.WriteFile("kivotree.lst", "C:\\\r\n");
+  c_.WriteFile("OLD.TXT");
+  const timespec long_ago[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, c_.path().c_str(), long_ago, 0), 0);
+  DosFileSystem dfs = Drives();
+  ASSERT_TRUE(dfs.OpenRootFile('C', "KIVOTREE.LST", "kivotree.lst").has_value());
+  c_.WriteFile("NEW.TXT");
+  ASSERT_EQ(::utimensat(AT_FDCWD, c_.path().c_str(), long_ago, 0), 0);
+  EXPECT_EQ(Sorted(Search(dfs, "C:\\*.*", 0)), (Names{"KIVOTREE.LST", "OLD.TXT"}));
+}
+
 TEST_F(DosFsTest, RootFilesAreRegularFilesOnlyAndReplacedWhole) {
   TempDir outside;
   DosFileSystem dfs = Drives();

@@ -14,11 +14,13 @@ const std::filesystem::path& KivoHarness::AddDrive(char letter) {
   return slot->path();
 }
 
-Kivo& KivoHarness::Start(const std::string& tail) {
+Kivo& KivoHarness::Start(const std::string& tail) { return Start(ParseOptions(tail)); }
+
+Kivo& KivoHarness::Start(const Options& options) {
   std::map<char, std::filesystem::path> mapping;
   for (const auto& [letter, dir] : drives_) mapping[letter] = dir->path();
   fs_ = std::make_unique<DosFileSystem>(mapping, 'C');
-  kivo_ = std::make_unique<Kivo>(Host{console, keys, clock, locks, *fs_, env, processes}, ParseOptions(tail));
+  kivo_ = std::make_unique<Kivo>(Host{console, keys, clock, locks, *fs_, env, processes}, options);
   kivo_->Start();
   return *kivo_;
 }

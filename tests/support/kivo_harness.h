@@ -25,6 +25,8 @@ class KivoHarness {
 
   // Builds the program with the command tail and runs start-up.
   Kivo& Start(const std::string& tail = "");
+  // The same with options of its own (capacities, cache_trees; tail in options.tail).
+  Kivo& Start(const Options& options);
   // Types keys and runs the loop until they are handled and the program is idle.
   void Type(std::string_view text);
   void Press(uint8_t scan_code);
