@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,8 +82,10 @@ class DosDirectory {
   // The subdirectories a "*." search with the directory attribute finds
   // here, by the 8.3 names that search shows, in byte order of those names:
   // names without an extension, no hidden (dot) names, links only where they
-  // lead inside the drive. The directory is read at the first call.
-  const std::vector<std::string>& Subdirectories();
+  // lead inside the drive. The directory is read at the first call; stop,
+  // when given, is asked as a large one is read, and ends the reading (no
+  // subdirectories then) once it returns true.
+  const std::vector<std::string>& Subdirectories(const std::function<bool()>& stop = {});
   // Opens subdirectory i of Subdirectories(); nothing when that fails or the
   // user may not enter it (error, when given, then says why).
   std::optional<DosDirectory> Open(size_t i, std::error_code* error = nullptr) const;

@@ -67,11 +67,11 @@ bool DosDirectory::FilesReachable() const {
   return s_->walk_length + 1 + NAME_MAX < PATH_MAX;
 }
 
-const std::vector<std::string>& DosDirectory::Subdirectories() {
+const std::vector<std::string>& DosDirectory::Subdirectories(const std::function<bool()>& stop) {
   State& s = *s_;
   if (s.read) return s.names;
   s.read = true;
-  const auto table = dosfs::ReadTable(s.fd.get());
+  const auto table = dosfs::ReadTable(s.fd.get(), stop);
   if (!table) return s.names;
   struct Found {
     dosname::ShortName dos;

@@ -148,7 +148,7 @@ void DirTable::Finish() {
   }
 }
 
-std::shared_ptr<DirTable> ReadTable(int dir_fd) {
+std::shared_ptr<DirTable> ReadTable(int dir_fd, const std::function<bool()>& stop) {
   // The entries straight from the kernel, a buffer at a time: no stream of
   // our own to set up and tear down around each directory.
   if (::lseek(dir_fd, 0, SEEK_SET) != 0) return nullptr;
@@ -159,6 +159,7 @@ std::shared_ptr<DirTable> ReadTable(int dir_fd) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return nullptr;
     if (n == 0) break;
+    if (stop && stop()) return nullptr;
     for (ssize_t at = 0; at < n;) {
       const auto* d = reinterpret_cast<const dirent64*>(buffer + at);
       at += d->d_reclen;

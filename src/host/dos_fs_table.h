@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,6 +76,8 @@ class DirTable {
 // Reads the directory open as dir_fd in one pass (from its start, whatever
 // the descriptor's position; it is left at the end). Sockets, pipes and devices are left out when
 // the listing says what they are; everything else takes part in the aliases.
-std::shared_ptr<DirTable> ReadTable(int dir_fd);
+// stop, when given, is asked between blocks of entries; once it returns
+// true the reading ends with no table.
+std::shared_ptr<DirTable> ReadTable(int dir_fd, const std::function<bool()>& stop = {});
 
 }  // namespace kivo::dosfs

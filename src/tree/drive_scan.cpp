@@ -41,7 +41,8 @@ bool DriveScan::ShouldStop() {
 
 void DriveScan::ScanDirectory(DosDirectory& dir) {
   if (ShouldStop()) return;
-  const std::vector<std::string>& subdirectories = dir.Subdirectories();
+  // A directory of a million entries takes a while to read: a quit is heard meanwhile.
+  const std::vector<std::string>& subdirectories = dir.Subdirectories([this] { return ShouldStop(); });
   for (size_t i = 0; i < subdirectories.size(); ++i) {
     if (ShouldStop()) return;
     std::error_code error;
