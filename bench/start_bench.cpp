@@ -5,7 +5,9 @@
 // once, as kivo must) in the same run. Two roots: names that are 8.3
 // already, and long names that all need aliases. The drive's tree file is
 // there (a warm-up run writes it), so the root's directory is all there is
-// to read. Medians of RUNS (5 by default) runs, kivo and ls alternating.
+// to read. Then, with --dirs=all, the start on a drive of 50,042
+// directories whose tree file is there, beside `find DIR -type d | wc -l`.
+// Medians of RUNS (5 by default) runs, kivo and its peer alternating.
 // KIVO_BENCH_FILES changes the file count.
 //
 // Usage: start_bench [RUNS]   (the kivo program is the one built beside it,
@@ -13,6 +15,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,7 +39,7 @@ constexpr std::string_view kLastRowMark = "TYPEON";
 
 // Milliseconds from starting kivo on the drive until the output holding its
 // first screen's last row; negative when it never came.
-double KivoFirstScreenMs(const fs::path& drive, const fs::path& home) {
+double KivoFirstScreenMs(const fs::path& drive, const fs::path& home, const char* option = nullptr) {
   winsize ws{};
   ws.ws_row = 25;
   ws.ws_col = 80;
@@ -53,7 +56,7 @@ double KivoFirstScreenMs(const fs::path& drive, const fs::path& home) {
     if (::chdir(drive.c_str()) != 0) ::_exit(126);
     const char* binary = std::getenv("KIVO_BENCH_BINARY");
     if (!binary || !*binary) binary = KIVO_BINARY;
-    ::execl(binary, binary, static_cast<char*>(nullptr));
+    ::execl(binary, binary, option, static_cast<char*>(nullptr));
     ::_exit(127);
   }
   std::string seen;
@@ -75,6 +78,28 @@ double KivoFirstScreenMs(const fs::path& drive, const fs::path& home) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return ms;
+}
+
+// The tree of tree_bench: tops top-level directories, each with a chain 20
+// deep and 10 subdirectories of 10 more. Returns the directories made.
+int MakeTree(const fs::path& root, int tops) {
+  int count = 0;
+  const auto make = [&count](const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) != 0) std::abort();
+    ++count;
+  };
+  for (int t = 0; t < tops; ++t) {
+    const std::string top = root.string() + kivo::bench::FormatName("/T%03d", t);
+    make(top);
+    std::string chain = top;
+    for (int d = 0; d < 20; ++d) make(chain += kivo::bench::FormatName("/DEEP%02d", d));
+    for (int w = 0; w < 10; ++w) {
+      const std::string wide = top + kivo::bench::FormatName("/W%d", w);
+      make(wide);
+      for (int x = 0; x < 10; ++x) make(wide + kivo::bench::FormatName("/X%d", x));
+    }
+  }
+  return count;
 }
 
 double Median(std::vector<double> v) {
@@ -114,5 +139,21 @@ int main(int argc, char** argv) {
     const double k = Median(kivo_ms), l = Median(ls_ms);
     std::printf("%-12s kivo %8.2f ms   ls -U | wc -l %8.2f ms   ratio %.2f\n", root.what, k, l, k / l);
   }
+
+  const kivo::bench::TempDir tree("kivo-start-tree");
+  const int dirs = MakeTree(tree.path(), 382);
+  const std::vector<std::vector<std::string>> find = {{"find", tree.path().string(), "-type", "d"}, {"wc", "-l"}};
+  if (KivoFirstScreenMs(tree.path(), home.path(), "--dirs=all") < 0) return 1;  // scans, writes the tree file
+  std::vector<double> kivo_ms, find_ms;
+  for (int i = 0; i < runs; ++i) {
+    kivo_ms.push_back(KivoFirstScreenMs(tree.path(), home.path(), "--dirs=all"));
+    const auto start = Clock::now();
+    if (!kivo::bench::RunPipeline(find)) return 1;
+    find_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  const double k = Median(kivo_ms), f = Median(find_ms);
+  std::printf("%d-directory tree from its tree file, --dirs=all: kivo %8.2f ms   find -type d | wc -l %8.2f ms   "
+              "ratio %.2f (goal 0.2)\n",
+              dirs + 1, k, f, k / f);
   return 0;
 }

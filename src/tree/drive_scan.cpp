@@ -20,6 +20,7 @@ void DriveScan::ScanDrive(std::string_view drive) {
   visited_.clear();
   stopped_ = left_out_ = too_deep_ = false;
   found_ = 0;
+  last_.clear();
   if (drive.empty()) return;
   main_.screen().PrintAt(kScanning, kScanRow, kScanColumn, main_.scheme().normal_text);
   std::optional<DosDirectory> root = DosDirectory::OpenRoot(fs_, drive.front());
