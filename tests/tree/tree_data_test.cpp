@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 #include "tree/drive_list.h"
 #include "tree/tree_file.h"
@@ -118,6 +119,35 @@ TEST(TreeFile, ALineLongerThanAnyPathIsNoEntryAndTheReaderHoldsOneLine) {
   EXPECT_EQ(reader.Finish(), 3);
   EXPECT_EQ(tree[2], at_limit);
   EXPECT_EQ(tree[3], "C:\\X\\");
+}
+
+// Whatever bytes a tree file holds, the entries read from it name the drive
+// it is read for, start with its root (once), end in a backslash and keep
+// within the path limit, and the table never takes more than it holds.
+TEST(TreeFile, EntriesReadKeepTheirFormWhateverTheBytes) {
+  std::mt19937 random(18);
+  static constexpr char kBytes[] = {'C', 'D', 'x', ':', '\\', '\\', ' ', '\0', '\r', '\n', ',', '/', '.'};
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    const size_t size = random() % 200;
+    for (size_t i = 0; i < size; ++i) bytes += kBytes[random() % sizeof kBytes];
+    // Lines at the limit: one past it, and one that reaches it only with its final backslash.
+    if (round % 100 == 0) bytes += "C:\\" + std::string(kMaxTreePathBytes, 'L') + "\r\n";
+    if (round % 100 == 1) bytes += "\r\nC:\\" + std::string(kMaxTreePathBytes - 3, 'L') + "\r\n";
+    const size_t capacity = round % 2 == 0 ? 4 : DirTree::kUnlimited;
+    DirTree tree(capacity);
+    const TreeFileResult read = ReadTreeFile(bytes, tree, "D:");
+    ASSERT_EQ(read.added, tree.TreeCount());
+    ASSERT_LE(static_cast<size_t>(tree.TreeCount()), capacity);
+    ASSERT_TRUE(!read.left_out || static_cast<size_t>(tree.TreeCount()) == capacity);
+    for (int i = 1; i <= tree.TreeCount(); ++i) {
+      const std::string_view e = tree.View(i);
+      ASSERT_TRUE(e.starts_with("D:\\")) << e;
+      ASSERT_EQ(e.back(), '\\') << e;
+      ASSERT_LE(e.size(), kMaxTreePathBytes);
+      ASSERT_EQ(i == 1, e == "D:\\") << e;
+    }
+  }
 }
 
 TEST(TreeFile, TheBytesReadGrowWithTheCapacity) {
