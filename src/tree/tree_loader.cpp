@@ -134,11 +134,10 @@ std::vector<TreeProblem> LoadDriveTrees(MainScreen& main, DosFileSystem& fs, con
     std::error_code error;
     std::optional<InputFile> file;
     if (drive != how.rescan) {
-      if (how.cache_trees && !cache_name.empty()) file = how.cache->Open(cache_name);
+      // The cache holds a drive's tree only while its root could not take the
+      // last one (or with cache_trees): then it is the newer of the two.
+      if (!cache_name.empty()) file = how.cache->Open(cache_name);
       if (!file) file = fs.OpenRootFile(drive[0], kTreeFileDosName, kTreeFileHostName, &error);
-      // A drive that could not be written last time keeps its tree in the cache.
-      if (!file && !how.cache_trees && !cache_name.empty() && error == std::errc::no_such_file_or_directory)
-        file = how.cache->Open(cache_name);
     }
     if (file) {
       const TreeFileResult read = ReadTreeFile(*file, state.tree, drive, how.should_stop);

@@ -55,9 +55,10 @@ struct TreeLoad {
 // by drive, up to its capacity; at start-up also loads the help text. A
 // tree file is read and written only as a regular file in the drive's root
 // (or in the cache), never through a link; a new one replaces the old only
-// once wholly written. A drive whose root cannot be written keeps its tree
-// file in the cache, silently, and is read from there when its root has
-// none. Returns the problems met, one per drive and kind.
+// once wholly written. A drive whose root (or whose tree file there) cannot
+// be written keeps its tree file in the cache, silently, until a scan can
+// write the root again; while the cache holds a drive's tree file, that one
+// is read. Returns the problems met, one per drive and kind.
 std::vector<TreeProblem> LoadDriveTrees(MainScreen& main, DosFileSystem& fs, const Clock& clock, TreeState& state,
                                         std::string_view tail, const TreeLoad& how = {});
 

@@ -87,15 +87,18 @@ TEST(TreeCache, AReadOnlyDriveKeepsItsTreeInTheCacheSilentlyAndReadsItFromThere)
   EXPECT_FALSE(fs::exists(t.CacheFile()));
 }
 
-TEST(TreeCache, AReadOnlyTreeFileInAWritableRootIsLeftAsItIs) {
+TEST(TreeCache, AReadOnlyTreeFileInAWritableRootIsLeftAsItIsAndTheCacheReadInstead) {
   CacheFixture t;
   const std::string old = TreeFileLine("C:\\") + TreeFileLine("C:\\OLD\\");
   WriteHost(t.RootFile(), old);
   fs::permissions(t.RootFile(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  // Refused as read-only even for root: the rescan's tree goes to the cache.
+  // Refused as read-only even for root: the rescan's tree goes to the cache,
+  // and is the tree of the next start.
   EXPECT_TRUE(t.Rescan().empty());
   EXPECT_EQ(ReadHost(t.RootFile()), old);
   EXPECT_EQ(ReadHost(t.CacheFile()), kScannedFile);
+  EXPECT_TRUE(t.Load().empty());
+  EXPECT_EQ(Entries(t.state.tree), kScanned);
 }
 
 TEST(TreeCache, CacheTreesKeepsEveryTreeThereAndWritesNothingIntoTheDrive) {
