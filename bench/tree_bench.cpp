@@ -138,7 +138,7 @@ struct BenchKivo {
   explicit BenchKivo(const fs::path& drive, size_t capacity)
       : dos({{'C', drive}}, 'C'),
         k(kivo::Host{console, keys, clock, locks, dos, env, processes}, kivo::ParseOptions("")) {
-    k.tree().tree.SetCapacity(capacity);
+    k.tree().dirs.SetCapacity(capacity);
   }
   kivo::HeadlessConsole console;
   kivo::ScriptedKeys keys;
@@ -199,9 +199,9 @@ void Unlimited(int runs) {
     kivo::DosFileSystem dos({{'C', root}}, 'C');
     kivo::SystemClock clock;
     kivo::TreeState state;
-    state.tree.SetCapacity(kAll);
-    kivo::LoadDriveTrees(main, dos, clock, state, "", kivo::TreeLoad{.trees_only = true, .rescan = "C:"});
-    entries = state.tree.TreeCount();
+    state.dirs.SetCapacity(kAll);
+    kivo::LoadDriveTrees(main, dos, pace, state, "", kivo::TreeLoad{.trees_only = true, .rescan = "C:"});
+    entries = state.dirs.count();
   };
   const auto [scan_ms, find_ms] = MedianPairMs(runs, scan, find);
   std::printf("scan recorded %d entries\n", entries);
@@ -215,8 +215,9 @@ void Unlimited(int runs) {
     kivo::MainScreen main(screen, scheme, kivo::BuildTitleRows());
     kivo::DosFileSystem dos({{'C', root}}, 'C');
     kivo::SystemClock clock;
+    kivo::RefreshPace pace(screen, clock);
     kivo::DirTree dir_tree(kAll);
-    kivo::DriveScan walk(dos, clock, main, dir_tree, nullptr);
+    kivo::DriveScan walk(dos, pace, main, dir_tree, nullptr);
     const auto start = Clock::now();
     walk.ScanDrive("C:");
     double longest = 0;
@@ -240,8 +241,9 @@ void Unlimited(int runs) {
       kivo::MainScreen main(screen, scheme, kivo::BuildTitleRows());
       kivo::DosFileSystem dos({{'C', root}}, 'C');
       kivo::SystemClock clock;
+      kivo::RefreshPace pace(screen, clock);
       kivo::TreeState state;
-      state.tree.SetCapacity(kAll);
+      state.dirs.SetCapacity(kAll);
       const auto start = Clock::now();
       const auto quit_at = start + std::chrono::milliseconds(150);
       std::optional<Clock::time_point> asked;
@@ -250,7 +252,7 @@ void Unlimited(int runs) {
                            if (!asked) asked = Clock::now();
                            return true;
                          }};
-      kivo::LoadDriveTrees(main, dos, clock, state, "", how);
+      kivo::LoadDriveTrees(main, dos, pace, state, "", how);
       late.push_back(asked ? std::chrono::duration<double, std::milli>(Clock::now() - *asked).count() : -1);
     }
     const bool untouched = kivo::bench::ReadFile(root / std::string(kivo::kTreeFileHostName)) == before;
@@ -262,7 +264,7 @@ void Unlimited(int runs) {
   auto start_up = [&] {
     BenchKivo b(root, kAll);
     b.k.Start();
-    entries = b.k.tree().tree.TreeCount();
+    entries = b.k.tree().dirs.count();
   };
   const auto [start_ms, find_start_ms] = MedianPairMs(runs, start_up, find);
   std::printf("start-up loaded %d entries\n", entries);
@@ -287,8 +289,8 @@ void Unlimited(int runs) {
     kivo::DirTree read(kAll);
     const std::string file = kivo::bench::ReadFile(root / std::string(kivo::kTreeFileHostName));
     kivo::ReadTreeFile(file, read, "C:");
-    for (int i = 1; i <= read.TreeCount(); ++i) path_bytes += static_cast<double>(read.View(i).size());
-    path_bytes /= read.TreeCount();
+    for (int i = 1; i <= read.count(); ++i) path_bytes += static_cast<double>(read.View(i).size());
+    path_bytes /= read.count();
   }
   std::printf("%-34s %.1f bytes a directory; its path %.1f bytes, so %.1f beyond it (goal at most 32)\n",
               "resident memory after start-up", Median(per_dir), path_bytes, Median(per_dir) - path_bytes);
@@ -318,9 +320,10 @@ int main(int argc, char** argv) {
       kivo::MainScreen main(screen, scheme, kivo::BuildTitleRows());
       kivo::DosFileSystem dos({{'C', drive}}, 'C');
       kivo::SystemClock clock;
+      kivo::RefreshPace pace(screen, clock);
       kivo::TreeState state;
-      kivo::LoadDriveTrees(main, dos, clock, state, "", kivo::TreeLoad{.trees_only = true, .rescan = "C:"});
-      entries = state.tree.TreeCount();
+      kivo::LoadDriveTrees(main, dos, pace, state, "", kivo::TreeLoad{.trees_only = true, .rescan = "C:"});
+      entries = state.dirs.count();
     };
   };
   auto scan = [&] {
@@ -330,9 +333,10 @@ int main(int argc, char** argv) {
     kivo::MainScreen main(screen, scheme, kivo::BuildTitleRows());
     kivo::DosFileSystem dos({{'C', root}}, 'C');
     kivo::SystemClock clock;
+    kivo::RefreshPace pace(screen, clock);
     kivo::TreeState state;
-    kivo::LoadDriveTrees(main, dos, clock, state, "", kivo::TreeLoad{.trees_only = true, .rescan = "C:"});
-    entries = state.tree.TreeCount();
+    kivo::LoadDriveTrees(main, dos, pace, state, "", kivo::TreeLoad{.trees_only = true, .rescan = "C:"});
+    entries = state.dirs.count();
   };
   const auto [scan_ms, find_scan_ms] = MedianPairMs(runs, scan, find);
   std::printf("scan recorded %d entries\n", entries);
@@ -348,7 +352,7 @@ int main(int argc, char** argv) {
     kivo::DosFileSystem dos({{'C', root}}, 'C');
     kivo::Kivo k(kivo::Host{console, keys, clock, locks, dos, env, processes}, kivo::ParseOptions(""));
     k.Start();
-    entries = k.tree().tree.TreeCount();
+    entries = k.tree().dirs.count();
   };
   const auto [start_ms, find_start_ms] = MedianPairMs(runs, start_up, find);
   std::printf("start-up loaded %d entries\n", entries);
@@ -381,7 +385,7 @@ int main(int argc, char** argv) {
       kivo::Kivo k(kivo::Host{console, keys, clock, locks, dos, env, processes}, kivo::ParseOptions(""));
       keys.PushText(" ");  // the key that closes the box saying the tree is full
       k.Start();
-      entries = k.tree().tree.TreeCount();
+      entries = k.tree().dirs.count();
     };
   };
   const std::vector<std::vector<std::string>> find_big = {{"find", big.path().string(), "-type", "d"},

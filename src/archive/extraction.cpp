@@ -23,12 +23,6 @@ void ShowAndWait(ArchiveContext& context, const MessageLines& lines) {
 
 Command DriveChange(std::string drive) { return Command{Program::kDriveChange, {std::move(drive)}, Redirect::kNone}; }
 
-// Message box lines, each cut to the box: line 2 stands from column 17,
-// line 3 from column 37, and the box ends at column 69.
-MessageLines BoxLines(std::string_view title, std::string_view line2, std::string_view line3) {
-  return {std::string(title), std::string(line2.substr(0, 69 - 17 + 1)), std::string(line3.substr(0, 69 - 37 + 1))};
-}
-
 }  // namespace
 
 Command ExtractCommand(ArchiveFormat format, std::string_view path, const ArchiveEntry& entry) {
@@ -45,13 +39,13 @@ Command ViewCommand(const ArchiveEntry& entry) {
   return Command{Program::kList, {entry.stored_name}, Redirect::kNulTmp};
 }
 
-bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_view path, EntryTable& entries,
-                    int current, bool to_floppy) {
+bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_view path,
+                    const std::vector<const ArchiveEntry*>& members, bool to_floppy) {
   MainScreen& main = context.main;
   Screen& screen = main.screen();
   if (to_floppy) {
     if (!context.fs.IsMapped('A')) {
-      ShowAndWait(context, BoxLines(kWarning, kNoDriveA, ""));
+      ShowAndWait(context, MessageLines::Fitted(kWarning, kNoDriveA, ""));
       return false;
     }
     ShowMessageBox(screen, main.scheme(), {std::string(kWarning), "", ""});
@@ -60,23 +54,17 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
     main.RestoreScreen(MainScreen::kSecond);
     if (context.loop.QuitRequested()) return false;  // the prompt was not answered
     if (!context.runner.Run(DriveChange("a:")).ok()) {  // never extract anywhere else
-      ShowAndWait(context, BoxLines(kWarning, kNoDriveA, ""));
+      ShowAndWait(context, MessageLines::Fitted(kWarning, kNoDriveA, ""));
       main.RestoreScreen(MainScreen::kSecond);
       return false;
     }
   }
 
-  std::vector<const ArchiveEntry*> members;
-  for (const auto& entry : entries) {
-    if (entry.tagged()) members.push_back(&entry);
-  }
-  if (members.empty()) members.push_back(&entries[static_cast<size_t>(current - 1)]);
-
   std::vector<std::string> failed;  // display names of members not written
   std::string first_error;
   for (const ArchiveEntry* member : members) {
     if (context.loop.QuitRequested()) break;  // the program is ending: start no further run
-    ShowMessageBox(screen, main.scheme(), BoxLines(kExtractingFrom, path, DisplayName(*member)));
+    ShowMessageBox(screen, main.scheme(), MessageLines::Fitted(kExtractingFrom, path, DisplayName(*member)));
     const CommandResult result = context.runner.Run(ExtractCommand(format, path, *member));
     if (!result.ok()) {
       if (failed.empty()) first_error = result.error;
@@ -89,9 +77,8 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
     std::string detail = failed.size() == 1 ? first_error
                                             : "and " + std::to_string(failed.size() - 1) + " more member" +
                                                   (failed.size() == 2 ? "" : "s");
-    ShowAndWait(context, BoxLines("Not extracted:", failed.front(), detail));
+    ShowAndWait(context, MessageLines::Fitted("Not extracted:", failed.front(), detail));
   }
-  for (auto& entry : entries) entry.tag.assign(1, ' ');
   return true;
 }
 
@@ -102,12 +89,12 @@ void ViewMember(ArchiveContext& context, ArchiveFormat format, std::string_view 
                                                                ViewCommand(entry), entry.stored_name);
   // The viewer program had the terminal; the runner has redrawn every cell,
   // status line included (a mode set here would blank it until the next tick).
-  screen.HideCursor();
-  screen.SetCursor(main.rows(), 25);
-  if (!outcome.extract.ok() || !outcome.copy_found) {
+  screen.ParkCursor(main.layout().after_viewer());
+  // The viewer that could not start or failed is told like an extraction that failed.
+  if (!outcome.ok()) {
     main.RestoreScreen(MainScreen::kSecond);
     std::string why = outcome.error.empty() ? outcome.extract.error : outcome.error;
-    ShowAndWait(context, BoxLines("Cannot view:", DisplayName(entry), why));
+    ShowAndWait(context, MessageLines::Fitted("Cannot view:", DisplayName(entry), why));
   }
 }
 

@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -31,6 +34,21 @@ void SetForeground(int tty, pid_t group) {
   while (tcsetpgrp(tty, group) != 0 && errno == EINTR) {
   }
   sigaction(SIGTTOU, &previous, nullptr);
+}
+
+// Why a program given by its path cannot be started, "" when it can be tried.
+std::string PathProblem(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(st.st_mode) || access(path.c_str(), X_OK) != 0) return std::strerror(EACCES);
+  return "";
+}
+
+// Signals the child's process group (its own, with or without the
+// terminal), or the child alone when the group is not there yet.
+void SignalGroup(pid_t pid, int sig) {
+  if (kill(-pid, sig) != 0) kill(pid, sig);
 }
 
 // The child's side between fork and exec: only async-signal-safe calls.
@@ -105,8 +123,8 @@ std::filesystem::path FindProgram(const std::string& name, const std::string& se
   }
 }
 
-HostProcessRunner::HostProcessRunner(TerminalHandover* handover, HostEnv env)
-    : handover_(handover), env_(std::move(env)) {}
+HostProcessRunner::HostProcessRunner(TerminalHandover* handover, HostEnv env, std::chrono::milliseconds grace)
+    : handover_(handover), env_(std::move(env)), grace_(grace) {}
 
 ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
   ProcessResult result;
@@ -114,11 +132,24 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
     result.error = "no program named";
     return result;
   }
-  const std::string search_path = env_.Get("PATH").value_or(kDefaultPath);
-  const std::filesystem::path program = FindProgram(spec.argv[0], search_path);
-  if (program.empty()) {
-    result.error = "cannot find the program " + spec.argv[0];
+  if (handover_ && handover_->TakeInterrupts().quit) {
+    result.error = "kivo is ending: " + spec.argv[0] + " was not started";
     return result;
+  }
+  std::string path;
+  if (spec.argv[0].find('/') != std::string::npos) {
+    // A path is used as it is; why it cannot run is told without leaving the screen.
+    if (const std::string problem = PathProblem(spec.argv[0]); !problem.empty()) {
+      result.error = "cannot start " + spec.argv[0] + ": " + problem;
+      return result;
+    }
+    path = spec.argv[0];
+  } else {
+    path = FindProgram(spec.argv[0], env_.Get("PATH").value_or(kDefaultPath)).string();
+    if (path.empty()) {
+      result.error = "cannot find the program " + spec.argv[0];
+      return result;
+    }
   }
 
   // Everything the child needs is built before the fork.
@@ -130,7 +161,6 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
   std::vector<char*> envp;
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string path = program.string();
 
   // The terminal is handed over only when kivo holds its foreground.
   const int tty = (spec.terminal && isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp()) ? STDIN_FILENO : -1;
@@ -139,15 +169,25 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
     result.error = std::string("cannot start ") + spec.argv[0] + ": " + std::strerror(errno);
     return result;
   }
-  if (spec.terminal && handover_) handover_->Leave();
+  if (spec.terminal && handover_) {
+    handover_->Leave();
+    if (spec.clear_screen) handover_->ClearScreen();
+  }
   if (spec.terminal && !spec.intro.empty()) WriteLine(spec.intro);
 
+  // No signal reaches the child before it has put every handler back to
+  // the default: kivo's own handlers must never run in it.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
   const pid_t pid = fork();
   if (pid == 0) StartChild(spec, tty, path.c_str(), argv.data(), envp.data(), report[1]);
+  const int fork_error = errno;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   close(report[1]);
   if (pid < 0) {
     close(report[0]);
-    result.error = std::string("cannot start ") + spec.argv[0] + ": " + std::strerror(errno);
+    result.error = std::string("cannot start ") + spec.argv[0] + ": " + std::strerror(fork_error);
     if (spec.terminal && handover_) handover_->Return();
     return result;
   }
@@ -163,21 +203,13 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
   }
   close(report[0]);
 
-  int status = 0;
-  for (;;) {
-    const pid_t w = waitpid(pid, &status, WUNTRACED);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (!WIFSTOPPED(status)) break;
-    // A stopped child has no shell to go back to: it goes on in the foreground.
-    if (tty >= 0) SetForeground(tty, pid);
-    kill(spec.terminal ? -pid : pid, SIGCONT);
-  }
+  bool asked_to_end = false;
+  const int status = Wait(spec, pid, tty, &asked_to_end);
   if (tty >= 0) SetForeground(tty, getpgrp());
   if (spec.terminal && handover_) {
-    if (!spec.pause_prompt.empty()) handover_->WaitForKey(spec.pause_prompt);
+    // A prompt nobody is there to answer is not shown.
+    if (!spec.pause_prompt.empty() && !asked_to_end && !handover_->TakeInterrupts().quit)
+      handover_->WaitForKey(spec.pause_prompt);
     handover_->Return();
   }
 
@@ -192,6 +224,50 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) result.exit_status = 128 + WTERMSIG(status);
   return result;
+}
+
+int HostProcessRunner::Wait(const ProcessSpec& spec, pid_t pid, int tty, bool* asked_to_end) {
+  const int wake = handover_ ? handover_->WakeFd() : -1;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point asked_at{};
+  bool killed = false;
+  int status = 0;
+  for (;;) {
+    // The requests are taken before the child is looked at: a signal that
+    // comes after this makes the wake descriptor readable again.
+    const Interrupts interrupts = wake >= 0 ? handover_->TakeInterrupts() : Interrupts{};
+    const pid_t w = waitpid(pid, &status, (wake >= 0 ? WNOHANG : 0) | WUNTRACED);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return status;  // no child to wait for
+    }
+    if (w == pid) {
+      if (!WIFSTOPPED(status)) return status;
+      // A stopped child has no shell to go back to: it goes on in the foreground.
+      if (tty >= 0) SetForeground(tty, pid);
+      SignalGroup(pid, SIGCONT);
+      continue;
+    }
+    // Without the terminal a request to quit stops the child; with it, only
+    // a hangup does, since the program itself holds the terminal that hung up.
+    const auto now = Clock::now();
+    if (!*asked_to_end && (spec.terminal ? interrupts.hangup : interrupts.quit)) {
+      SignalGroup(pid, spec.terminal ? SIGHUP : SIGTERM);
+      SignalGroup(pid, SIGCONT);  // a stopped child must run to act on it
+      *asked_to_end = true;
+      asked_at = now;
+    } else if (*asked_to_end && !killed && now - asked_at >= grace_) {
+      SignalGroup(pid, SIGKILL);
+      killed = true;
+    }
+    int timeout = -1;
+    if (*asked_to_end && !killed) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(asked_at + grace_ - now);
+      timeout = static_cast<int>(std::max<long long>(left.count(), 0)) + 1;
+    }
+    pollfd p{wake, POLLIN, 0};
+    poll(&p, 1, timeout);
+  }
 }
 
 }  // namespace kivo

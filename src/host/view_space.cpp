@@ -1,5 +1,6 @@
 #include "host/view_space.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "host/temp_files.h"
 
 namespace kivo {
 namespace {
@@ -60,6 +63,7 @@ ViewOutcome HostViewSpace::ExtractAndView(const Command& extract, const Command&
     return outcome;
   }
   const std::filesystem::path dir = pattern;
+  const TemporaryPath crash_removes(AT_FDCWD, dir.native());  // should kivo die on a signal meanwhile
 
   outcome.extract = run_(extract, dir);
   // The copy counts only when every directory on its way is a real one and

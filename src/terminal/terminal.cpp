@@ -93,6 +93,7 @@ struct Terminal::Impl {
   bool too_small = false;
   bool suspended = false;
   bool quit = false;
+  bool hangup = false;
 
   CellGrid shown{25};     // the grid as last presented; resizes redraw from it
   CursorState cursor;
@@ -103,6 +104,7 @@ struct Terminal::Impl {
   std::array<short, 256> pair_of{};  // colour pair per (bg << 4 | fg) index; 0: none yet
   short next_pair = 1;
 
+  std::string clear_screen; // clear: clear the screen, cursor to the top left
   std::string set_shape;    // Ss: set the cursor shape, or empty
   std::string reset_shape;  // Se: the terminal's own shape
   int shape_sent = 0;       // shape last set; 0: the terminal's own
@@ -227,6 +229,7 @@ void Terminal::Impl::PlaceCursor(bool force) {
 void Terminal::Impl::HandleSignals() {
   const TerminalSignals::Events events = signals->Take();
   if (events.quit) quit = true;
+  if (events.hangup) hangup = true;
   if (events.resized && !suspended) {
     QuerySize();
     ShowAll();
@@ -300,6 +303,7 @@ std::unique_ptr<Terminal> Terminal::Open(int rows, std::string* error, bool colo
     use_default_colors();
   }
 
+  impl->clear_screen = Capability("clear");
   impl->set_shape = Capability("Ss");
   impl->reset_shape = Capability("Se");
   impl->rows = rows;
@@ -360,7 +364,13 @@ std::optional<Key> Terminal::Poll(std::chrono::milliseconds timeout) {
     if (!t.ReadInput(false)) t.quit = true;  // the terminal is gone
     const Time now = Now();
     t.decoder.Tick(now);
-    if (auto key = t.decoder.Next()) return key;
+    while (auto key = t.decoder.Next()) {
+      if (!t.too_small) return key;
+      // The notice hides every window: no key may answer what cannot be
+      // seen. F10 leaves kivo, as the notice says, the way a request to quit
+      // does: every open window is answered with ESC.
+      if (key->extended() && key->scan == scan::kF10) t.quit = true;
+    }
     if (t.quit || now >= end) return std::nullopt;
     Time until = end;
     if (auto deadline = t.decoder.Deadline()) until = std::min(until, *deadline);
@@ -406,9 +416,25 @@ void Terminal::Suspend() {
   t.signals->SetChildInForeground(true);
 }
 
+void Terminal::ClearScreen() {
+  Impl& t = *impl_;
+  if (!t.suspended || t.clear_screen.empty()) return;
+  putp(t.clear_screen.c_str());
+  std::fflush(stdout);
+}
+
+int Terminal::WakeFd() const { return impl_->signals->fd(); }
+
+Interrupts Terminal::TakeInterrupts() {
+  Impl& t = *impl_;
+  t.HandleSignals();
+  return Interrupts{t.quit, t.hangup};
+}
+
 void Terminal::WaitForKey(std::string_view prompt) {
   Impl& t = *impl_;
-  if (!t.suspended) return;
+  t.HandleSignals();
+  if (!t.suspended || t.quit) return;  // nobody to answer it
   // The program may have left the cursor anywhere: the prompt gets a line of its own.
   std::string text = "\r\n";
   text += prompt;

@@ -3,7 +3,7 @@
 namespace kivo {
 
 std::string_view DirTree::View(int i) const {
-  if (i < 1 || i > TreeCount()) return {};
+  if (i < 1 || i > count()) return {};
   const size_t at = static_cast<size_t>(i - 1);
   const size_t begin = offsets_[at];
   const size_t end = at + 1 < offsets_.size() ? offsets_[at + 1] : paths_.size();

@@ -26,9 +26,9 @@ class DirTree {
   // Sets the capacity for the next load (the entries held stay).
   void SetCapacity(size_t capacity) { capacity_ = capacity == 0 ? 1 : capacity; }
 
-  int TreeCount() const { return static_cast<int>(offsets_.size()); }
+  int count() const { return static_cast<int>(offsets_.size()); }
   bool full() const { return offsets_.size() >= capacity_; }
-  // Entry i (1 to TreeCount) without a copy; any other index reads as "".
+  // Entry i (1 to count) without a copy; any other index reads as "".
   std::string_view View(int i) const;
   // Entry i as a string of its own; any other index reads as "".
   std::string operator[](int i) const { return std::string(View(i)); }
@@ -37,7 +37,7 @@ class DirTree {
 
   // Appends a path; false (and nothing stored) once the table is full.
   bool Append(std::string_view path);
-  // Empties the table: TreeCount 0. The capacity stays.
+  // Empties the table: count 0. The capacity stays.
   void Clear();
   // Gives back the room the buffers grew into beyond what they hold.
   void Compact();

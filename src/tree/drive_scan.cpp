@@ -94,8 +94,8 @@ void DriveScan::WritePending() {
 }
 
 void DriveScan::ShowProgress(bool force) {
-  const long long now = clock_.MonotonicMs();
-  if (!force && shown_ && now - last_shown_ms_ < kRefreshIntervalMs) return;
+  // Drawn only when the terminal is to show it.
+  if (!force && !pace_.Due()) return;
   Screen& screen = main_.screen();
   const ColourScheme& scheme = main_.scheme();
   const std::string count = std::to_string(found_) + (found_ == 1 ? " directory" : " directories");
@@ -104,9 +104,7 @@ void DriveScan::ShowProgress(bool force) {
                  scheme.normal_text);
   screen.PrintAt(PadRight(std::string_view(last_).substr(0, ScreenLayout::kPaneTextWidth), ScreenLayout::kPaneTextWidth),
                  main_.layout().path_row(), ScreenLayout::kTreeTextColumn, scheme.selection_bar);
-  screen.Refresh();
-  shown_ = true;
-  last_shown_ms_ = now;
+  pace_.Refresh();
 }
 
 }  // namespace kivo

@@ -18,26 +18,24 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "pure/clock.h"
 #include "host/dos_fs.h"
 #include "host/host_file.h"
 #include "screen/main_screen.h"
+#include "screen/refresh_pace.h"
 #include "tree/dir_tree.h"
 
 namespace kivo {
 
 class DriveScan {
  public:
-  // While scanning, the count of directories found, the path line and the
-  // terminal are brought up to date this often.
-  static constexpr long long kRefreshIntervalMs = 50;
-
-  // file: the open tree file, or nullptr to scan into memory only.
+  // file: the open tree file, or nullptr to scan into memory only. The
+  // count of directories found, the path line and the terminal are brought
+  // up to date at the program's pace while the scan runs.
   // should_stop is asked before each directory is read and between its
   // entries; once it returns true the walk ends (stopped() from then on).
-  DriveScan(const DosFileSystem& fs, const Clock& clock, MainScreen& main, DirTree& tree, OutputFile* file,
+  DriveScan(const DosFileSystem& fs, RefreshPace& pace, MainScreen& main, DirTree& tree, OutputFile* file,
             std::function<bool()> should_stop = {})
-      : fs_(fs), clock_(clock), main_(main), tree_(tree), file_(file), should_stop_(std::move(should_stop)) {}
+      : fs_(fs), pace_(pace), main_(main), tree_(tree), file_(file), should_stop_(std::move(should_stop)) {}
 
   // Appends the directories of a drive ("C:") to the DirTree and the tree
   // file, showing the count found and the directory last recorded as it
@@ -70,7 +68,7 @@ class DriveScan {
   void ShowProgress(bool force);
 
   const DosFileSystem& fs_;
-  const Clock& clock_;
+  RefreshPace& pace_;
   MainScreen& main_;
   DirTree& tree_;
   OutputFile* file_;
@@ -84,8 +82,6 @@ class DriveScan {
   bool left_out_ = false;
   bool too_deep_ = false;
   int found_ = 0;
-  bool shown_ = false;
-  long long last_shown_ms_ = 0;
 };
 
 }  // namespace kivo

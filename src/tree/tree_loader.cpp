@@ -29,7 +29,7 @@ struct ScanOutcome {
 // Scans a drive into the DirTree, writing its tree file when it can be: a
 // new file renamed into place once complete, in the root, else (or with
 // cache_trees) in the cache under cache_name.
-ScanOutcome ScanIntoTreeFile(MainScreen& main, DosFileSystem& fs, const Clock& clock, DirTree& tree,
+ScanOutcome ScanIntoTreeFile(MainScreen& main, DosFileSystem& fs, RefreshPace& pace, DirTree& tree,
                              const std::string& drive, const TreeLoad& how, const std::string& cache_name) {
   const bool cached = how.cache && !cache_name.empty();
   std::error_code error;
@@ -46,7 +46,7 @@ ScanOutcome ScanIntoTreeFile(MainScreen& main, DosFileSystem& fs, const Clock& c
     }
     in_cache = file.has_value();
   }
-  DriveScan scan(fs, clock, main, tree, file ? &file->file() : nullptr, how.should_stop);
+  DriveScan scan(fs, pace, main, tree, file ? &file->file() : nullptr, how.should_stop);
   scan.ScanDrive(drive);
   ScanOutcome out;
   out.stopped = scan.stopped();
@@ -94,7 +94,7 @@ std::array<std::string, 2> TreeProblemText(const TreeProblem& problem) {
   return {"", ""};
 }
 
-std::vector<TreeProblem> LoadDriveTrees(MainScreen& main, DosFileSystem& fs, const Clock& clock, TreeState& state,
+std::vector<TreeProblem> LoadDriveTrees(MainScreen& main, DosFileSystem& fs, RefreshPace& pace, TreeState& state,
                                         std::string_view tail, const TreeLoad& how) {
   DriveList named = DriveList::NamedInTail(tail);
   if (!named.empty()) {
@@ -109,7 +109,7 @@ std::vector<TreeProblem> LoadDriveTrees(MainScreen& main, DosFileSystem& fs, con
     if (std::find(problems.begin(), problems.end(), p) == problems.end()) problems.push_back(p);
   };
 
-  state.tree.Clear();
+  state.dirs.Clear();
   std::vector<std::pair<HostDirId, std::string>> loaded;  // the host directory of each drive taken
   for (const std::string& drive : state.drives.entries()) {
     if (!UsableDrive(fs, drive)) {
@@ -125,7 +125,7 @@ std::vector<TreeProblem> LoadDriveTrees(MainScreen& main, DosFileSystem& fs, con
       continue;
     }
     if (id) loaded.emplace_back(*id, drive);
-    if (state.tree.full()) {
+    if (state.dirs.full()) {
       report(drive, TreeProblem::kTreeFull);
       continue;
     }
@@ -140,21 +140,20 @@ std::vector<TreeProblem> LoadDriveTrees(MainScreen& main, DosFileSystem& fs, con
       if (!file) file = fs.OpenRootFile(drive[0], kTreeFileDosName, kTreeFileHostName, &error);
     }
     if (file) {
-      const TreeFileResult read = ReadTreeFile(*file, state.tree, drive, how.should_stop);
+      const TreeFileResult read = ReadTreeFile(*file, state.dirs, drive, how.should_stop);
       if (how.should_stop && how.should_stop()) return problems;
       if (read.left_out) report(drive, TreeProblem::kTreeCut);
     } else if (drive != how.rescan && error != std::errc::no_such_file_or_directory && error != NotRegularFile() &&
                error != std::errc::is_a_directory) {
       report(drive, TreeProblem::kTreeFileUnread);
     } else {
-      const ScanOutcome scan = ScanIntoTreeFile(main, fs, clock, state.tree, drive, how, cache_name);
+      const ScanOutcome scan = ScanIntoTreeFile(main, fs, pace, state.dirs, drive, how, cache_name);
       for (const TreeProblem::Kind kind : scan.problems) report(drive, kind);
       if (scan.stopped) return problems;
     }
   }
-  state.tree.Compact();
+  state.dirs.Compact();
 
-  if (!how.trees_only) LoadHelpText(state.help, main.rows());
   return problems;
 }
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "pure/clock.h"
 #include "host/dos_fs.h"
 #include "host/user_cache.h"
 #include "screen/main_screen.h"
+#include "screen/refresh_pace.h"
 #include "tree/tree_state.h"
 
 namespace kivo {
@@ -38,7 +38,7 @@ struct TreeProblem {
 std::array<std::string, 2> TreeProblemText(const TreeProblem& problem);
 
 struct TreeLoad {
-  bool trees_only = false;  // a rescan: keep the start-up drive list when the tail names none, skip the help
+  bool trees_only = false;  // a rescan: keep the start-up drive list when the tail names none
   std::string rescan;       // a drive scanned even when its tree file is still there ("" for none)
   // Asked while drives are scanned or read; once true (a request to quit)
   // the load ends at once, leaving no tree file of the drive being scanned behind.
@@ -52,14 +52,14 @@ struct TreeLoad {
 };
 
 // Builds the drive list from the command tail and fills the DirTree drive
-// by drive, up to its capacity; at start-up also loads the help text. A
-// tree file is read and written only as a regular file in the drive's root
+// by drive, up to its capacity, refreshing the terminal at the pace while
+// drives are scanned. A tree file is read and written only as a regular file in the drive's root
 // (or in the cache), never through a link; a new one replaces the old only
 // once wholly written. A drive whose root (or whose tree file there) cannot
 // be written keeps its tree file in the cache, silently, until a scan can
 // write the root again; while the cache holds a drive's tree file, that one
 // is read. Returns the problems met, one per drive and kind.
-std::vector<TreeProblem> LoadDriveTrees(MainScreen& main, DosFileSystem& fs, const Clock& clock, TreeState& state,
+std::vector<TreeProblem> LoadDriveTrees(MainScreen& main, DosFileSystem& fs, RefreshPace& pace, TreeState& state,
                                         std::string_view tail, const TreeLoad& how = {});
 
 // The name of a drive's tree file in the cache: its root's canonical host

@@ -38,17 +38,17 @@ TEST(BigTree, TheDirsOptionSizesTheTreeAndABoxTellsOfWhatIsLeftOutOnlyThen) {
     for (int i = 0; i < 300; ++i) h.drive_dir('C').MakeDir("D" + std::to_string(1000 + i));
     std::string box;
     h.keys.Then([&] {
-      box = h.Dump(10, 16, 12, 68);
+      box = h.Dump({10, 16, 12, 68});
       h.keys.PushText(" ");
     });
     h.Start(WithDirs(c.dirs));
     h.Run();
-    EXPECT_EQ(h.kivo().tree().tree.TreeCount(), c.entries) << c.dirs;
+    EXPECT_EQ(h.kivo().tree().dirs.count(), c.entries) << c.dirs;
     EXPECT_EQ(box.find("The tree is full; directories of C: are left out.") != std::string::npos, c.box) << box;
     EXPECT_EQ(box.find("--dirs=N or --dirs=all shows all") != std::string::npos, c.box) << box;
     // The tree drawn is the tree loaded: End reaches its last entry.
     h.Press(scan::kEnd);
-    EXPECT_EQ(h.kivo().tree().tree_selection, c.entries) << c.dirs;
+    EXPECT_EQ(h.kivo().tree().selection(), c.entries) << c.dirs;
     EXPECT_EQ(h.kivo().tree().Selected(), c.entries == 301 ? "C:\\D1299\\" : "C:\\D1254\\") << c.dirs;
   }
 }
@@ -90,14 +90,14 @@ TEST(BigTree, F10DuringAScanEndsItAndKivoWithTheOldTreeFileUntouched) {
   DosFileSystem dos({{'C', c.path()}}, 'C');
   Kivo k(Host{console, keys, clock, locks, dos, env, processes}, WithDirs(kUnlimited));
   k.Start();
-  ASSERT_EQ(k.tree().tree.TreeCount(), 2);
+  ASSERT_EQ(k.tree().dirs.count(), 2);
   // Del rescans; F10, typed while it runs, ends the scan and the program.
   keys.PushExtended(scan::kDel);
   keys.PushExtended(scan::kF10);
   k.RunUntilIdle();
   EXPECT_TRUE(k.quit_in_scan());
   EXPECT_TRUE(k.ended());
-  EXPECT_LT(k.tree().tree.TreeCount(), 401);
+  EXPECT_LT(k.tree().dirs.count(), 401);
   EXPECT_EQ(ReadHost(c.path() / "kivotree.lst"), old);
   size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(c.path())) ++entries;

@@ -39,6 +39,9 @@ class ScriptedLoop : public ModalLoop {
   }
   bool InsertOn() const override { return false; }
   bool QuitRequested() const override { return quit; }
+  bool KeyWaiting() override { return false; }
+  std::optional<Key> TakeWaitingKeyIf(std::initializer_list<Key>) override { return std::nullopt; }
+  void RefreshIfDue() override {}
 
   void Push(Key key) { keys.push_back(key); }
   void PushText(std::string_view text) {

@@ -11,6 +11,7 @@
 #include "archive/listing_line.h"
 #include "archive_fixtures.h"
 #include "archive_window_fakes.h"
+#include "pure/fixed_text.h"
 #include "screen/text.h"
 #include "support/test_support.h"
 
@@ -129,7 +130,7 @@ TEST_F(ZipViewerTest, DrawsTheWindowSortedAndGivesTheScreenBackOnEsc) {
   EXPECT_EQ(g.Text(14, 8, 67), std::string(67, ' '));
   EXPECT_EQ(BarRow(g, s, 9, 18), 9);
   EXPECT_EQ(rig.screen.grid().Dump(), before.Dump());  // ESC gives the screen back cell for cell
-  EXPECT_EQ(rig.screen.grid().DumpAttrs(1, 1, 25, 80), before.DumpAttrs(1, 1, 25, 80));
+  EXPECT_EQ(rig.screen.grid().DumpAttrs({1, 1, 25, 80}), before.DumpAttrs({1, 1, 25, 80}));
 }
 
 // Keys, in the order they are typed.
@@ -296,7 +297,7 @@ TEST(ZipViewerOpen, MissingArchiveOrNoEndRecordLeavesTheScreenAlone) {
   EXPECT_FALSE(ZipViewer(rig.context, "C:\\NOTZIP.ZIP   "));
   EXPECT_TRUE(rig.loop.runs.empty());
   EXPECT_EQ(rig.screen.grid().Dump(), before.Dump());
-  EXPECT_EQ(rig.screen.grid().DumpAttrs(1, 1, 25, 80), before.DumpAttrs(1, 1, 25, 80));
+  EXPECT_EQ(rig.screen.grid().DumpAttrs({1, 1, 25, 80}), before.DumpAttrs({1, 1, 25, 80}));
 }
 
 const Key kSpace = Key::Char(' ');
@@ -386,8 +387,8 @@ TEST_F(ZipViewerTest, ViewingPutsTheListingBackAsItWas) {
   for (Key key : {kDown, kSpace, Key::Char('V'), kEsc}) rig.loop.Push(key);
   EXPECT_FALSE(ZipViewer(rig.context, kPath));
   ASSERT_EQ(rig.loop.seen.size(), 4u);
-  EXPECT_EQ(rig.loop.seen[3].Dump(1, 1, 43, 80), rig.loop.seen[2].Dump(1, 1, 43, 80));
-  EXPECT_EQ(rig.loop.seen[3].DumpAttrs(1, 1, 43, 80), rig.loop.seen[2].DumpAttrs(1, 1, 43, 80));
+  EXPECT_EQ(rig.loop.seen[3].Dump({1, 1, 43, 80}), rig.loop.seen[2].Dump({1, 1, 43, 80}));
+  EXPECT_EQ(rig.loop.seen[3].DumpAttrs({1, 1, 43, 80}), rig.loop.seen[2].DumpAttrs({1, 1, 43, 80}));
   ASSERT_EQ(rig.view_space.calls.size(), 1u);
   EXPECT_EQ(rig.view_space.calls[0].member, "b.txt");  // the bar had moved on to entry 3
 }
@@ -449,16 +450,29 @@ TEST_F(ZipViewerTest, AMemberNotWrittenIsNamedOnceAfterTheRun) {
   EXPECT_EQ(box.Text(12, 37, 9), "disk full");
 }
 
+// No copy, a viewer that could not start and a viewer that failed are each
+// told with the member's name and the reason.
 TEST_F(ZipViewerTest, AMemberThatCouldNotBeViewedIsNamed) {
-  ViewerRig rig(dir.path() / "c", 25);
-  rig.view_space.outcome.copy_found = false;
-  rig.view_space.outcome.error = "no copy was written";
-  for (Key key : {Key::Char('V'), Key::Char('x'), kEsc}) rig.loop.Push(key);
-  EXPECT_FALSE(ZipViewer(rig.context, kPath));
-  const CellGrid& box = rig.loop.seen[1];
-  EXPECT_NE(box.Text(9, 14, 56).find("Cannot view:"), std::string::npos);
-  EXPECT_EQ(box.Text(10, 17, 5), "A.TXT");
-  EXPECT_EQ(rig.loop.seen[2].Text(7, 7, 69), kZipHeader);  // the listing is back afterwards
+  const CommandResult missing{false, 0, "cannot find the program less"};
+  const CommandResult failed{true, 2, "less ended with status 2"};
+  const std::vector<ViewOutcome> outcomes = {
+      {.extract = {}, .copy_found = false, .view = {false, 0, ""}, .error = "no copy was written"},
+      {.extract = {}, .copy_found = true, .view = missing, .error = missing.error},
+      {.extract = {}, .copy_found = true, .view = failed, .error = failed.error},
+  };
+  for (const ViewOutcome& outcome : outcomes) {
+    SCOPED_TRACE(outcome.error);
+    ViewerRig rig(dir.path() / "c", 25);
+    rig.view_space.outcome = outcome;
+    for (Key key : {Key::Char('V'), Key::Char('x'), kEsc}) rig.loop.Push(key);
+    EXPECT_FALSE(ZipViewer(rig.context, kPath));
+    ASSERT_EQ(rig.loop.seen.size(), 3u) << "no box waited for a key";
+    const CellGrid& box = rig.loop.seen[1];
+    EXPECT_NE(box.Text(9, 14, 56).find("Cannot view:"), std::string::npos);
+    EXPECT_EQ(box.Text(10, 17, 5), "A.TXT");
+    EXPECT_EQ(box.Text(12, 37, 33), PadRight(outcome.error, 33));
+    EXPECT_EQ(rig.loop.seen[2].Text(7, 7, 69), kZipHeader);  // the listing is back afterwards
+  }
 }
 
 TEST(ArcViewer, ListsAndExtractsWithTheArcPrograms) {

@@ -41,18 +41,19 @@ std::string ReadHost(const fs::path& p) {
 
 std::vector<std::string> Entries(const DirTree& tree) {
   std::vector<std::string> out;
-  for (int i = 1; i <= tree.TreeCount(); ++i) out.push_back(tree[i]);
+  for (int i = 1; i <= tree.count(); ++i) out.push_back(tree[i]);
   return out;
 }
 
 struct ScanFixture : TreeScreen {
   ScanFixture() : dos({{'C', c.path()}, {'D', d.path()}}, 'C') {}
   std::vector<TreeProblem> Load(const std::string& tail, TreeLoad how = {}) {
-    return LoadDriveTrees(main, dos, clock, state, tail, how);
+    return LoadDriveTrees(main, dos, pace, state, tail, how);
   }
   TempDir c, d;
   DosFileSystem dos;
   FixedClock clock;
+  RefreshPace pace{screen, clock};
 };
 
 TEST(DriveScan, PreOrderAlphabeticalByDosNameWithoutExtensionsOrFiles) {
@@ -72,7 +73,7 @@ TEST(DriveScan, PreOrderAlphabeticalByDosNameWithoutExtensionsOrFiles) {
       "C:\\BETADI~1\\", "C:\\MMM\\",          "C:\\QQQ\\",       "C:\\QQQ\\LONGNA~1\\", "C:\\QQQ\\Q1\\",
       "C:\\QQQ\\Q9\\",  "C:\\ZETA\\",         "C:\\ZZZ\\",       "C:\\ZZZ\\Z1\\",    "C:\\ZZZ\\Z1\\Z2\\",
       "C:\\_UNDER\\"};
-  EXPECT_EQ(Entries(t.state.tree), expected);
+  EXPECT_EQ(Entries(t.state.dirs), expected);
 
   // The tree file records the scan order.
   std::string file;
@@ -88,7 +89,7 @@ TEST(DriveScan, RootWithoutSubdirectoriesGivesOneLine) {
   ScanFixture t;
   t.c.WriteFile("A.TXT");
   t.Load("");
-  EXPECT_EQ(Entries(t.state.tree), std::vector<std::string>{"C:\\"});
+  EXPECT_EQ(Entries(t.state.dirs), std::vector<std::string>{"C:\\"});
   EXPECT_EQ(ReadHost(t.c.path() / "kivotree.lst"), TreeFileLine("C:\\"));
 }
 
@@ -98,7 +99,7 @@ TEST(DriveScan, SymlinkLoopsAreEnteredOnce) {
   fs::create_directory_symlink(t.c.path(), t.c.path() / "A" / "B" / "ROOT");
   fs::create_directory_symlink(t.c.path() / "A", t.c.path() / "A" / "B" / "UP");
   t.Load("");
-  EXPECT_EQ(Entries(t.state.tree), (std::vector<std::string>{"C:\\", "C:\\A\\", "C:\\A\\B\\"}));
+  EXPECT_EQ(Entries(t.state.dirs), (std::vector<std::string>{"C:\\", "C:\\A\\", "C:\\A\\B\\"}));
 }
 
 TEST(DriveScan, TableFillsAcrossTwoDrivesAndTheWalkStops) {
@@ -106,19 +107,19 @@ TEST(DriveScan, TableFillsAcrossTwoDrivesAndTheWalkStops) {
   for (int i = 0; i < 200; ++i) t.c.MakeDir("C" + std::to_string(i));
   for (int i = 0; i < 100; ++i) t.d.MakeDir("D" + std::to_string(i) + "/SUB");
   t.Load("+CD");
-  ASSERT_EQ(t.state.tree.TreeCount(), 256);
-  EXPECT_EQ(t.state.tree[202], "D:\\");
+  ASSERT_EQ(t.state.dirs.count(), 256);
+  EXPECT_EQ(t.state.dirs[202], "D:\\");
   const std::string c_file = ReadHost(t.c.path() / "kivotree.lst");
   const std::string d_file = ReadHost(t.d.path() / "kivotree.lst");
   EXPECT_EQ(std::count(c_file.begin(), c_file.end(), '\n'), 201);
   EXPECT_EQ(std::count(d_file.begin(), d_file.end(), '\n'), 55);
-  EXPECT_EQ(t.PathLine(), PadRight(t.state.tree[256], 55));
+  EXPECT_EQ(t.PathLine(), PadRight(t.state.dirs[256], 55));
 
   // A second load reads both files: the same table, nothing scanned.
-  const auto first = Entries(t.state.tree);
+  const auto first = Entries(t.state.dirs);
   fs::remove_all(t.d.path() / "D0");
   t.Load("+CD");
-  EXPECT_EQ(Entries(t.state.tree), first);
+  EXPECT_EQ(Entries(t.state.dirs), first);
 }
 
 // A console that keeps the count line of every screen shown.
@@ -139,9 +140,10 @@ TEST(DriveScan, ShowsTheCountFoundAndRefreshesTheTerminalAtASteadyRate) {
   TempDir c;
   for (int i = 0; i < 100; ++i) c.MakeDir("D" + std::to_string(i));
   DosFileSystem dos({{'C', c.path()}}, 'C');
-  SteppingClock clock(5);  // 10 directories per refresh interval
+  SteppingClock clock(5);  // 8 directories per refresh interval
+  RefreshPace pace(screen, clock);
   DirTree tree(DirTree::kUnlimited);
-  DriveScan scan(dos, clock, main, tree, nullptr);
+  DriveScan scan(dos, pace, main, tree, nullptr);
   scan.ScanDrive("C:");
   EXPECT_GE(console.lines.size(), 5u);
   EXPECT_LE(console.lines.size(), 15u);
@@ -174,28 +176,28 @@ TEST(TreeLoader, TheCapacityDecidesWhatIsLeftOutAndABoxSaysSoOnlyThen) {
   for (const Case& c : cases) {
     ScanFixture t;
     for (int i = 0; i < c.subdirectories; ++i) t.c.MakeDir("D" + std::to_string(i));
-    t.state.tree.SetCapacity(c.capacity);
+    t.state.dirs.SetCapacity(c.capacity);
     const std::vector<TreeProblem> cut = {{"C:", TreeProblem::kTreeCut}};
     EXPECT_EQ(t.Load("") == cut, c.cut) << c.subdirectories;
-    EXPECT_EQ(t.state.tree.TreeCount(), c.entries) << c.subdirectories;
+    EXPECT_EQ(t.state.dirs.count(), c.entries) << c.subdirectories;
     const std::string file = ReadHost(t.c.path() / "kivotree.lst");
     EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), c.entries) << c.subdirectories;
     // Read back with the same capacity: whole, and the file holds nothing more to tell of.
     EXPECT_TRUE(t.Load("").empty()) << c.subdirectories;
-    EXPECT_EQ(t.state.tree.TreeCount(), c.entries) << c.subdirectories;
+    EXPECT_EQ(t.state.dirs.count(), c.entries) << c.subdirectories;
   }
 
   // A tree file written with a larger capacity is read up to the capacity, and that is said.
   ScanFixture t;
   for (int i = 0; i < 300; ++i) t.c.MakeDir("D" + std::to_string(i));
-  t.state.tree.SetCapacity(DirTree::kUnlimited);
+  t.state.dirs.SetCapacity(DirTree::kUnlimited);
   EXPECT_TRUE(t.Load("").empty());
-  t.state.tree.SetCapacity(DirTree::kDefaultCapacity);
+  t.state.dirs.SetCapacity(DirTree::kDefaultCapacity);
   EXPECT_EQ(t.Load(""), (std::vector<TreeProblem>{{"C:", TreeProblem::kTreeCut}}));
-  EXPECT_EQ(t.state.tree.TreeCount(), 256);
-  t.state.tree.SetCapacity(DirTree::kUnlimited);
+  EXPECT_EQ(t.state.dirs.count(), 256);
+  t.state.dirs.SetCapacity(DirTree::kUnlimited);
   EXPECT_TRUE(t.Load("").empty());
-  EXPECT_EQ(t.state.tree.TreeCount(), 301);
+  EXPECT_EQ(t.state.dirs.count(), 301);
 }
 
 TEST(TreeLoader, ATreeFileDescribesTheDirectoryItLiesInWhateverLetterItNames) {
@@ -207,11 +209,11 @@ TEST(TreeLoader, ATreeFileDescribesTheDirectoryItLiesInWhateverLetterItNames) {
   // D's directory was once drive C:.
   t.d.WriteFile("kivotree.lst", TreeFileLine("C:\\") + TreeFileLine("C:\\ALPHA\\") + TreeFileLine("C:\\ALPHA\\BETA\\"));
   EXPECT_TRUE(t.Load("+CD").empty());
-  EXPECT_EQ(Entries(t.state.tree), (std::vector<std::string>{"C:\\", "C:\\ALPHA\\", "C:\\ALPHA\\BETA\\", "D:\\",
+  EXPECT_EQ(Entries(t.state.dirs), (std::vector<std::string>{"C:\\", "C:\\ALPHA\\", "C:\\ALPHA\\BETA\\", "D:\\",
                                                              "D:\\ALPHA\\", "D:\\ALPHA\\BETA\\"}));
   // D's BETA lists D's own file.
   DosSearch search(t.dos);
-  ASSERT_EQ(search.First(t.state.tree[6] + "*.*", 0), doserr::kOk);
+  ASSERT_EQ(search.First(t.state.dirs[6] + "*.*", 0), doserr::kOk);
   EXPECT_EQ(search.found().name, "D.TXT");
 }
 
@@ -221,11 +223,11 @@ TEST(DriveScan, AChainPastTheOldLineLimitIsReadBackWhole) {
   for (int level = 0; level < 150; ++level) chain += "/L" + std::to_string(1000 + level);
   t.c.MakeDir(chain.substr(1));
   EXPECT_TRUE(t.Load("").empty());
-  ASSERT_EQ(t.state.tree.TreeCount(), 151);
-  EXPECT_EQ(t.state.tree[151].size(), 3u + 150 * 6);
-  const auto scanned = Entries(t.state.tree);
+  ASSERT_EQ(t.state.dirs.count(), 151);
+  EXPECT_EQ(t.state.dirs[151].size(), 3u + 150 * 6);
+  const auto scanned = Entries(t.state.dirs);
   EXPECT_TRUE(t.Load("").empty());  // from the tree file
-  EXPECT_EQ(Entries(t.state.tree), scanned);
+  EXPECT_EQ(Entries(t.state.dirs), scanned);
 }
 
 // Makes `levels` nested directories of the name below dir, each holding
@@ -271,10 +273,10 @@ TEST(DriveScan, DirectoriesTooDeepForTheHostAreLeftOutAndTold) {
   const size_t root = t.c.path().native().size();
   int fit = 0;
   while (root + (fit + 1) * 256 + 256 < PATH_MAX) ++fit;
-  ASSERT_EQ(t.state.tree.TreeCount(), 1 + fit);
+  ASSERT_EQ(t.state.dirs.count(), 1 + fit);
   EXPECT_EQ(ReadHost(t.c.path() / "kivotree.lst").size(), [&] {
     size_t bytes = 0;
-    for (int i = 1; i <= t.state.tree.TreeCount(); ++i) bytes += TreeFileLine(t.state.tree[i]).size();
+    for (int i = 1; i <= t.state.dirs.count(); ++i) bytes += TreeFileLine(t.state.dirs[i]).size();
     return bytes;
   }());
 }
@@ -285,9 +287,9 @@ TEST(DriveScan, EveryDirectoryRecordedCanBeListed) {
   MakeDeepChain(t.c.path(), name, 40);
   t.Load("");
   std::vector<int> listed;
-  for (int i = 2; i <= t.state.tree.TreeCount(); ++i) {
+  for (int i = 2; i <= t.state.dirs.count(); ++i) {
     DosSearch search(t.dos);
-    listed.push_back(search.First(t.state.tree[i] + "*.*", 0) == doserr::kOk && search.found().name == "F.TXT");
+    listed.push_back(search.First(t.state.dirs[i] + "*.*", 0) == doserr::kOk && search.found().name == "F.TXT");
   }
   const int root = ::open(t.c.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   RemoveDeepChain(root, name);
@@ -302,7 +304,7 @@ TEST(TreeLoader, ReadsTreeFilesWithAndWithoutZeroBytesHiddenOrEmpty) {
   t.c.WriteFile("kivotree.lst", "C:\\\r\nC:\\FAKE\\\r\n");  // not what is on disk: proves nothing is scanned
   t.d.WriteFile("kivotree.lst", "");
   EXPECT_TRUE(t.Load("+CD").empty());
-  EXPECT_EQ(Entries(t.state.tree), (std::vector<std::string>{"C:\\", "C:\\FAKE\\"}));
+  EXPECT_EQ(Entries(t.state.dirs), (std::vector<std::string>{"C:\\", "C:\\FAKE\\"}));
 }
 
 TEST(TreeLoader, UnusableDrivesAreReportedOnceAndTheOthersLoad) {
@@ -313,7 +315,7 @@ TEST(TreeLoader, UnusableDrivesAreReportedOnceAndTheOthersLoad) {
                                                 {" :", TreeProblem::kNoDrive},
                                                 {"/:", TreeProblem::kNoDrive},
                                                 }) );
-  EXPECT_EQ(Entries(t.state.tree), (std::vector<std::string>{"D:\\", "D:\\X\\"}));
+  EXPECT_EQ(Entries(t.state.dirs), (std::vector<std::string>{"D:\\", "D:\\X\\"}));
   EXPECT_EQ(TreeProblemText(problems[0])[0], "Drive Q: cannot be used; it is left out.");
 }
 
@@ -321,9 +323,9 @@ TEST(TreeLoader, MissingDriveDirectoryIsUnusable) {
   ScanFixture t;
   fs::path gone = t.d.path() / "GONE";
   DosFileSystem dos({{'C', t.c.path()}, {'E', gone}}, 'C');
-  const auto problems = LoadDriveTrees(t.main, dos, t.clock, t.state, "+EC");
+  const auto problems = LoadDriveTrees(t.main, dos, t.pace, t.state, "+EC");
   EXPECT_EQ(problems, (std::vector<TreeProblem>{{"E:", TreeProblem::kNoDrive}}));
-  EXPECT_EQ(Entries(t.state.tree), std::vector<std::string>{"C:\\"});
+  EXPECT_EQ(Entries(t.state.dirs), std::vector<std::string>{"C:\\"});
 }
 
 TEST(TreeLoader, RescanScansTheNamedDriveAndKeepsTheStartUpDrive) {
@@ -335,15 +337,7 @@ TEST(TreeLoader, RescanScansTheNamedDriveAndKeepsTheStartUpDrive) {
   t.c.MakeDir("NEW");
   t.Load("", TreeLoad{.trees_only = true, .rescan = "C:"});
   EXPECT_EQ(t.state.drives.entries(), std::vector<std::string>{"C:"});
-  EXPECT_EQ(t.state.tree.TreeCount(), 3);
-}
-
-TEST(TreeLoader, HelpIsLoadedAtStartUpOnly) {
-  ScanFixture t;
-  t.Load("", TreeLoad{.trees_only = true, .rescan = ""});
-  EXPECT_EQ(t.state.help.help_line_count, 1);
-  t.Load("");
-  EXPECT_EQ(t.state.help.help_line_count, 20);
+  EXPECT_EQ(t.state.dirs.count(), 3);
 }
 
 TEST(DriveScan, LinksOutOfTheDriveAreNotEntered) {
@@ -359,7 +353,7 @@ TEST(DriveScan, LinksOutOfTheDriveAreNotEntered) {
   fs::create_directory_symlink(t.c.path() / "LOOPA", t.c.path() / "LOOPB");
   EXPECT_TRUE(t.Load("").empty());
   // The link inside leads to IN, entered once under whichever name comes first.
-  std::vector<std::string> got = Entries(t.state.tree);
+  std::vector<std::string> got = Entries(t.state.dirs);
   std::sort(got.begin(), got.end());
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0], "C:\\");
@@ -379,14 +373,14 @@ TEST(DriveScan, DeepChainsAreRecordedBeyondTheCacheAndAStopEndsTheScan) {
   int asked = 0;
   TreeLoad stop_soon{.trees_only = true, .rescan = "C:", .should_stop = [&] { return ++asked > 10; }};
   EXPECT_TRUE(t.Load("", stop_soon).empty());
-  EXPECT_LE(t.state.tree.TreeCount(), 11);
+  EXPECT_LE(t.state.dirs.count(), 11);
   // Stopped: the old tree file as it was, no new one beside it.
   EXPECT_EQ(ReadHost(t.c.path() / "kivotree.lst"), TreeFileLine("C:\\") + TreeFileLine("C:\\OLD\\"));
   EXPECT_EQ(std::distance(fs::directory_iterator(t.c.path()), fs::directory_iterator()), 2);
 
   t.Load("", TreeLoad{.trees_only = true, .rescan = "C:"});
-  ASSERT_EQ(t.state.tree.TreeCount(), 101);
-  EXPECT_EQ(t.state.tree[101], expected_last);
+  ASSERT_EQ(t.state.dirs.count(), 101);
+  EXPECT_EQ(t.state.dirs[101], expected_last);
 }
 
 TEST(DriveScan, AliasesAreTheNamesTheSearchShows) {
@@ -396,7 +390,7 @@ TEST(DriveScan, AliasesAreTheNamesTheSearchShows) {
   t.c.MakeDir(".hidden");
   t.c.MakeDir("HAS.EXT");
   t.Load("");
-  std::vector<std::string> got = Entries(t.state.tree);
+  std::vector<std::string> got = Entries(t.state.dirs);
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{"C:\\", "C:\\LONGDI~1\\", "C:\\LONGDI~2\\"}));
 }
@@ -417,7 +411,7 @@ TEST(TreeLoader, ATreeFileThatIsNoRegularFileIsLeftAloneAndTheDriveScanned) {
     if (kind == 4) fs::create_directory(tree_file);
     const auto problems = t.Load("");
     EXPECT_EQ(problems, (std::vector<TreeProblem>{{"C:", TreeProblem::kTreeFileNotRegular}})) << kind;
-    EXPECT_EQ(Entries(t.state.tree), (std::vector<std::string>{"C:\\", "C:\\REAL\\"})) << kind;
+    EXPECT_EQ(Entries(t.state.dirs), (std::vector<std::string>{"C:\\", "C:\\REAL\\"})) << kind;
     EXPECT_FALSE(fs::exists(outside.path() / "made.lst")) << kind;
     EXPECT_EQ(ReadHost(outside.path() / "real.lst"), "C:\\FAKE\\\r\n") << kind;
     EXPECT_EQ(fs::symlink_status(tree_file).type(), kind == 0 || kind == 1 || kind == 3 ? fs::file_type::symlink
@@ -447,7 +441,7 @@ TEST(TreeLoader, OversizedTreeFilesAreReadOnlyAsFarAsTheCapacityNeeds) {
   const std::string long_line = "C:\\" + std::string(kMaxTreePathBytes, 'X') + "\\";
   for (const size_t capacity : {DirTree::kDefaultCapacity, size_t{2048}}) {
     ScanFixture t;
-    t.state.tree.SetCapacity(capacity);
+    t.state.dirs.SetCapacity(capacity);
     t.c.WriteFile("kivotree.lst", TreeFileLine("C:\\") + TreeFileLine(long_line) + TreeFileLine("C:\\A\\"));
     fs::resize_file(t.c.path() / "kivotree.lst", 4 << 20);
     {
@@ -458,7 +452,7 @@ TEST(TreeLoader, OversizedTreeFilesAreReadOnlyAsFarAsTheCapacityNeeds) {
     // 256 of the longest lines end before the far entry; 2,048 reach past it.
     std::vector<std::string> expected = {"C:\\", "C:\\A\\"};
     if (capacity == 2048) expected.push_back("C:\\FAR\\");
-    EXPECT_EQ(Entries(t.state.tree), expected) << capacity;
+    EXPECT_EQ(Entries(t.state.dirs), expected) << capacity;
   }
 }
 
@@ -467,21 +461,21 @@ TEST(TreeLoader, TwoLettersOnOneDirectoryAndDrivesLeftOutOfAFullTree) {
   for (int i = 0; i < 300; ++i) t.c.MakeDir("C" + std::to_string(i));
   DosFileSystem dos({{'C', t.c.path()}, {'D', t.c.path()}, {'E', t.d.path()}}, 'C');
   t.d.WriteFile("kivotree.lst", TreeFileLine("E:\\"));
-  const auto problems = LoadDriveTrees(t.main, dos, t.clock, t.state, "+CDE");
+  const auto problems = LoadDriveTrees(t.main, dos, t.pace, t.state, "+CDE");
   EXPECT_EQ(problems, (std::vector<TreeProblem>{{"C:", TreeProblem::kTreeCut},
                                                 {"D:", TreeProblem::kSameDirectory, "C:"},
                                                 {"E:", TreeProblem::kTreeFull}}));
   EXPECT_EQ(TreeProblemText(problems[1])[0], "Drive D: is the same directory as C:; it is left out.");
   EXPECT_EQ(TreeProblemText(problems[2])[0], "The tree is full; drive E: is left out.");
-  EXPECT_EQ(t.state.tree.TreeCount(), 256);
-  EXPECT_EQ(t.state.tree.DriveOf(256), "C:");
+  EXPECT_EQ(t.state.dirs.count(), 256);
+  EXPECT_EQ(t.state.dirs.DriveOf(256), "C:");
   EXPECT_EQ(ReadHost(t.d.path() / "kivotree.lst"), TreeFileLine("E:\\"));  // untouched
 
   // Both letters on one directory with D: first: C: is the one left out.
   fs::remove(t.c.path() / "kivotree.lst");
-  const auto swapped = LoadDriveTrees(t.main, dos, t.clock, t.state, "+DC");
+  const auto swapped = LoadDriveTrees(t.main, dos, t.pace, t.state, "+DC");
   EXPECT_EQ(swapped, (std::vector<TreeProblem>{{"D:", TreeProblem::kTreeCut}, {"C:", TreeProblem::kSameDirectory, "D:"}}));
-  EXPECT_EQ(t.state.tree.DriveOf(1), "D:");
+  EXPECT_EQ(t.state.dirs.DriveOf(1), "D:");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ void WriteHost(const fs::path& p, const std::string& bytes) {
 
 std::vector<std::string> Entries(const DirTree& tree) {
   std::vector<std::string> out;
-  for (int i = 1; i <= tree.TreeCount(); ++i) out.push_back(tree[i]);
+  for (int i = 1; i <= tree.count(); ++i) out.push_back(tree[i]);
   return out;
 }
 
@@ -39,7 +39,7 @@ struct CacheFixture : TreeScreen {
   }
   std::vector<TreeProblem> Load(TreeLoad how = {}) {
     how.cache = &cache;
-    return LoadDriveTrees(main, dos, clock, state, "", how);
+    return LoadDriveTrees(main, dos, pace, state, "", how);
   }
   std::vector<TreeProblem> Rescan(TreeLoad how = {}) {
     how.trees_only = true;
@@ -53,6 +53,7 @@ struct CacheFixture : TreeScreen {
   DosFileSystem dos;
   UserCache cache;
   FixedClock clock;
+  RefreshPace pace{screen, clock};
 };
 
 const std::vector<std::string> kScanned = {"C:\\", "C:\\DOS\\"};
@@ -64,18 +65,18 @@ TEST(TreeCache, AReadOnlyDriveKeepsItsTreeInTheCacheSilentlyAndReadsItFromThere)
   {
     const WriteProtected read_only(t.c.path());
     // Without a cache the drive could only be scanned into memory, and said so.
-    EXPECT_EQ(LoadDriveTrees(t.main, t.dos, t.clock, t.state, ""),
+    EXPECT_EQ(LoadDriveTrees(t.main, t.dos, t.pace, t.state, ""),
               (std::vector<TreeProblem>{{"C:", TreeProblem::kTreeFileUnsaved}}));
 
     EXPECT_TRUE(t.Load().empty());
-    EXPECT_EQ(Entries(t.state.tree), kScanned);
+    EXPECT_EQ(Entries(t.state.dirs), kScanned);
     EXPECT_FALSE(fs::exists(fs::symlink_status(t.RootFile())));
     EXPECT_EQ(ReadHost(t.CacheFile()), kScannedFile);
 
     // The next start takes the tree from the cache: nothing is scanned.
     WriteHost(t.CacheFile(), TreeFileLine("C:\\") + TreeFileLine("C:\\CACHED\\"));
     EXPECT_TRUE(t.Load().empty());
-    EXPECT_EQ(Entries(t.state.tree), (std::vector<std::string>{"C:\\", "C:\\CACHED\\"}));
+    EXPECT_EQ(Entries(t.state.dirs), (std::vector<std::string>{"C:\\", "C:\\CACHED\\"}));
 
     // A rescan writes the cache anew.
     EXPECT_TRUE(t.Rescan().empty());
@@ -98,7 +99,7 @@ TEST(TreeCache, AReadOnlyTreeFileInAWritableRootIsLeftAsItIsAndTheCacheReadInste
   EXPECT_EQ(ReadHost(t.RootFile()), old);
   EXPECT_EQ(ReadHost(t.CacheFile()), kScannedFile);
   EXPECT_TRUE(t.Load().empty());
-  EXPECT_EQ(Entries(t.state.tree), kScanned);
+  EXPECT_EQ(Entries(t.state.dirs), kScanned);
 }
 
 TEST(TreeCache, CacheTreesKeepsEveryTreeThereAndWritesNothingIntoTheDrive) {
@@ -109,19 +110,19 @@ TEST(TreeCache, CacheTreesKeepsEveryTreeThereAndWritesNothingIntoTheDrive) {
   how.cache_trees = true;
   // A tree file in the root is still read while the cache has none.
   EXPECT_TRUE(t.Load(how).empty());
-  EXPECT_EQ(Entries(t.state.tree), (std::vector<std::string>{"C:\\", "C:\\FROMROOT\\"}));
+  EXPECT_EQ(Entries(t.state.dirs), (std::vector<std::string>{"C:\\", "C:\\FROMROOT\\"}));
   // A rescan goes to the cache alone, and the cache is read first from then on.
   EXPECT_TRUE(t.Rescan(how).empty());
   EXPECT_EQ(ReadHost(t.RootFile()), root_file);
   EXPECT_EQ(ReadHost(t.CacheFile()), kScannedFile);
   EXPECT_TRUE(t.Load(how).empty());
-  EXPECT_EQ(Entries(t.state.tree), kScanned);
+  EXPECT_EQ(Entries(t.state.dirs), kScanned);
 
   // A drive without a tree file: scanned, and nothing written into it.
   fs::remove(t.RootFile());
   fs::remove(t.CacheFile());
   EXPECT_TRUE(t.Load(how).empty());
-  EXPECT_EQ(Entries(t.state.tree), kScanned);
+  EXPECT_EQ(Entries(t.state.dirs), kScanned);
   EXPECT_FALSE(fs::exists(t.RootFile()));
   EXPECT_EQ(ReadHost(t.CacheFile()), kScannedFile);
 
@@ -129,7 +130,7 @@ TEST(TreeCache, CacheTreesKeepsEveryTreeThereAndWritesNothingIntoTheDrive) {
   TreeLoad nowhere = how;
   nowhere.trees_only = true;
   nowhere.rescan = "C:";
-  EXPECT_EQ(LoadDriveTrees(t.main, t.dos, t.clock, t.state, "", nowhere),
+  EXPECT_EQ(LoadDriveTrees(t.main, t.dos, t.pace, t.state, "", nowhere),
             (std::vector<TreeProblem>{{"C:", TreeProblem::kTreeFileUnsaved}}));
   EXPECT_FALSE(fs::exists(t.RootFile()));
 }
@@ -147,7 +148,7 @@ TEST(TreeCache, ALinkOrFifoInTheCacheIsNeitherReadNorWrittenThrough) {
     }
     const WriteProtected read_only(t.c.path());
     EXPECT_TRUE(t.Load().empty()) << fifo;
-    EXPECT_EQ(Entries(t.state.tree), kScanned) << fifo;  // scanned, not read from the link
+    EXPECT_EQ(Entries(t.state.dirs), kScanned) << fifo;  // scanned, not read from the link
     EXPECT_EQ(ReadHost(victim), TreeFileLine("C:\\") + TreeFileLine("C:\\FAKE\\"));
     // (A FIFO left standing would hold the reading up: it is looked at first.)
     ASSERT_EQ(fs::symlink_status(t.CacheFile()).type(), fs::file_type::regular) << fifo;

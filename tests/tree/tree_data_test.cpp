@@ -26,7 +26,7 @@ TEST(DriveList, TakesEveryCharacterAfterThePlusElseTheCurrentDrive) {
   for (const Case& c : cases) {
     const DriveList list = DriveList::FromTail(c.tail, 'C');
     if (c.drives.empty()) {
-      ASSERT_EQ(list.DriveCount(), 26) << c.tail;
+      ASSERT_EQ(list.count(), 26) << c.tail;
       EXPECT_EQ(list[1], "A:");
       EXPECT_EQ(list[26], "Z:");
     } else {
@@ -71,7 +71,7 @@ TEST(TreeFile, ReaderAcceptsItsOwnLinesAndForeignOnes) {
     EXPECT_EQ(read.added, static_cast<int>(c.entries.size())) << c.name;
     EXPECT_FALSE(read.left_out) << c.name;
     std::vector<std::string> got;
-    for (int i = 1; i <= tree.TreeCount(); ++i) got.push_back(tree[i]);
+    for (int i = 1; i <= tree.count(); ++i) got.push_back(tree[i]);
     EXPECT_EQ(got, c.entries) << c.name;
   }
 }
@@ -84,7 +84,7 @@ TEST(TreeFile, ReaderStopsAtTheTablesCapacityAndSaysWhenEntriesAreLeftOut) {
   const TreeFileResult read = ReadTreeFile(bytes, tree, "D:");
   EXPECT_EQ(read.added, 255);  // the root D:\ and 254 more
   EXPECT_TRUE(read.left_out);
-  EXPECT_EQ(tree.TreeCount(), 256);
+  EXPECT_EQ(tree.count(), 256);
   EXPECT_EQ(tree[2], "D:\\");
   EXPECT_EQ(tree[256], "D:\\D253\\");
   EXPECT_EQ(tree[257], "");
@@ -97,7 +97,7 @@ TEST(TreeFile, ReaderStopsAtTheTablesCapacityAndSaysWhenEntriesAreLeftOut) {
     std::string file = TreeFileLine("C:\\");
     for (int i = 1; i < lines; ++i) file += TreeFileLine("C:\\D" + std::to_string(i) + "\\") + "\r\n";
     EXPECT_EQ(ReadTreeFile(file, small, "C:").left_out, lines > 3) << lines;
-    EXPECT_EQ(small.TreeCount(), 3) << lines;
+    EXPECT_EQ(small.count(), 3) << lines;
   }
 
   // Without a limit every line is taken.
@@ -137,10 +137,10 @@ TEST(TreeFile, EntriesReadKeepTheirFormWhateverTheBytes) {
     const size_t capacity = round % 2 == 0 ? 4 : DirTree::kUnlimited;
     DirTree tree(capacity);
     const TreeFileResult read = ReadTreeFile(bytes, tree, "D:");
-    ASSERT_EQ(read.added, tree.TreeCount());
-    ASSERT_LE(static_cast<size_t>(tree.TreeCount()), capacity);
-    ASSERT_TRUE(!read.left_out || static_cast<size_t>(tree.TreeCount()) == capacity);
-    for (int i = 1; i <= tree.TreeCount(); ++i) {
+    ASSERT_EQ(read.added, tree.count());
+    ASSERT_LE(static_cast<size_t>(tree.count()), capacity);
+    ASSERT_TRUE(!read.left_out || static_cast<size_t>(tree.count()) == capacity);
+    for (int i = 1; i <= tree.count(); ++i) {
       const std::string_view e = tree.View(i);
       ASSERT_TRUE(e.starts_with("D:\\")) << e;
       ASSERT_EQ(e.back(), '\\') << e;
