@@ -198,6 +198,7 @@ void Unlimited(int runs) {
     kivo::MainScreen main(screen, scheme, kivo::BuildTitleRows());
     kivo::DosFileSystem dos({{'C', root}}, 'C');
     kivo::SystemClock clock;
+    kivo::RefreshPace pace(screen, clock);
     kivo::TreeState state;
     state.dirs.SetCapacity(kAll);
     kivo::LoadDriveTrees(main, dos, pace, state, "", kivo::TreeLoad{.trees_only = true, .rescan = "C:"});
