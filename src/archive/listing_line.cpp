@@ -77,7 +77,7 @@ std::string ListingLine(std::string_view name, uint64_t unpacked, std::string_vi
 }
 
 std::string DisplayName(const ArchiveEntry& entry) {
-  return entry.utf8_name ? Utf8ToCp437(entry.stored_name) : entry.stored_name;
+  return entry.utf8_name ? Utf8ToCp437(entry.name()) : entry.name();
 }
 
 std::string ShownName(const ArchiveEntry& entry) { return ListingName(DisplayName(entry)); }

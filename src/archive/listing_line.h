@@ -31,8 +31,8 @@ std::string SavingField(uint64_t unpacked, uint64_t packed);
 // Returns the 58-character line. Pre: method is at most 8 characters.
 std::string ListingLine(std::string_view name, uint64_t unpacked, std::string_view method, uint64_t packed);
 
-// Returns the member's full stored name in code page 437 (a UTF-8 name
-// converted, "?" where a character is missing).
+// Returns the member's full name (its Unicode Path, else its stored name) in
+// code page 437 (a UTF-8 name converted, "?" where a character is missing).
 std::string DisplayName(const ArchiveEntry& entry);
 
 // Returns the name as the listing shows it, in code page 437 (a UTF-8 name
