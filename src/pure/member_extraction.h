@@ -1,0 +1,64 @@
+// Extracting archive members into the current directory: what the archive
+// layer tells the host about each member, what becomes of it, and the
+// interface of whatever extracts them (an external program, or code in kivo
+// itself). However the members are written, they land in the directory only
+// through kivo's own landing step (host/landing.h).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pure/command.h"
+
+namespace kivo {
+
+// One member to extract.
+struct MemberJob {
+  // The line that extracts it, as kivo shows it ("PKUNZIP /o C:\X.ZIP  A.TXT
+  // > Nul.tmp"): the program, the archive and the member's stored name.
+  Command command;
+  // The member's name as its extractor knows it (ZIP: the Unicode Path when
+  // there is one, else the stored name), bytes unaltered.
+  std::string name;
+  // Made on a host whose names are in a DOS code page: an extractor may
+  // convert its 8-bit bytes, and an MS-DOS name's backslashes part it.
+  bool dos_names = false;
+  // Where kivo puts it: a host path relative to the target directory, '/'
+  // between its parts, a '/' at the end for a directory member.
+  std::string landing;
+  // Set when the member is not to be extracted at all: why, in words.
+  std::string refused;
+};
+
+// What became of one member.
+struct MemberOutcome {
+  bool landed = false;    // it stands under its landing path
+  bool replaced = false;  // it replaced a file that stood there
+  std::string reason;     // why it did not land, in words
+};
+
+struct ExtractionReport {
+  std::vector<MemberOutcome> members;  // one per job, in the order given
+  std::string problem;                 // what went wrong beyond the members (something left behind), in words
+};
+
+// The indices of one batch: the members one extractor run writes.
+using Batch = std::vector<size_t>;
+
+class MemberExtractor {
+ public:
+  virtual ~MemberExtractor() = default;
+  // The jobs, by index, that would replace an existing file in the current
+  // directory (refused jobs and those that would be refused never count).
+  virtual std::vector<size_t> WouldReplace(const std::vector<MemberJob>& jobs) = 0;
+  // Extracts the jobs into the current directory in batches: one extractor
+  // run per batch into a private directory of its own, and the batch's
+  // landing after it. `starting` is called before each batch's run; when it
+  // returns false no further batch starts (their members are not extracted).
+  virtual ExtractionReport Extract(const std::vector<MemberJob>& jobs,
+                                   const std::function<bool(const Batch&)>& starting) = 0;
+};
+
+}  // namespace kivo
