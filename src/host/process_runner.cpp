@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace kivo {
 namespace {
@@ -35,7 +37,7 @@ void SetForeground(int tty, pid_t group) {
 
 // The child's side between fork and exec: only async-signal-safe calls.
 [[noreturn]] void StartChild(const ProcessSpec& spec, int tty, const char* path, char* const* argv,
-                             char* const* envp, int report_fd) {
+                             char* const* envp, int report_fd, int capture_fd) {
   auto fail = [report_fd](int stage) {
     const int report[2] = {stage, errno};
     [[maybe_unused]] ssize_t n = write(report_fd, report, sizeof report);
@@ -57,8 +59,11 @@ void SetForeground(int tty, pid_t group) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
 
-  const bool input_null = !spec.terminal || spec.input == Stream::kNull;
+  const bool input_null = !spec.terminal || spec.input != Stream::kTerminal;
   const Stream streams[3] = {input_null ? Stream::kNull : Stream::kTerminal, spec.output, spec.error};
+  for (int fd = 1; fd < 3; ++fd) {
+    if (streams[fd] == Stream::kCapture && dup2(capture_fd, fd) < 0) fail(1);
+  }
   for (int fd = 0; fd < 3; ++fd) {
     if (streams[fd] != Stream::kNull) continue;
     const int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
@@ -114,8 +119,11 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
   std::vector<char*> argv;
   for (const auto& a : spec.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::map<std::string, std::string> vars = env_.vars();
+  for (const auto& name : spec.unset_env) vars.erase(name);
+  for (const auto& [name, value] : spec.set_env) vars[name] = value;
   std::vector<std::string> env_text;
-  for (const auto& [name, value] : env_.vars()) env_text.push_back(name + "=" + value);
+  for (const auto& [name, value] : vars) env_text.push_back(name + "=" + value);
   std::vector<char*> envp;
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -128,12 +136,23 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
     result.error = std::string("cannot start ") + spec.argv[0] + ": " + std::strerror(errno);
     return result;
   }
+  // The captured streams share one pipe, read to its end before the wait.
+  const bool capture = spec.output == Stream::kCapture || spec.error == Stream::kCapture;
+  int captured[2] = {-1, -1};
+  if (capture && pipe2(captured, O_CLOEXEC) != 0) {
+    result.error = std::string("cannot start ") + spec.argv[0] + ": " + std::strerror(errno);
+    close(report[0]);
+    close(report[1]);
+    return result;
+  }
   if (spec.terminal && handover_) handover_->Leave();
 
   const pid_t pid = fork();
-  if (pid == 0) StartChild(spec, tty, path.c_str(), argv.data(), envp.data(), report[1]);
+  if (pid == 0) StartChild(spec, tty, path.c_str(), argv.data(), envp.data(), report[1], captured[1]);
   close(report[1]);
+  if (captured[1] >= 0) close(captured[1]);
   if (pid < 0) {
+    if (captured[0] >= 0) close(captured[0]);
     close(report[0]);
     result.error = std::string("cannot start ") + spec.argv[0] + ": " + std::strerror(errno);
     if (spec.terminal && handover_) handover_->Return();
@@ -150,6 +169,17 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
   while ((got = read(report[0], failure, sizeof failure)) < 0 && errno == EINTR) {
   }
   close(report[0]);
+  if (captured[0] >= 0) {
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = read(captured[0], buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      const size_t room = kCapturedBytes - std::min(kCapturedBytes, result.captured.size());
+      result.captured.append(buf, std::min(room, static_cast<size_t>(n)));  // the rest is read and dropped
+    }
+    close(captured[0]);
+  }
 
   int status = 0;
   for (;;) {

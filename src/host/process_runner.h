@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/host_env.h"
@@ -33,7 +34,11 @@ namespace kivo {
 enum class Stream {
   kTerminal,  // kivo's own (the terminal)
   kNull,      // the null device
+  kCapture,   // a pipe read by kivo: the first kCapturedBytes come back in the result (output and error only)
 };
+
+// How much of a child's captured output is kept.
+inline constexpr size_t kCapturedBytes = 16384;
 
 struct ProcessSpec {
   std::vector<std::string> argv;  // the program (a name on PATH or a path) and its arguments
@@ -43,12 +48,17 @@ struct ProcessSpec {
   Stream error = Stream::kTerminal;
   bool terminal = false;          // the child gets the terminal (the screen is left meanwhile)
   std::string pause_prompt{};     // with the terminal: shown below the output and waited on before the screen comes back
+  // Changes to the environment the child gets beyond kivo's own: variables
+  // removed, then variables set.
+  std::vector<std::string> unset_env{};
+  std::vector<std::pair<std::string, std::string>> set_env{};
 };
 
 struct ProcessResult {
   bool started = false;  // false when the program was not found or could not be started
   int exit_status = 0;   // exit code, or 128 + the signal that ended it
   std::string error;     // why it could not be started, in words
+  std::string captured;  // what the child wrote to its captured streams (the first kCapturedBytes)
 };
 
 class ProcessRunner {

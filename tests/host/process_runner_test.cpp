@@ -64,6 +64,35 @@ TEST(ProcessRunner, ChildWithoutTheTerminalCanAskNothingAndInheritsNothing) {
                      std::filesystem::canonical(dir.path()).string() + "\nfrom-env\n");
 }
 
+// Captured streams come back in the result, both in one, cut at the limit,
+// the child never blocked on a full pipe; the environment changes of the
+// spec apply to that child alone.
+TEST(ProcessRunner, CapturesOutputAndChangesTheChildsEnvironment) {
+  testing::TempDir dir;
+  HostEnv env = HostEnv::FromProcess();
+  env.Set("KIVO_GONE", "still here");
+  env.Set("KIVO_KEPT", "kept");
+  HostProcessRunner runner(nullptr, env);
+  ProcessSpec spec{{"sh", "-c", "echo out; echo err >&2; echo \"$KIVO_GONE|$KIVO_KEPT|$KIVO_NEW\""}, dir.path(),
+                   Stream::kNull, Stream::kCapture, Stream::kCapture, false};
+  spec.unset_env = {"KIVO_GONE"};
+  spec.set_env = {{"KIVO_NEW", "new"}};
+  ProcessResult r = runner.Run(spec);
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(r.captured, "out\nerr\n|kept|new\n");
+
+  spec.set_env.clear();
+  spec.unset_env.clear();
+  spec.error = Stream::kNull;
+  spec.argv = {"sh", "-c", "echo hidden >&2; head -c 100000 /dev/zero; exit 7"};
+  r = runner.Run(spec);
+  EXPECT_EQ(r.exit_status, 7);
+  EXPECT_EQ(r.captured, std::string(kCapturedBytes, '\0'));
+
+  spec.argv = {"sh", "-c", "echo \"$KIVO_GONE\""};
+  EXPECT_EQ(runner.Run(spec).captured, "still here\n");
+}
+
 // Programs that cannot start give an error value and no crash; a program
 // that runs gives its exit status, or 128 + the signal that ended it.
 TEST(ProcessRunner, ReportsWhatCouldNotStartAndHowItEnded) {
