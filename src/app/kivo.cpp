@@ -38,7 +38,9 @@ Kivo::Kivo(Host host, Options options)
       main_(screen_, scheme_, BuildTitleRows()),
       files_(main_),
       commands_(host.fs, host.processes, host.env),
-      view_space_([this](const Command& command, const std::filesystem::path& dir) { return commands_.RunIn(command, dir); },
+      extractor_(host.fs, host.processes),
+      view_space_([this](const MemberJob& job, const std::filesystem::path& dir) { return extractor_.ExtractInto(job, dir); },
+                  [this](const Command& command, const std::filesystem::path& dir) { return commands_.RunIn(command, dir); },
                   HostViewSpace::TempRoot(host.env)) {
   // Display kind: no colours on a terminal without them or when NO_COLOR is
   // set; bright backgrounds need 16 colours.

@@ -13,6 +13,7 @@
 #include "pure/console.h"
 #include "archive/archive_window.h"
 #include "host/command_runner.h"
+#include "host/external_extractor.h"
 #include "host/view_space.h"
 #include "host/dos_fs.h"
 #include "host/host_env.h"
@@ -70,7 +71,7 @@ class Kivo : public ModalLoop {
   bool InsertOn() const override { return loop_.insert; }
   bool QuitRequested() const override { return host_.keys.QuitRequested(); }
   // Drops every key typed so far: what comes next answers what is on the screen now.
-  void DropTypedKeys();
+  void DropTypedKeys() override;
 
   // Runs a command line (or the user's shell) and returns when it has ended.
   // A program that had the terminal leaves it redrawn cell by cell; the
@@ -80,7 +81,9 @@ class Kivo : public ModalLoop {
   // The runner behind RunCommand, for the windows that run commands themselves.
   CommandRunner& commands() { return commands_; }
   // What the archive viewers work with.
-  ArchiveContext archive_context() { return ArchiveContext{main_, host_.fs, commands_, *this, view_space_}; }
+  ArchiveContext archive_context() {
+    return ArchiveContext{main_, host_.fs, commands_, *this, view_space_, extractor_};
+  }
 
   // Rebuilds the status line on the bottom row.
   void UpdateStatusLine();
@@ -128,6 +131,7 @@ class Kivo : public ModalLoop {
   TreeState tree_;
   FilesWindow files_;
   HostCommandRunner commands_;
+  ExternalExtractor extractor_;  // members landed through a private directory
   HostViewSpace view_space_;  // members viewed in a private directory of their own
   NamePrompt name_prompt_;  // the name field shared by F, Z and A
   LoopState loop_;

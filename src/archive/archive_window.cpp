@@ -190,6 +190,8 @@ bool ArchiveWindow::HandleKey(const Key& key) {
       if (ExtractMembers(context_, format_, path_, entries_, c_, floppy)) changed_ = true;
       main.RestoreScreen(MainScreen::kSecond);
       ShowFirstPage();
+      // Keys typed while the members were extracted answer nothing on this page.
+      context_.loop.DropTypedKeys();
       break;
     }
     case 'V':

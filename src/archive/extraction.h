@@ -1,37 +1,45 @@
 // Extracting and viewing archive members through the external programs.
-// Commands are built as values (pure/command.h) and run through the
-// context's CommandRunner; every member is named by its full stored name.
+// Commands are built as values (pure/command.h); members land through the
+// context's MemberExtractor (every member named by its full stored name),
+// and are viewed through its ViewSpace.
 #pragma once
 
 #include <string_view>
 
 #include "archive/archive_window.h"
+#include "screen/window.h"
 
 namespace kivo {
 
 // Extracts the tagged entries (in listing order), or the current one when none
 // is tagged, into the current directory, or with to_floppy into drive A:'s
-// current directory, showing the "Extracting from:" box for each member.
-// Members the extractor could not write are named in one box afterwards.
-// Every mark becomes a blank. Returns true when the extractor ran (so the
-// directory may have received files); false when drive A: is not mapped or
-// cannot be made current, or the floppy prompt was answered by a request to
-// quit. Once the program is asked to quit no further member is started.
+// current directory. Before anything runs, when members would replace
+// existing files, one box asks: ESC keeps them and extracts nothing. The
+// "Extracting from:" box is on the terminal before each extractor run; what
+// landed decides, and every member that did not is named afterwards in one
+// box with its reason. Every mark becomes a blank once members were
+// extracted. Returns true when the extraction ran (so the directory may
+// have received files); false when drive A: is not mapped or cannot be made
+// current, a prompt was answered by a request to quit, or ESC kept the files.
+// Once the program is asked to quit no further run is started.
 // Pre: entries is not empty, 1 <= current <= entries.size().
 // The caller saves the screen in slot 2 before and restores it after.
 bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_view path, EntryTable& entries,
                     int current, bool to_floppy);
 
 // Extracts the entry into a private directory, shows it with the viewer
-// program and removes the copy again (host/view_space.h); a failure is shown
-// in a message box. The caller saves the screen in slot 2 before and
-// restores it after. The screen is set to its rows again afterwards: the
-// viewer program had the terminal.
+// program and removes the directory again (host/view_space.h); a failure,
+// or something left behind, is shown in a message box. The caller saves the
+// screen in slot 2 before and restores it after. The screen is set to its
+// rows again afterwards: the viewer program had the terminal.
 void ViewMember(ArchiveContext& context, ArchiveFormat format, std::string_view path, const ArchiveEntry& entry);
 
-// The commands of the two actions, as run.
+// The commands of the two actions, as shown.
 Command ExtractCommand(ArchiveFormat format, std::string_view path, const ArchiveEntry& entry);
 Command ExtractForViewCommand(ArchiveFormat format, std::string_view path, const ArchiveEntry& entry);
 Command ViewCommand(const ArchiveEntry& entry);
+
+// The texts of the question asked before members replace existing files.
+MessageLines ReplaceQuestion(size_t files);
 
 }  // namespace kivo

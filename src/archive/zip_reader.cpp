@@ -187,11 +187,10 @@ std::string UnicodePath(std::span<const uint8_t> extra, std::string_view stored)
   return IsValidUtf8(name) ? name : std::string();
 }
 
-// Hosts whose names are in a DOS code page: MS-DOS and OS/2 FAT, OS/2 HPFS,
-// Windows NTFS and VFAT.
-bool DosCodePageHost(uint8_t host) { return host == 0 || host == 6 || host == 11 || host == 14; }
 
 }  // namespace
+
+bool DosCodePageHost(uint8_t host) { return host == 0 || host == 6 || host == 11 || host == 14; }
 
 const char* ZipMethodName(uint16_t method) {
   switch (method) {

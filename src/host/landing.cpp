@@ -113,6 +113,7 @@ std::variant<Fd, std::string> MakeDirs(int dir_fd, const LandingPath& path) {
 struct Found {
   Fd dir;
   std::string name;
+  std::string relative;  // from the private directory
 };
 
 // The file the extractor wrote at `written`, a regular file reached through
@@ -139,13 +140,14 @@ std::variant<Found, std::string> FindWritten(int private_fd, std::string_view wr
   }
   if (S_ISLNK(st.st_mode)) return std::string("the extractor wrote a link, not a file");
   if (!S_ISREG(st.st_mode)) return std::string("the extractor wrote something that is not a file");
-  return Found{std::move(at), parts.back()};
+  return Found{std::move(at), parts.back(), std::string(written)};
 }
 
 // The one regular file anywhere below the private directory. Walks with two
 // descriptors at any depth, as RemoveTree does, and stops at the second file.
 std::variant<Found, std::string> FindOnly(int private_fd) {
   std::vector<std::vector<std::string>> pending;  // per level: the subdirectories not yet visited
+  std::vector<std::string> names;                 // the path from the private directory to `at`
   std::optional<Found> found;
   bool link_seen = false, other_seen = false;
   Fd at(::fcntl(private_fd, F_DUPFD_CLOEXEC, 0));
@@ -171,7 +173,9 @@ std::variant<Found, std::string> FindOnly(int private_fd) {
             ::closedir(d);
             return std::string("the extractor wrote more than one file for it");
           }
-          found = Found{Fd(::fcntl(at.get(), F_DUPFD_CLOEXEC, 0)), name};
+          std::string relative;
+          for (const auto& n : names) relative += n + "/";
+          found = Found{Fd(::fcntl(at.get(), F_DUPFD_CLOEXEC, 0)), name, relative + name};
         } else if (S_ISLNK(st.st_mode)) {
           link_seen = true;
         } else {
@@ -186,6 +190,7 @@ std::variant<Found, std::string> FindOnly(int private_fd) {
       Fd next(OpenDirAt(at.get(), next_name.c_str()));
       if (next.get() < 0) continue;  // not a directory any more, or not readable: nothing of ours there
       at = std::move(next);
+      names.push_back(next_name);
       pending.emplace_back();
       read_level = true;
       continue;
@@ -195,6 +200,7 @@ std::variant<Found, std::string> FindOnly(int private_fd) {
     Fd up(::openat(at.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (up.get() < 0) return std::string("cannot read what the extractor wrote");
     at = std::move(up);
+    names.pop_back();
     read_level = false;
   }
   if (found) return std::move(*found);
@@ -334,6 +340,27 @@ Standing TargetDirectory::Look(const LandingPath& path) const {
   return Standing::kNothing;
 }
 
+MemberOutcome TargetDirectory::MakeDirectory(const LandingPath& path) const {
+  MemberOutcome outcome;
+  if (auto refused = RefusalFor(Look(path), true)) {
+    outcome.reason = *refused;
+    return outcome;
+  }
+  auto made = MakeDirs(fd_, path);
+  if (auto* why = std::get_if<std::string>(&made)) {
+    outcome.reason = *why;
+    return outcome;
+  }
+  outcome.landed = true;
+  return outcome;
+}
+
+WrittenFile LocateWritten(int dir_fd, std::string_view written) {
+  auto found = written.empty() ? FindOnly(dir_fd) : FindWritten(dir_fd, written);
+  if (auto* why = std::get_if<std::string>(&found)) return WrittenFile{"", *why};
+  return WrittenFile{std::get<Found>(found).relative, ""};
+}
+
 Landing::Landing(const TargetDirectory& target, std::string name, int fd)
     : target_(target), name_(std::move(name)), dir_(target.path() / name_), dir_fd_(fd) {}
 
@@ -368,15 +395,7 @@ MemberOutcome Landing::Land(std::string_view written, const LandingPath& path) {
     outcome.reason = *refused;
     return outcome;
   }
-  if (path.directory) {
-    auto made = MakeDirs(target_.fd(), path);
-    if (auto* why = std::get_if<std::string>(&made)) {
-      outcome.reason = *why;
-      return outcome;
-    }
-    outcome.landed = true;
-    return outcome;
-  }
+  if (path.directory) return target_.MakeDirectory(path);
 
   auto source = written.empty() ? FindOnly(dir_fd_) : FindWritten(dir_fd_, written);
   if (auto* why = std::get_if<std::string>(&source)) {

@@ -90,6 +90,8 @@ class TargetDirectory {
   const std::filesystem::path& path() const { return path_; }
   int fd() const { return fd_; }
   Standing Look(const LandingPath& path) const;
+  // Lands a directory member: its directories are made where missing.
+  MemberOutcome MakeDirectory(const LandingPath& path) const;
 
  private:
   TargetDirectory(std::filesystem::path path, int fd, std::optional<FileId> being_read);
@@ -133,6 +135,16 @@ class Landing {
   std::filesystem::path dir_;
   int dir_fd_ = -1;
 };
+
+// Where an extractor's file stands in its directory dir_fd: at `written` (a
+// regular file reached through real directories), or when written is "" the
+// one regular file anywhere below; its path relative to dir_fd, or why there
+// is none.
+struct WrittenFile {
+  std::string path;     // relative, '/' between its parts
+  std::string problem;  // why there is no such file; "" when path is set
+};
+WrittenFile LocateWritten(int dir_fd, std::string_view written);
 
 // Removes the directory `name` in the directory parent_fd and everything in
 // it, never following a link, holding two descriptors at any depth; returns

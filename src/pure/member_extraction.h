@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pure/command.h"
@@ -22,9 +23,11 @@ struct MemberJob {
   // The member's name as its extractor knows it (ZIP: the Unicode Path when
   // there is one, else the stored name), bytes unaltered.
   std::string name;
-  // Made on a host whose names are in a DOS code page: an extractor may
-  // convert its 8-bit bytes, and an MS-DOS name's backslashes part it.
-  bool dos_names = false;
+  // The name is in a DOS code page (a ZIP member from MS-DOS, OS/2 or
+  // Windows without a Unicode Path): an extractor may convert its 8-bit bytes.
+  bool dos_code_page = false;
+  // A ZIP member from MS-DOS: an extractor may take its backslashes for '/'.
+  bool from_msdos = false;
   // Where kivo puts it: a host path relative to the target directory, '/'
   // between its parts, a '/' at the end for a directory member.
   std::string landing;
@@ -43,6 +46,23 @@ struct ExtractionReport {
   std::vector<MemberOutcome> members;  // one per job, in the order given
   std::string problem;                 // what went wrong beyond the members (something left behind), in words
 };
+
+// How a member's name is written.
+enum class NameCharset {
+  kUtf8,         // UTF-8
+  kCodePage437,  // a DOS name: code page 437
+  kHostBytes,    // bytes of the host that made it, of no known character set
+};
+
+// The host path a member lands under, from its name: a backslash parts it
+// as '/' does, a code page 437 name becomes UTF-8, other names keep their
+// bytes. Or why it cannot be a path here: a control character, a drive
+// ("C:") or a root at its start. The rest of the checks are the landing's.
+struct LandingName {
+  std::string path;
+  std::string refused;
+};
+LandingName LandingNameOf(std::string_view name, NameCharset charset);
 
 // The indices of one batch: the members one extractor run writes.
 using Batch = std::vector<size_t>;

@@ -210,12 +210,19 @@ TEST(ArchiveEndToEnd, ArchivesOfTheRealToolsOpenListExtractAndView) {
     EXPECT_EQ(Changed(before, Snapshot(k.root.path())),
               (std::map<std::string, std::string>{{extracted(1), kBeta}}));
 
-    // T tags all, E extracts every member into the listed directory.
+    // T tags all, E extracts every member into the listed directory: the
+    // member extracted before would be replaced, which is asked first.
+    std::string question;
     k.keys.PushExtended(scan::kHome);
     k.keys.PushText("\r");
     k.keys.Then([&] { k.keys.PushText("te"); });
+    k.keys.Then([&] {
+      question = k.grid().Text(10, 17, 53);
+      k.keys.PushText("y");
+    });
     k.keys.Then([&] { k.keys.PushText("\x1b"); });
     k.Run();
+    EXPECT_EQ(question, Padded("1 existing file would be replaced.", 53));
     EXPECT_EQ(Changed(before, Snapshot(k.root.path())),
               (std::map<std::string, std::string>{
                   {extracted(0), Summary(kAlpha)}, {extracted(1), kBeta}, {extracted(2), kGamma}}));
@@ -261,7 +268,9 @@ TEST(ArchiveEndToEnd, HostileMemberNamesRunNothingAndWriteNothingOutside) {
   const std::string box = ExtractAll(k);
 
   EXPECT_NE(box.find("Not extracted:"), std::string::npos) << box;
-  EXPECT_NE(box.find("and 2 more members"), std::string::npos) << box;
+  for (const auto& n : kEscapingNames)
+    EXPECT_NE(box.find(Padded(n, 22) + "  its name leaves the directory"), std::string::npos) << n << "\n" << box;
+  EXPECT_NE(box.find(" 3 members not extracted."), std::string::npos) << box;
   std::map<std::string, std::string> expected;
   for (const auto& n : kLiteralNames) expected["c/DATA/" + n] = "member " + n;
   EXPECT_EQ(Changed(before, Snapshot(k.root.path())), expected);
@@ -315,7 +324,9 @@ TEST(ArchiveEndToEnd, HostileArcMemberNamesRunNothingAndWriteNothingOutside) {
     std::map<std::string, std::string> expected;
     if (climb) {
       EXPECT_NE(box.find("Not extracted:"), std::string::npos) << box;
-      EXPECT_NE(box.find("and 2 more members"), std::string::npos) << box;
+      for (const auto& c : climbing)
+        EXPECT_NE(box.find(Padded(c.second, 22) + "  its name leaves the directory"), std::string::npos) << box;
+      EXPECT_NE(box.find(" 3 members not extracted."), std::string::npos) << box;
     } else {
       for (const auto& n : literal) expected["c/DATA/" + n] = "member " + n;
     }

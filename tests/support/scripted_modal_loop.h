@@ -45,6 +45,9 @@ class ScriptedModalLoop : public ModalLoop {
   }
   bool InsertOn() const override { return insert; }
   bool QuitRequested() const override { return false; }
+  // Keys in the script stand for keys typed after the screen showed; only counted.
+  void DropTypedKeys() override { ++drops; }
+  int drops = 0;
 
   bool insert = false;
   std::vector<ModalOptions> options_seen;  // the options of every Run
