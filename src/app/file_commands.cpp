@@ -1,6 +1,7 @@
 #include "app/file_commands.h"
 
 #include "app/kivo.h"
+#include "screen/window.h"
 #include "files/delete_files.h"
 #include "files/create_archive.h"
 #include "files/file_locator.h"
@@ -71,13 +72,27 @@ Next CreateArcArchive(Kivo& k) { return Pack(k, ArchiveKind::kArc); }
 Next ShellCommand(Kivo& k) {
   MainScreen& main = k.main_screen();
   Screen& screen = k.screen();
-  main.SaveMainScreen();
+  // With the help up, the screen is the main screen under an overlay: it is
+  // kept in the second slot, so the main screen's own copy stays for ESC.
+  const MainScreen::Slot slot = k.loop().help_shown ? MainScreen::kSecond : MainScreen::kMain;
+  main.SaveScreen(slot);
   screen.Clear();
   screen.SetCursor(1, 1);
-  k.RunShell();
+  const CommandResult result = k.RunShell();
   screen.SetCursor(main.layout().park_row(), 79);
   screen.HideCursor();
-  main.RestoreMainScreen();
+  main.RestoreScreen(slot);
+  // A shell that ran says for itself how it ended; one that could not start is told.
+  if (!result.started) {
+    if (slot == MainScreen::kMain) main.SaveScreen(MainScreen::kSecond);
+    // "cannot start /bin/x: Permission denied": the why on a line of its own.
+    const std::string& error = result.error;
+    const size_t cut = error.rfind(": ");
+    ShowMessageAndWait(k.screen(), k.scheme(), k,
+                       {"Cannot start the shell:", cut == std::string::npos ? error : error.substr(0, cut + 1),
+                        cut == std::string::npos ? "" : error.substr(cut + 2)});
+    main.RestoreScreen(MainScreen::kSecond);
+  }
   return Next::kStatusEntry;
 }
 

@@ -34,16 +34,13 @@ int Fail(std::string& err, const std::filesystem::path& file, const std::string&
   return 1;
 }
 
-}  // namespace
-
-int RunListCommand(const std::filesystem::path& file, std::string& out, std::string& err) {
-  const ArchiveKind kind = KindOf(file);
+// Reads the archive's members into entries; 0, or 1 with the reason in err.
+int ReadMembers(const std::filesystem::path& file, EntryTable& entries, ArchiveKind& kind, std::string& err) {
+  kind = KindOf(file);
   if (kind == ArchiveKind::kNone) return Fail(err, file, "not a .ZIP, .QWK, .REP or .ARC archive");
   std::error_code error;
   const auto input = InputFile::Open(file, &error);
   if (!input) return Fail(err, file, "cannot open: " + error.message());
-
-  EntryTable entries;
   if (kind == ArchiveKind::kZip) {
     auto directory = ReadZipDirectory(FileBytes(*input));
     if (std::holds_alternative<NoEndRecord>(directory)) return Fail(err, file, "not a ZIP archive (no end record)");
@@ -51,10 +48,66 @@ int RunListCommand(const std::filesystem::path& file, std::string& out, std::str
   } else {
     entries = ReadArcDirectory(FileBytes(*input));
   }
+  return 0;
+}
 
+bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
+// UTF-8 with every control character and every broken sequence as '?'.
+std::string CleanUtf8(std::string_view text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    const size_t extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                         : lead >= 0xF0 && lead <= 0xF4 ? 3 : 4;
+    char32_t cp = extra == 0 ? lead : extra == 1 ? (lead & 0x1Fu) : extra == 2 ? (lead & 0x0Fu) : (lead & 0x07u);
+    bool ok = extra < 4 && i + extra < text.size();
+    for (size_t k = 1; ok && k <= extra; ++k) {
+      const auto b = static_cast<uint8_t>(text[i + k]);
+      ok = (b & 0xC0) == 0x80;
+      cp = (cp << 6) | (b & 0x3Fu);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    ok = ok && cp >= kLeast[extra] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (!ok) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    if (IsControl(cp)) out += '?';
+    else out.append(text.substr(i, extra + 1));
+    i += extra + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string MemberNameUtf8(const ArchiveEntry& entry) {
+  // Code page 437 has a glyph for every byte, so only a UTF-8 name can hold controls.
+  return entry.utf8_name ? CleanUtf8(entry.name()) : Cp437ToUtf8(entry.name());
+}
+
+int RunListCommand(const std::filesystem::path& file, std::string& out, std::string& err) {
+  EntryTable entries;
+  ArchiveKind kind;
+  if (const int rc = ReadMembers(file, entries, kind, err); rc != 0) return rc;
   const std::vector<std::string> lines = SortByListingLine(entries);
   PrintLine(out, ListingHeader(kind == ArchiveKind::kZip ? ArchiveFormat::kZip : ArchiveFormat::kArc));
   for (const auto& line : lines) PrintLine(out, line);
+  return 0;
+}
+
+int RunListNamesCommand(const std::filesystem::path& file, std::string& out, std::string& err) {
+  EntryTable entries;
+  ArchiveKind kind;
+  if (const int rc = ReadMembers(file, entries, kind, err); rc != 0) return rc;
+  for (const auto& entry : entries) {
+    out += MemberNameUtf8(entry);
+    out += '\n';
+  }
   return 0;
 }
 

@@ -2,11 +2,13 @@
 #include <filesystem>
 #include <cstdio>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/kivo.h"
 #include "app/list_command.h"
 #include "app/no_colour.h"
-#include "app/options.h"
 #include "app/usage.h"
 #include "host/system_clock.h"
 #include "host/dos_fs.h"
@@ -15,33 +17,43 @@
 #include "host/process_runner.h"
 #include "terminal/terminal.h"
 
+namespace {
+
+int Print(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace kivo;
-  const std::string tail = JoinTail(argc, argv);
-  if (tail == "--help") {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
-  }
-  if (tail == "--version") {
-    std::fputs(VersionText().c_str(), stdout);
-    return 0;
-  }
-  if (argc >= 2 && std::string(argv[1]) == "--list" && argc != 3) {
-    std::fputs("usage: kivo --list FILE\n", stderr);
+  const HostEnv env = HostEnv::FromProcess();
+  const auto parsed = ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                                       env.Get("KIVO_OPTIONS"));
+  if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
+    Print(stderr, "kivo: " + error->message + "\n" + UsageSynopsis());
     return 2;
   }
-  if (argc == 3 && std::string(argv[1]) == "--list") {
-    // stdio rather than the C++ streams, which would bring their locale
-    // machinery into every run of the screen program.
-    std::string out, err;
-    const int rc = RunListCommand(argv[2], out, err);
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fwrite(err.data(), 1, err.size(), stderr);
-    return rc;
+  const CommandLine& line = std::get<CommandLine>(parsed);
+  switch (line.task) {
+    case Task::kHelp: return Print(stdout, UsageText());
+    case Task::kVersion: return Print(stdout, VersionText());
+    case Task::kList:
+    case Task::kListNames: {
+      // stdio rather than the C++ streams, which would bring their locale
+      // machinery into every run of the screen program.
+      std::string out, err;
+      const int rc = line.task == Task::kList ? RunListCommand(line.list_file, out, err)
+                                              : RunListNamesCommand(line.list_file, out, err);
+      Print(stdout, out);
+      Print(stderr, err);
+      return rc;
+    }
+    case Task::kScreen: break;
   }
 
-  const Options options = ParseOptions(tail);
-  const HostEnv env = HostEnv::FromProcess();
+  const Options& options = line.options;
   std::error_code ec;
   const auto start_dir = std::filesystem::current_path(ec);
   DosFileSystem fs = DosFileSystem::FromEnvironment(env, ec ? std::filesystem::path("/") : start_dir);

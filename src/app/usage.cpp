@@ -2,21 +2,44 @@
 
 namespace kivo {
 
-std::string UsageText() {
-  return R"(kivo - keyboard-driven file manager and archive browser
-
-usage: kivo [options] [+DRIVES]
-       kivo --list FILE     print the listing of a ZIP, QWK, REP or ARC archive
+std::string UsageSynopsis() {
+  return R"(usage: kivo [--dirs=N] [--files=N] [--members=N] [--cache-trees] [/25 /43 /50]
+            [/CO] [/BW] [/S] [+DRIVES]
+       kivo --list FILE | --list-names FILE
        kivo --help | --version
+)";
+}
 
-Options (searched anywhere in the command line, any case):
+namespace {
+
+std::string OptionsText() {
+  return "kivo - keyboard-driven file manager and archive browser\n\n" + UsageSynopsis() + R"(
+Options of kivo's own (exact; a value after = or as the next word):
+  --dirs=N          directories in the tree, all drives together (default 256)
+  --files=N         files in the Files window (default 1023)
+  --members=N       members in the archive window (default 256)
+                    N is a positive number, or all for no limit
+  --cache-trees     keep every drive's tree file in $XDG_CACHE_HOME/kivo
+                    (else ~/.cache/kivo) instead of the drive's root
+  --no-cache-trees  keep tree files in the drives' roots (the default)
+  --list FILE       print the listing of a ZIP, QWK, REP or ARC archive
+  --list-names FILE print each member's full stored name, one a line (UTF-8)
+  -h, --help        print this help
+  -V, --version     print the version
+  --                what follows is for the DOS-style options below
+
+DOS-style options (searched anywhere in the rest of the line, any case):
   /25 /43 /50   screen rows (25 wins over 50, 50 over 43)
   /CO           no bright backgrounds
   /BW           monochrome colours
   /S            accepted; no effect on a terminal
   +ABC...XYZ    drives to show, in that order; must come last
 
-Keys in the directory tree:
+)";
+}
+
+std::string KeysAndEnvironmentText() {
+  return R"(Keys in the directory tree:
   Up/Down  previous / next directory     PgUp/PgDn  previous / next screen
   Home/End first / last directory        + / -      next / previous drive
   ENTER    lock or unlock the output path
@@ -46,17 +69,27 @@ Keys in the archive window:
   ESC      close the window
 
 Environment:
+  KIVO_OPTIONS                   default options: --dirs, --files, --members,
+                                 --cache-trees (the command line wins)
   KIVO_DRIVE_A .. KIVO_DRIVE_Z   map a drive letter to a host directory
                                  (default: C: is the directory kivo starts in)
   NO_COLOR                       set and not empty: no colours
-  TERM                           the terminal type
+  TERM                           the terminal type (its entry gives the keys)
+  LANG, LC_ALL                   a character set other than UTF-8: frames in the
+                                 terminal's line drawing, other glyphs as ASCII
   PAGER                          the program that shows files (less if unset)
   SHELL                          the shell that S starts
   TMPDIR                         where members are unpacked to be viewed
+  XDG_CACHE_HOME                 the cache directory of --cache-trees
+                                 (~/.cache when unset)
 
 See kivo(1) for more.
 )";
 }
+
+}  // namespace
+
+std::string UsageText() { return OptionsText() + KeysAndEnvironmentText(); }
 
 std::string VersionText() { return "kivo " KIVO_VERSION "\n"; }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/kivo.h"
+#include "screen/window.h"
 #include "archive/archive_window.h"
 #include "screen/text.h"
 #include "tree/output_path.h"
@@ -75,8 +76,13 @@ Next ViewOrRun(Kivo& k) {
 
   main.SaveMainScreen();
   if (action == Action::kList) {
-    k.RunCommand(Command{Program::kList, {path}});
+    const CommandResult result = k.RunCommand(Command{Program::kList, {path}});
     main.RestoreMainScreen();
+    // A pager that could not start, or that failed, is told: the user saw nothing.
+    if (!result.ok()) {
+      ShowMessageAndWait(k.screen(), k.scheme(), k, {"Cannot view:", std::string(files.list.Name(files.selected_entry)), result.error});
+      main.RestoreMainScreen();
+    }
     return Next::kStatusEntry;
   }
 

@@ -127,8 +127,9 @@ void ViewMember(ArchiveContext& context, ArchiveFormat format, std::string_view 
   screen.HideCursor();
   screen.SetCursor(main.rows(), 25);
   // What decides is the copy: an extractor's warning (bytes before the
-  // archive) with the copy there is a viewing like any other.
-  if (!outcome.copy_found) {
+  // archive) with the copy there is a viewing like any other. The viewer
+  // that could not start or failed is told like a copy that is missing.
+  if (!outcome.copy_found || !outcome.view.ok()) {
     main.RestoreScreen(MainScreen::kSecond);
     ShowAndWait(context, BoxLines("Cannot view:", DisplayName(entry), outcome.error));
   }

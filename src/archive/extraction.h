@@ -28,10 +28,11 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
                     int current, bool to_floppy);
 
 // Extracts the entry into a private directory, shows it with the viewer
-// program and removes the directory again (host/view_space.h); a failure,
-// or something left behind, is shown in a message box. The caller saves the
-// screen in slot 2 before and restores it after. The screen is set to its
-// rows again afterwards: the viewer program had the terminal.
+// program and removes the directory again (host/view_space.h); a failure
+// (also a viewer that could not start or failed), or something left behind,
+// is shown in a message box. The caller saves the screen in slot 2 before
+// and restores it after. The screen is set to its rows again afterwards: the
+// viewer program had the terminal.
 void ViewMember(ArchiveContext& context, ArchiveFormat format, std::string_view path, const ArchiveEntry& entry);
 
 // The commands of the two actions, as shown.

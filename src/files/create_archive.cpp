@@ -1,10 +1,19 @@
 #include "files/create_archive.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "files/load_file_list.h"
 #include "screen/text.h"
 #include "screen/window.h"
 
 namespace kivo {
+namespace {
+
+constexpr size_t kMessageLine2Width = 53;  // columns 17 to 69 of the message box
+constexpr size_t kMessageLine3Width = 33;  // columns 37 to 69
+
+}  // namespace
 
 Command AddToArchiveCommand(ArchiveKind kind, std::string_view archive, std::string_view dir,
                             std::string_view name_entry) {
@@ -65,6 +74,8 @@ bool CreateArchive(ArchiveKind kind, MainScreen& main, const TreeState& tree, Fi
   const std::string archive = tree.tree[target] + prompt.last_spec;
   const std::string& dir = tree.Selected();
   MessageLines progress{archive, "Adding :", ""};
+  std::vector<HostIdentity> not_added;  // the files the packer did not take, kept tagged
+  std::string first_name, first_reason;
   // The packer's output goes to the null device: no file "null" is ever
   // made in the current directory, so none is deleted afterwards either.
   for (int i = files.selected_entry; i <= list.file_count(); ++i) {
@@ -73,18 +84,48 @@ bool CreateArchive(ArchiveKind kind, MainScreen& main, const TreeState& tree, Fi
       progress.line3 = list.NameColumn(i);
       ShowMessageBox(screen, main.scheme(), progress);
       screen.Refresh();
-      runner.Run(AddToArchiveCommand(kind, archive, dir, list.NameColumn(i)));
+      const CommandResult result = runner.Run(AddToArchiveCommand(kind, archive, dir, list.NameColumn(i)));
       FileEntry& done = list.entry(i);
-      done.tagged = false;
-      done.mark_shown = true;
+      if (result.ok()) {
+        done.tagged = false;
+        done.mark_shown = true;
+      } else {
+        if (not_added.empty()) {
+          first_name = done.name;
+          first_reason = result.error;
+        }
+        not_added.push_back(done.host);
+      }
     }
     main.RestoreMainScreen();
     files.MoveFileSelection(FilesWindow::kDown);
   }
   for (int n = list.file_count(); n > 0; --n) files.MoveFileSelection(FilesWindow::kUp);
   LoadFileList(files, fs, dir, true, nullptr);
+  if (!not_added.empty()) {
+    // Whatever was not packed keeps its tag, so no one takes it for packed.
+    bool kept = false;
+    for (int i = 1; i <= list.file_count(); ++i) {
+      FileEntry& entry = list.entry(i);
+      if (std::find(not_added.begin(), not_added.end(), entry.host) == not_added.end()) continue;
+      entry.tagged = true;
+      entry.mark_shown = true;
+      kept = true;
+    }
+    if (kept) files.DrawList();
+  }
   ParkHiddenCursor(screen);
   main.SaveMainScreen();
+  if (!not_added.empty()) {
+    std::string which = first_name;
+    if (not_added.size() > 1) {
+      which += " and " + std::to_string(not_added.size() - 1) + " more file" + (not_added.size() == 2 ? "" : "s");
+    }
+    ShowMessageBox(screen, main.scheme(),
+                   {"Not added:", PadRight(which, kMessageLine2Width), PadRight(first_reason, kMessageLine3Width)});
+    loop.WaitKey(ModalOptions{.clock_runs = false});
+    main.RestoreMainScreen();
+  }
   return true;
 }
 

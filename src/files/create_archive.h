@@ -33,6 +33,11 @@ std::string_view ArchiveNameProblem(std::string_view name);
 // and the main screen saved (true). The archive goes into the locked output
 // path, else the selected directory, named as typed; the packer adds its
 // extension. Its output is discarded.
+//
+// A file the packer did not take (it is missing, it failed, the archive was
+// refused, the file vanished) keeps its tag, also in the list read again,
+// and one "Not added:" box names the first such file, how many more there
+// are and the first reason, until a key comes.
 bool CreateArchive(ArchiveKind kind, MainScreen& main, const TreeState& tree, FilesWindow& files,
                    const DosFileSystem& fs, ModalLoop& loop, CommandRunner& runner, NamePrompt& prompt);
 

@@ -79,7 +79,9 @@ void DeleteFiles(FilesWindow& window, DosFileSystem& fs, std::string_view dir, c
   screen.HideCursor();
   screen.Refresh();
   if (drop_typed_keys) drop_typed_keys();
-  if (wait_key() == Key::Char(keych::kEsc)) {
+  // ESC aborts, and so does an answer of "no": the dialog reads like a question.
+  const Key answer = wait_key();
+  if (answer == Key::Char(keych::kEsc) || answer == Key::Char('N') || answer == Key::Char('n')) {
     main.RestoreMainScreen();
     return;
   }

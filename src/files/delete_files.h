@@ -12,8 +12,8 @@ namespace kivo {
 
 // Asks in the dialog box how many files will go and, once the dialog is on
 // the terminal, drops the keys typed before it (drop_typed_keys: they answer
-// nothing) and takes one key from wait_key: ESC puts the screen back and changes nothing, any other key
-// confirms. Then deletes every tagged file, or the selected one when none is
+// nothing) and takes one key from wait_key: ESC, N or n puts the screen back and changes nothing, any
+// other key confirms. Then deletes every tagged file, or the selected one when none is
 // tagged, each under a message box, with the bar walking the list; the list
 // is read again from dir (the DOS path it was loaded from, ending in a
 // backslash) and entry 1 selected, and the main screen saved.

@@ -10,6 +10,9 @@
 
 #include <cstring>
 
+#include "host/temp_files.h"
+#include "host/view_space.h"
+
 namespace kivo {
 namespace {
 
@@ -62,6 +65,26 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
+// How a program that ran ended, in words short enough for a message box
+// line: zip's documented exit codes by name, any other by its number.
+std::string ExitText(const std::string& program, int status) {
+  if (program == "zip") {
+    switch (status) {
+      case 4: return "zip: out of memory";
+      case 9: return "zip was interrupted";
+      case 11: return "zip: cannot read a file";
+      case 12: return "zip: nothing to do";
+      case 13: return "zip: the archive is damaged";
+      case 14: return "zip: cannot write the archive";
+      case 15: return "zip: cannot create the archive";
+      case 18: return "zip: cannot open the file";
+      default: break;
+    }
+  }
+  if (status > 128) return program + " ended by signal " + std::to_string(status - 128);
+  return program + " ended with status " + std::to_string(status);
+}
+
 HostCommandRunner::Plan Refuse(std::string why) {
   HostCommandRunner::Plan plan;
   plan.error = std::move(why);
@@ -91,21 +114,41 @@ std::optional<fsys::path> HostCommandRunner::CurrentHostDir() const {
   return fs_.Resolve(std::string(1, drive) + ":" + fs_.CurrentDir(drive));
 }
 
-// The host path of an archive operand: the entry it names, else the entry
-// with the packer's extension added (the packer looks there too), else a new
-// name in the directory the path names.
-std::optional<fsys::path> HostCommandRunner::Archive(const std::string& operand, const char* extension) const {
+// The host path an archive operand stands for, checked like every path
+// written: a name without an extension gets the packer's (as the packer
+// would add it: a new archive is named "BACKUP.zip"), and the path is the
+// existing regular file of that DOS name or a new name beside it.
+std::optional<fsys::path> HostCommandRunner::Archive(const std::string& operand, const char* extension,
+                                                     std::string* why) const {
   const std::string path = Trim(operand);
-  if (path.empty()) return std::nullopt;
-  if (auto found = fs_.Resolve(path)) return found;
-  auto [dir, name] = SplitLast(path);
-  if (name.empty() || name == "." || name == "..") return std::nullopt;
-  if (extension && name.find('.') == std::string::npos) {
-    if (auto found = fs_.Resolve(path + extension)) return found;
+  const auto [dir, name] = SplitLast(path);
+  if (name.empty() || name == "." || name == "..") {
+    *why = "no archive name";
+    return std::nullopt;
   }
-  const auto host_dir = dir.empty() ? CurrentHostDir() : fs_.Resolve(dir);
-  if (!host_dir) return std::nullopt;
-  return *host_dir / name;
+  const bool completed = name.find('.') == std::string::npos;
+  const std::string dos_path = completed ? path + "." + UpperText(extension) : path;
+  std::error_code error;
+  auto host = fs_.WritePath(dos_path, &error);
+  if (!host) {
+    const std::string shown = completed ? name + "." + UpperText(extension) : name;
+    if (error == std::errc::too_many_symbolic_link_levels) *why = shown + " links out of the drive";
+    else if (error == std::errc::is_a_directory) *why = shown + " is a directory";
+    else if (error == NotRegularFile()) *why = shown + " is not a regular file";
+    else if (error == std::errc::no_such_file_or_directory) *why = "no directory " + dir;
+    else *why = shown + ": " + error.message();
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (lstat(host->c_str(), &st) == 0) return host;  // the archive there, or the file a link inside leads to
+  // A new archive gets the name the packer would have given it; whatever
+  // stands under that name and the listing leaves out (a FIFO) is refused.
+  if (completed) host = host->parent_path() / (name + "." + extension);
+  if (lstat(host->c_str(), &st) == 0) {
+    *why = host->filename().string() + (S_ISLNK(st.st_mode) ? " links out of the drive" : " is not a regular file");
+    return std::nullopt;
+  }
+  return host;
 }
 
 HostCommandRunner::Plan HostCommandRunner::PagerPlan(const fsys::path& file, const fsys::path& cwd) const {
@@ -120,11 +163,13 @@ HostCommandRunner::Plan HostCommandRunner::PagerPlan(const fsys::path& file, con
 
 HostCommandRunner::Plan HostCommandRunner::Add(const Command& command, bool zip) const {
   if (command.operands.size() != 2) return Refuse("adding names an archive and a file");
-  const auto archive = Archive(command.operands[0], zip ? ".ZIP" : ".ARC");
-  if (!archive) return Refuse("cannot place the archive " + Trim(command.operands[0]));
+  std::string why;
+  const auto archive = Archive(command.operands[0], zip ? "zip" : "arc", &why);
+  if (!archive) return Refuse(why);
   const std::string file_dos = Trim(command.operands[1]);
   const auto file = fs_.Resolve(file_dos);
-  if (!file) return Refuse("cannot find the file " + file_dos);
+  if (!file) return Refuse("the file is gone");
+  if (!fs_.FileExists(file_dos)) return Refuse("the file cannot be read");
   const auto cwd = CurrentHostDir();
   if (!cwd) return Refuse("the current directory is gone");
 
@@ -140,18 +185,11 @@ HostCommandRunner::Plan HostCommandRunner::Add(const Command& command, bool zip)
     // ARC keeps 8.3 names only: the file is offered under its DOS name through
     // a link in a private directory, where arc also runs.
     const std::string name = UpperText(SplitLast(file_dos).second);
-    if (name.empty() || name.find('/') != std::string::npos) return Refuse("the file " + file_dos + " has no DOS name");
-    const std::string tmp = env_.Get("TMPDIR").value_or("/tmp");
-    std::string pattern = (tmp.empty() ? std::string("/tmp") : tmp) + "/kivo-arc-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return Refuse("cannot make a private directory for arc");
-    plan.link_dir = pattern;
-    std::error_code ec;
-    fsys::create_symlink(*file, plan.link_dir / name, ec);
-    if (ec) {
-      fsys::remove_all(plan.link_dir, ec);
-      return Refuse("cannot link the file for arc");
-    }
-    spec.cwd = plan.link_dir;
+    if (name.empty() || name.find('/') != std::string::npos) return Refuse("the file has no DOS name");
+    // A relative TMPDIR would put the directory wherever the program starts, inside a drive.
+    fsys::path root = HostViewSpace::TempRoot(env_);
+    if (!root.is_absolute()) root = "/tmp";
+    plan.stage = Plan::LinkStage{root, name, *file};
     spec.argv = {"arc", "awn", archive->string(), name};
   }
   plan.spec = std::move(spec);
@@ -185,7 +223,7 @@ HostCommandRunner::Plan HostCommandRunner::PlanFor(const Command& command) const
       if (!HostCanRun(*file)) return Refuse(name + " cannot be run here");
       Plan plan;
       plan.spec = ProcessSpec{{file->string()}, *cwd, Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true,
-                              command.prompt_after};
+                              command.prompt_after, true};
       return plan;
     }
     case Program::kDriveChange: {
@@ -265,14 +303,37 @@ CommandResult HostCommandRunner::Execute(const Command& command, const Plan& pla
     fs_.SelectDrive(command.operands[0]);
     return result;
   }
-  const ProcessResult run = processes_.Run(*plan.spec);
-  if (!plan.link_dir.empty()) {
+  ProcessSpec spec = *plan.spec;
+  fsys::path private_dir;
+  std::optional<TemporaryPath> crash_removes;
+  if (plan.stage) {
+    std::string pattern = (plan.stage->root / "kivo-arc-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      result.started = false;
+      result.error = "cannot make a private directory";
+      return result;
+    }
+    private_dir = pattern;
+    crash_removes.emplace(AT_FDCWD, private_dir.native());
     std::error_code ec;
-    fsys::remove_all(plan.link_dir, ec);
+    fsys::create_symlink(plan.stage->target, private_dir / plan.stage->name, ec);
+    if (ec) {
+      fsys::remove_all(private_dir, ec);
+      result.started = false;
+      result.error = "cannot link the file for arc";
+      return result;
+    }
+    spec.cwd = private_dir;
+  }
+  const ProcessResult run = processes_.Run(spec);
+  if (!private_dir.empty()) {
+    std::error_code ec;
+    fsys::remove_all(private_dir, ec);
   }
   result.started = run.started;
   result.exit_status = run.exit_status;
   result.error = run.error;
+  if (run.started && run.exit_status != 0 && result.error.empty()) result.error = ExitText(spec.argv[0], run.exit_status);
   return result;
 }
 
@@ -286,8 +347,10 @@ CommandResult HostCommandRunner::RunShell() {
   }
   std::string shell = env_.Get("SHELL").value_or("");
   if (shell.empty()) shell = "/bin/sh";
-  const ProcessResult run =
-      processes_.Run(ProcessSpec{{shell}, *cwd, Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true});
+  ProcessSpec spec{{shell}, *cwd, Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true};
+  spec.clear_screen = true;  // the shell starts on a cleared screen, as a program does
+  spec.intro = kShellIntro;  // above the shell's first prompt: the way back
+  const ProcessResult run = processes_.Run(spec);
   result.started = run.started;
   result.exit_status = run.exit_status;
   result.error = run.error;

@@ -15,7 +15,15 @@
 //   moves the member into place, never through a link.
 // - A program file runs only when the host can run it (a native program or a
 //   script with an interpreter line); otherwise the result says so in one
-//   line and nothing starts.
+//   line and nothing starts. It starts on a cleared screen, and so does the
+//   shell.
+// - The archive a packer writes is named to it whole: an archive name
+//   without an extension gets the one the packer would add (".zip", ".arc"),
+//   so the path checked is the path written. That path is checked with
+//   lstat like every other (DosFileSystem::WritePath): an existing archive
+//   must be a regular file, or a link to one inside the drive; a link that
+//   dangles or leads out, a directory or a device is refused, so no packer
+//   writes or reads through it.
 #pragma once
 
 #include <filesystem>
@@ -30,13 +38,17 @@
 
 namespace kivo {
 
+// The line the shell of S starts with, above its first prompt.
+inline constexpr char kShellIntro[] = "Type exit to return to kivo.";
+
 class HostCommandRunner : public CommandRunner {
  public:
   // The references must outlive the runner.
   HostCommandRunner(DosFileSystem& fs, ProcessRunner& processes, const HostEnv& env);
 
   CommandResult Run(const Command& command) override;
-  // Starts $SHELL (else /bin/sh) with the terminal in the current directory.
+  // Starts $SHELL (else /bin/sh) with the terminal in the current directory,
+  // kShellIntro on the line before it.
   CommandResult RunShell() override;
   // Runs the viewer in a private host directory of kivo's own (outside every
   // drive) on a file named relative to dir. Other commands are refused.
@@ -45,15 +57,29 @@ class HostCommandRunner : public CommandRunner {
   // How a command runs: the argument vector and streams, or the reason it
   // is refused (no process runs then). Drive changes have no process.
   struct Plan {
+    // ARC add: the file is offered under its DOS name through a link in a
+    // private directory, made below root only when the plan is run and
+    // removed afterwards; the program starts there.
+    struct LinkStage {
+      std::filesystem::path root;    // where the private directory is made
+      std::string name;              // the link's name (the DOS name)
+      std::filesystem::path target;  // the file it stands for
+      bool operator==(const LinkStage&) const = default;
+    };
     std::optional<ProcessSpec> spec;
     std::string error;               // refused, in words
-    std::filesystem::path link_dir;  // private directory to remove afterwards (ARC add)
+    std::optional<LinkStage> stage;  // made when run; spec->cwd is then the private directory
   };
 
- private:
+  // How a command would run. Planning reads the drives and changes
+  // nothing: a plan that is never run leaves nothing behind.
   Plan PlanFor(const Command& command) const;
+
+ private:
   std::optional<std::filesystem::path> CurrentHostDir() const;
-  std::optional<std::filesystem::path> Archive(const std::string& operand, const char* extension) const;
+  // The host path of an archive operand; nothing, with the reason in *why, when it is refused.
+  std::optional<std::filesystem::path> Archive(const std::string& operand, const char* extension,
+                                               std::string* why) const;
   CommandResult ExtractOne(const Command& command);
   Plan PagerPlan(const std::filesystem::path& file, const std::filesystem::path& cwd) const;
   Plan Add(const Command& command, bool zip) const;

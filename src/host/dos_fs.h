@@ -168,6 +168,15 @@ class DosFileSystem {
   // directories and read-only files, as DOS does).
   std::optional<InputFile> OpenRead(std::string_view path, std::error_code* error = nullptr) const;
   std::optional<OutputFile> Create(std::string_view path, std::error_code* error = nullptr);
+  // The host path an external program that opens files by path (following
+  // links) may write the file a DOS path names at: the existing regular
+  // file, or the target of a link to one inside the drive; else a new name
+  // in the path's directory (the DOS name as given). Every entry is looked at
+  // with lstat, never through a link: a link that dangles, loops or leads out
+  // of the drive is refused (too_many_symbolic_link_levels, as O_NOFOLLOW
+  // says it), and so is anything but a regular file (is_a_directory for a
+  // directory, else NotRegularFile). Nothing is written here.
+  std::optional<std::filesystem::path> WritePath(std::string_view path, std::error_code* error = nullptr) const;
   // Deletes a regular file; refuses directories (is_a_directory) and
   // read-only files (permission_denied); no_such_file_or_directory when the
   // name no longer stands for a file. The name is resolved afresh, from a

@@ -61,6 +61,34 @@ std::optional<OutputFile> DosFileSystem::Create(std::string_view path, std::erro
   return OutputFile::CreateAt(dir.get(), host.filename().c_str(), error);
 }
 
+std::optional<fs::path> DosFileSystem::WritePath(std::string_view path, std::error_code* error) const {
+  const auto where = Impl::LocateParent(*this, path);
+  if (!where) return Fail<fs::path>(error, Errc(std::errc::no_such_file_or_directory));
+  const Fd dir = OpenDir(where->parent.host);
+  const auto table = dir.ok() ? dosfs::ReadTable(dir.get()) : nullptr;
+  if (!table) return Fail<fs::path>(error, Errc(std::errc::permission_denied));
+  const size_t entry = table->Find(where->name);
+  // A new name: whatever the host holds under it (a dot name the table
+  // leaves out, a FIFO) is looked at all the same.
+  const std::string name = entry != DirTable::npos ? std::string(table->Host(entry)) : where->name;
+  fs::path host = where->parent.host / name;
+  struct stat st{};
+  if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT && entry == DirTable::npos) return host;
+    return Fail<fs::path>(error, Errno(errno));
+  }
+  if (S_ISLNK(st.st_mode)) {
+    // Written through only to a regular file inside the drive.
+    auto target = impl_->LinkTarget(Impl::Aim(*this, path)->drive, host.native());
+    if (!target || ::stat(target->c_str(), &st) != 0)
+      return Fail<fs::path>(error, Errc(std::errc::too_many_symbolic_link_levels));
+    host = std::move(*target);
+  }
+  if (S_ISDIR(st.st_mode)) return Fail<fs::path>(error, Errc(std::errc::is_a_directory));
+  if (!S_ISREG(st.st_mode)) return Fail<fs::path>(error, NotRegularFile());
+  return host;
+}
+
 std::error_code DosFileSystem::RemoveFile(std::string_view path, const std::optional<HostIdentity>& listed) {
   const auto where = Impl::LocateParent(*this, path, false);
   if (!where) return Errc(std::errc::no_such_file_or_directory);

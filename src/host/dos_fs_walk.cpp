@@ -99,7 +99,8 @@ void DosFileSystem::Impl::FollowCurrentDir(DosFileSystem& dfs) {
     return;
   }
   cwd.clear();
-  if (auto root = Walk(dfs, drive, cwd, true)) (void)::chdir(root->host.c_str());
+  // The root is the last place to be: when even that fails there is none.
+  if (auto root = Walk(dfs, drive, cwd, true); root && ::chdir(root->host.c_str()) != 0) return;
 }
 
 }  // namespace kivo

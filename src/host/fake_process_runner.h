@@ -17,7 +17,10 @@ class FakeProcessRunner : public ProcessRunner {
 
   ProcessResult Run(const ProcessSpec& spec) override {
     calls.push_back(spec);
-    if (spec.terminal && handover_) handover_->Leave();
+    if (spec.terminal && handover_) {
+      handover_->Leave();
+      if (spec.clear_screen) handover_->ClearScreen();
+    }
     ProcessResult result;
     result.started = true;
     if (program) result = program(spec);

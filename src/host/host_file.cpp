@@ -177,12 +177,14 @@ ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
     : dir_fd_(std::exchange(other.dir_fd_, -1)),
       name_(std::move(other.name_)),
       temp_(std::move(other.temp_)),
-      file_(std::move(other.file_)) {}
+      file_(std::move(other.file_)),
+      crash_removes_(std::move(other.crash_removes_)) {}
 
 ReplacementFile::~ReplacementFile() { Discard(); }
 
 void ReplacementFile::Discard() {
   if (dir_fd_ < 0) return;
+  crash_removes_.Release();
   (void)file_.Close();
   ::unlinkat(dir_fd_, temp_.c_str(), 0);
   ::close(std::exchange(dir_fd_, -1));
@@ -193,7 +195,10 @@ std::error_code ReplacementFile::Commit() {
   std::error_code e = file_.error();
   if (!e && file_.fd_ >= 0 && ::fsync(file_.fd_) != 0) e = Errno(errno);
   if (!file_.Close() && !e) e = file_.error();
-  if (!e && ::renameat(dir_fd_, temp_.c_str(), dir_fd_, name_.c_str()) != 0) e = Errno(errno);
+  if (!e) {
+    crash_removes_.Release();  // from here on the name is the real file's
+    if (::renameat(dir_fd_, temp_.c_str(), dir_fd_, name_.c_str()) != 0) e = Errno(errno);
+  }
   if (e) {
     Discard();
     return e;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "host/temp_files.h"
+
 namespace kivo {
 
 // The error of a name that stands for something other than a regular file
@@ -99,11 +101,13 @@ class ReplacementFile {
 
  private:
   ReplacementFile(int dir_fd, std::string name, std::string temp, OutputFile file)
-      : dir_fd_(dir_fd), name_(std::move(name)), temp_(std::move(temp)), file_(std::move(file)) {}
+      : dir_fd_(dir_fd), name_(std::move(name)), temp_(std::move(temp)), file_(std::move(file)),
+        crash_removes_(dir_fd_, temp_) {}
   void Discard();
   int dir_fd_ = -1;
   std::string name_, temp_;
   OutputFile file_;
+  TemporaryPath crash_removes_;  // the temporary, should kivo die on a signal meanwhile
 };
 
 }  // namespace kivo

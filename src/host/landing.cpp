@@ -362,7 +362,8 @@ WrittenFile LocateWritten(int dir_fd, std::string_view written) {
 }
 
 Landing::Landing(const TargetDirectory& target, std::string name, int fd)
-    : target_(target), name_(std::move(name)), dir_(target.path() / name_), dir_fd_(fd) {}
+    : target_(target), name_(std::move(name)), dir_(target.path() / name_), dir_fd_(fd),
+      crash_removes_(target.fd(), name_) {}
 
 std::unique_ptr<Landing> Landing::Make(const TargetDirectory& target, std::string* error) {
   for (int attempt = 0; attempt < kMakeTries; ++attempt) {
@@ -448,7 +449,9 @@ std::string Landing::Remove() {
   if (dir_fd_ < 0) return {};
   ::close(dir_fd_);
   dir_fd_ = -1;
-  return RemoveTree(target_.fd(), name_);
+  std::string left = RemoveTree(target_.fd(), name_);
+  crash_removes_.Release();
+  return left;
 }
 
 std::string RemoveTree(int parent_fd, const std::string& name) {

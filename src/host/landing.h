@@ -29,6 +29,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/temp_files.h"
 #include "pure/member_extraction.h"
 
 namespace kivo {
@@ -134,6 +135,7 @@ class Landing {
   std::string name_;  // of the private directory in the target
   std::filesystem::path dir_;
   int dir_fd_ = -1;
+  TemporaryPath crash_removes_;  // the private directory, should kivo die on a signal meanwhile
 };
 
 // Where an extractor's file stands in its directory dir_fd: at `written` (a

@@ -2,14 +2,16 @@
 
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 
@@ -33,6 +35,21 @@ void SetForeground(int tty, pid_t group) {
   while (tcsetpgrp(tty, group) != 0 && errno == EINTR) {
   }
   sigaction(SIGTTOU, &previous, nullptr);
+}
+
+// Why a program given by its path cannot be started, "" when it can be tried.
+std::string PathProblem(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(st.st_mode) || access(path.c_str(), X_OK) != 0) return std::strerror(EACCES);
+  return "";
+}
+
+// Signals the child's process group (its own, with or without the
+// terminal), or the child alone when the group is not there yet.
+void SignalGroup(pid_t pid, int sig) {
+  if (kill(-pid, sig) != 0) kill(pid, sig);
 }
 
 // The child's side between fork and exec: only async-signal-safe calls.
@@ -81,6 +98,17 @@ void SetForeground(int tty, pid_t group) {
   _exit(127);
 }
 
+// Writes a line to the terminal (kivo's standard output) for the user to read.
+void WriteLine(const std::string& text) {
+  const std::string line = text + "\n";
+  for (size_t done = 0; done < line.size();) {
+    const ssize_t n = write(STDOUT_FILENO, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
 }  // namespace
 
 std::filesystem::path FindProgram(const std::string& name, const std::string& search_path) {
@@ -99,8 +127,8 @@ std::filesystem::path FindProgram(const std::string& name, const std::string& se
   }
 }
 
-HostProcessRunner::HostProcessRunner(TerminalHandover* handover, HostEnv env)
-    : handover_(handover), env_(std::move(env)) {}
+HostProcessRunner::HostProcessRunner(TerminalHandover* handover, HostEnv env, std::chrono::milliseconds grace)
+    : handover_(handover), env_(std::move(env)), grace_(grace) {}
 
 ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
   ProcessResult result;
@@ -108,11 +136,24 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
     result.error = "no program named";
     return result;
   }
-  const std::string search_path = env_.Get("PATH").value_or(kDefaultPath);
-  const std::filesystem::path program = FindProgram(spec.argv[0], search_path);
-  if (program.empty()) {
-    result.error = "cannot find the program " + spec.argv[0];
+  if (handover_ && handover_->TakeInterrupts().quit) {
+    result.error = "kivo is ending: " + spec.argv[0] + " was not started";
     return result;
+  }
+  std::string path;
+  if (spec.argv[0].find('/') != std::string::npos) {
+    // A path is used as it is; why it cannot run is told without leaving the screen.
+    if (const std::string problem = PathProblem(spec.argv[0]); !problem.empty()) {
+      result.error = "cannot start " + spec.argv[0] + ": " + problem;
+      return result;
+    }
+    path = spec.argv[0];
+  } else {
+    path = FindProgram(spec.argv[0], env_.Get("PATH").value_or(kDefaultPath)).string();
+    if (path.empty()) {
+      result.error = "cannot find the program " + spec.argv[0];
+      return result;
+    }
   }
 
   // Everything the child needs is built before the fork.
@@ -127,7 +168,6 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
   std::vector<char*> envp;
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string path = program.string();
 
   // The terminal is handed over only when kivo holds its foreground.
   const int tty = (spec.terminal && isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp()) ? STDIN_FILENO : -1;
@@ -136,25 +176,39 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
     result.error = std::string("cannot start ") + spec.argv[0] + ": " + std::strerror(errno);
     return result;
   }
-  // The captured streams share one pipe, read to its end before the wait.
+  // The captured streams share one pipe, read as the child writes it.
   const bool capture = spec.output == Stream::kCapture || spec.error == Stream::kCapture;
   int captured[2] = {-1, -1};
-  if (capture && pipe2(captured, O_CLOEXEC) != 0) {
+  if (capture && pipe2(captured, O_CLOEXEC | O_NONBLOCK) != 0) {
     result.error = std::string("cannot start ") + spec.argv[0] + ": " + std::strerror(errno);
     close(report[0]);
     close(report[1]);
     return result;
   }
-  if (spec.terminal && handover_) handover_->Leave();
+  if (spec.terminal && handover_) {
+    handover_->Leave();
+    if (spec.clear_screen) handover_->ClearScreen();
+  }
+  if (spec.terminal && !spec.intro.empty()) WriteLine(spec.intro);
 
+  // No signal reaches the child before it has put every handler back to
+  // the default: kivo's own handlers must never run in it.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
   const pid_t pid = fork();
-  if (pid == 0) StartChild(spec, tty, path.c_str(), argv.data(), envp.data(), report[1], captured[1]);
+  if (pid == 0) {
+    if (captured[1] >= 0) fcntl(captured[1], F_SETFL, 0);  // the child's end blocks as a pipe should
+    StartChild(spec, tty, path.c_str(), argv.data(), envp.data(), report[1], captured[1]);
+  }
+  const int fork_error = errno;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   close(report[1]);
   if (captured[1] >= 0) close(captured[1]);
   if (pid < 0) {
     if (captured[0] >= 0) close(captured[0]);
     close(report[0]);
-    result.error = std::string("cannot start ") + spec.argv[0] + ": " + std::strerror(errno);
+    result.error = std::string("cannot start ") + spec.argv[0] + ": " + std::strerror(fork_error);
     if (spec.terminal && handover_) handover_->Return();
     return result;
   }
@@ -169,33 +223,15 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
   while ((got = read(report[0], failure, sizeof failure)) < 0 && errno == EINTR) {
   }
   close(report[0]);
-  if (captured[0] >= 0) {
-    char buf[4096];
-    for (;;) {
-      const ssize_t n = read(captured[0], buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      const size_t room = kCapturedBytes - std::min(kCapturedBytes, result.captured.size());
-      result.captured.append(buf, std::min(room, static_cast<size_t>(n)));  // the rest is read and dropped
-    }
-    close(captured[0]);
-  }
 
-  int status = 0;
-  for (;;) {
-    const pid_t w = waitpid(pid, &status, WUNTRACED);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (!WIFSTOPPED(status)) break;
-    // A stopped child has no shell to go back to: it goes on in the foreground.
-    if (tty >= 0) SetForeground(tty, pid);
-    kill(spec.terminal ? -pid : pid, SIGCONT);
-  }
+  bool asked_to_end = false;
+  const int status = Wait(spec, pid, tty, &asked_to_end, captured[0], &result.captured);
+  if (captured[0] >= 0) close(captured[0]);
   if (tty >= 0) SetForeground(tty, getpgrp());
   if (spec.terminal && handover_) {
-    if (!spec.pause_prompt.empty()) handover_->WaitForKey(spec.pause_prompt);
+    // A prompt nobody is there to answer is not shown.
+    if (!spec.pause_prompt.empty() && !asked_to_end && !handover_->TakeInterrupts().quit)
+      handover_->WaitForKey(spec.pause_prompt);
     handover_->Return();
   }
 
@@ -210,6 +246,71 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) result.exit_status = 128 + WTERMSIG(status);
   return result;
+}
+
+int HostProcessRunner::Wait(const ProcessSpec& spec, pid_t pid, int tty, bool* asked_to_end, int capture_fd,
+                            std::string* captured) {
+  const int wake = handover_ ? handover_->WakeFd() : -1;
+  // Reads what the child wrote so far; false at the pipe's end. Beyond
+  // kCapturedBytes it is read and dropped, so the child never blocks on it.
+  auto read_captured = [&]() {
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = read(capture_fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+      if (n == 0) return false;
+      const size_t room = kCapturedBytes - std::min(kCapturedBytes, captured->size());
+      captured->append(buf, std::min(room, static_cast<size_t>(n)));
+    }
+  };
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point asked_at{};
+  bool killed = false;
+  int status = 0;
+  for (;;) {
+    // The requests are taken before the child is looked at: a signal that
+    // comes after this makes the wake descriptor readable again.
+    const Interrupts interrupts = wake >= 0 ? handover_->TakeInterrupts() : Interrupts{};
+    if (capture_fd >= 0 && !read_captured()) capture_fd = -1;  // its end: nothing more to read
+    const pid_t w = waitpid(pid, &status, (wake >= 0 || capture_fd >= 0 ? WNOHANG : 0) | WUNTRACED);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return status;  // no child to wait for
+    }
+    if (w == pid) {
+      if (!WIFSTOPPED(status)) {
+        if (capture_fd >= 0) read_captured();  // what it wrote last
+        return status;
+      }
+      // A stopped child has no shell to go back to: it goes on in the foreground.
+      if (tty >= 0) SetForeground(tty, pid);
+      SignalGroup(pid, SIGCONT);
+      continue;
+    }
+    // Without the terminal a request to quit stops the child; with it, only
+    // a hangup does, since the program itself holds the terminal that hung up.
+    const auto now = Clock::now();
+    if (!*asked_to_end && (spec.terminal ? interrupts.hangup : interrupts.quit)) {
+      SignalGroup(pid, spec.terminal ? SIGHUP : SIGTERM);
+      SignalGroup(pid, SIGCONT);  // a stopped child must run to act on it
+      *asked_to_end = true;
+      asked_at = now;
+    } else if (*asked_to_end && !killed && now - asked_at >= grace_) {
+      SignalGroup(pid, SIGKILL);
+      killed = true;
+    }
+    int timeout = -1;
+    if (*asked_to_end && !killed) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(asked_at + grace_ - now);
+      timeout = static_cast<int>(std::max<long long>(left.count(), 0)) + 1;
+    }
+    // A grandchild may hold the captured pipe after the child has gone: the
+    // child is looked at again now and then all the same.
+    if (capture_fd >= 0 && (timeout < 0 || timeout > 50)) timeout = 50;
+    pollfd p[2] = {{wake, POLLIN, 0}, {capture_fd, POLLIN, 0}};
+    poll(p, 2, timeout);
+  }
 }
 
 }  // namespace kivo

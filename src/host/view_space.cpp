@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "host/landing.h"
+#include "host/temp_files.h"
 
 namespace kivo {
 
@@ -35,6 +36,7 @@ ViewOutcome HostViewSpace::ExtractAndView(const MemberJob& member, const Command
     return outcome;
   }
   const std::filesystem::path dir = pattern;
+  const TemporaryPath crash_removes(AT_FDCWD, dir.native());  // should kivo die on a signal meanwhile
 
   const ExtractRun run = extract_(member, dir);
   outcome.extract = run.result;

@@ -20,7 +20,7 @@ struct ViewOutcome {
   bool copy_found = false;   // the extraction wrote a copy of the member
   CommandResult view;        // the viewer run; not run (started false) without a copy
   std::string error;         // why the viewing failed, in words
-  std::string left_behind;   // what of the private directory stayed, and why ("" when it all went)
+  std::string left_behind{};  // what of the private directory stayed, and why ("" when it all went)
   bool ok() const { return copy_found && view.ok() && left_behind.empty(); }
 };
 

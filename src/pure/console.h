@@ -45,6 +45,7 @@ class HeadlessConsole : public Console, public TerminalHandover {
     ++repaints_;
     left_ = false;
   }
+  void ClearScreen() override { ++clears_; }
   void WaitForKey(std::string_view prompt) override { prompts_.emplace_back(prompt); }
   // The prompts waited on outside the screen, in order.
   const std::vector<std::string>& prompts() const { return prompts_; }
@@ -52,6 +53,7 @@ class HeadlessConsole : public Console, public TerminalHandover {
   int presents() const { return presents_; }
   int leaves() const { return leaves_; }
   int repaints() const { return repaints_; }
+  int clears() const { return clears_; }  // times the left screen was cleared for a program
   bool left() const { return left_; }
   const CellGrid& last() const { return last_; }
   const CursorState& cursor() const { return cursor_; }
@@ -59,7 +61,7 @@ class HeadlessConsole : public Console, public TerminalHandover {
  private:
   int colours_;
   int presents_ = 0;
-  int leaves_ = 0, repaints_ = 0;
+  int leaves_ = 0, repaints_ = 0, clears_ = 0;
   bool left_ = false;
   std::vector<std::string> prompts_;
   CellGrid last_{25};

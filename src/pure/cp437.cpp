@@ -61,6 +61,44 @@ const std::array<std::pair<char32_t, uint8_t>, 160>& ReverseTable() {
 
 char32_t Cp437ToUnicode(uint8_t ch) { return kCp437[ch]; }
 
+LineGlyph Cp437LineGlyph(uint8_t ch) {
+  using G = LineGlyph;
+  // 179-218, by the arms each glyph has (up, down, left, right).
+  static constexpr std::array<G, 40> kBoxes = {
+      G::kVLine,    G::kRTee,     G::kRTee,     G::kRTee,     G::kUrCorner, G::kUrCorner,  // 179 │ ┤ ╡ ╢ ╖ ╕
+      G::kRTee,     G::kVLine,    G::kUrCorner, G::kLrCorner, G::kLrCorner, G::kLrCorner,  // 185 ╣ ║ ╗ ╝ ╜ ╛
+      G::kUrCorner, G::kLlCorner, G::kBTee,     G::kTTee,     G::kLTee,     G::kHLine,     // 191 ┐ └ ┴ ┬ ├ ─
+      G::kPlus,     G::kLTee,     G::kLTee,     G::kLlCorner, G::kUlCorner, G::kBTee,      // 197 ┼ ╞ ╟ ╚ ╔ ╩
+      G::kTTee,     G::kLTee,     G::kHLine,    G::kPlus,     G::kBTee,     G::kBTee,      // 203 ╦ ╠ ═ ╬ ╧ ╨
+      G::kTTee,     G::kTTee,     G::kLlCorner, G::kLlCorner, G::kUlCorner, G::kUlCorner,  // 209 ╤ ╥ ╙ ╘ ╒ ╓
+      G::kPlus,     G::kPlus,     G::kLrCorner, G::kUlCorner,                              // 215 ╫ ╪ ┘ ┌
+  };
+  if (ch >= 176 && ch <= 178) return G::kCheckerBoard;
+  if (ch >= 179 && ch <= 218) return kBoxes[ch - 179];
+  return G::kNone;
+}
+
+char Cp437ToAscii(uint8_t ch) {
+  // 1-31 and 127, then 128-255.
+  static constexpr char kLow[] = "oo******oo*****>"  // ☺☻♥♦♣♠•◘○◙♂♀♪♫☼ and ► at 16
+                                 "<|!PS-|^v><L-^v";  // ◄↕‼¶§▬↨↑↓→←∟↔▲▼
+  static constexpr char kHigh[] =
+      "CueaaaaceeeiiiAA"   // 128 ÇüéâäàåçêëèïîìÄÅ
+      "EaAooouuyOUcLYPf"   // 144 ÉæÆôöòûùÿÖÜ¢£¥₧ƒ
+      "aiounNao?--//!<>"   // 160 áíóúñÑªº¿⌐¬½¼¡«»
+      "###|++++++|+++++"   // 176 ░▒▓│┤╡╢╖╕╣║╗╝╜╛┐
+      "++++-++++++++-++"   // 192 └┴┬├─┼╞╟╚╔╩╦╠═╬╧
+      "+++++++++++#####"   // 208 ╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀
+      "aBGpSsutFOOd8fen"   // 224 αßΓπΣσµτΦΘΩδ∞φε∩
+      "=+><()/~o..vn2# ";  // 240 ≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ and the no-break blank
+  static_assert(sizeof kLow == 32 && sizeof kHigh == 129);
+  if (ch == 0) return ' ';
+  if (ch < 32) return kLow[ch - 1];
+  if (ch == 127) return '^';  // ⌂
+  if (ch < 127) return static_cast<char>(ch);
+  return kHigh[ch - 128];
+}
+
 uint8_t UnicodeToCp437(char32_t cp) {
   if (cp < 0x80) return static_cast<uint8_t>(cp);
   const auto& t = ReverseTable();

@@ -16,6 +16,20 @@ uint8_t UnicodeToCp437(char32_t cp);
 // Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string& out, char32_t cp);
 
+// The line-drawing shape a code page 437 byte shows, as a terminal's
+// line-drawing set has it: single and double lines alike become the single
+// line with the same arms; the three shades are the checker board.
+enum class LineGlyph : uint8_t {
+  kNone, kVLine, kHLine, kUlCorner, kUrCorner, kLlCorner, kLrCorner,
+  kLTee, kRTee, kTTee, kBTee, kPlus, kCheckerBoard,
+};
+LineGlyph Cp437LineGlyph(uint8_t ch);
+
+// The nearest printable ASCII character to a code page 437 glyph (32-126;
+// 0 and 255 are blanks): the letter without its accent, '*' for the small
+// symbols, '#' for the blocks; box drawing gives '|', '-' and '+'.
+char Cp437ToAscii(uint8_t ch);
+
 // Converts code page 437 bytes to UTF-8.
 std::string Cp437ToUtf8(std::string_view text);
 

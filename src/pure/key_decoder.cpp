@@ -223,6 +223,34 @@ void KeyDecoder::Reset() {
   keys_.clear();
 }
 
+bool KeyDecoder::Learn(std::string_view sequence, Key key) {
+  if (sequence.size() < 2 || sequence.size() > kMaxSequence || sequence[0] != kEsc) return false;
+  for (Learned& l : learned_) {
+    if (l.sequence == sequence) {
+      l.key = key;
+      return true;
+    }
+  }
+  learned_.push_back(Learned{std::string(sequence), key});
+  return true;
+}
+
+size_t KeyDecoder::LearnedMatch(std::string_view in, Key* key, bool* waits) const {
+  size_t best = 0;
+  *waits = false;
+  for (const Learned& l : learned_) {
+    if (in.starts_with(l.sequence)) {
+      if (l.sequence.size() > best) {
+        best = l.sequence.size();
+        *key = l.key;
+      }
+    } else if (l.sequence.size() > in.size() && std::string_view(l.sequence).starts_with(in)) {
+      *waits = true;
+    }
+  }
+  return best;
+}
+
 void KeyDecoder::Decode() {
   std::string_view in = partial_;
   while (!in.empty()) {
@@ -242,6 +270,16 @@ void KeyDecoder::Decode() {
 }
 
 size_t KeyDecoder::DecodeEscape(std::string_view in) {
+  if (!learned_.empty()) {
+    Key key;
+    bool waits = false;
+    const size_t n = LearnedMatch(in, &key, &waits);
+    if (waits) return 0;  // a longer learned sequence may be coming
+    if (n > 0) {
+      Emit(key);
+      return n;
+    }
+  }
   if (in.size() < 2) return 0;
   const char intro = in[1];
   if (intro != '[' && intro != 'O') {
@@ -304,6 +342,18 @@ size_t KeyDecoder::DecodeUtf8(std::string_view in) {
 }
 
 void KeyDecoder::Expire() {
+  // No more bytes are coming: the longest learned sequence the input holds
+  // is the key, and what follows it is decoded afresh.
+  while (!partial_.empty() && partial_[0] == kEsc && !learned_.empty()) {
+    Key key;
+    bool waits = false;
+    const size_t n = LearnedMatch(partial_, &key, &waits);
+    if (n == 0) break;
+    Emit(key);
+    partial_.erase(0, n);
+    Decode();
+  }
+  if (partial_.empty()) return;
   if (partial_[0] == kEsc) {
     // ESC alone is the Escape key; ESC [ or ESC O alone is Alt+[ or Alt+O.
     if (partial_.size() <= 2) {

@@ -13,6 +13,12 @@
 // ESC followed by a byte that starts no sequence is the Escape key and then that
 // byte (Alt+key arrives so). Sequences the decoder does not know are dropped whole.
 //
+// Sequences learned from the terminal's own description (terminfo, read by the
+// terminal layer) are tried before these built-in forms, so a terminal whose
+// keys send something else still works. When the input so far is the start
+// of a longer learned sequence, the decoder waits for it as for any escape
+// sequence; at the deadline the longest learned sequence it completes wins.
+//
 // The decoder is pure: bytes and the passage of time are fed in separately, so
 // its timing is tested without a terminal.
 #pragma once
@@ -23,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pure/keys.h"
 
@@ -45,6 +52,11 @@ class KeyDecoder {
   std::optional<Time> Deadline() const;
   // Drops every decoded key and any unfinished input.
   void Reset();
+  // Decodes `sequence` as `key` from now on, before the built-in forms. Only
+  // sequences that begin with ESC and have at least one byte after it are
+  // taken (any other would steal an ordinary key); returns whether it was.
+  // A sequence learned again takes the new key.
+  bool Learn(std::string_view sequence, Key key);
 
  private:
   // Decodes as much of partial_ as forms complete keys.
@@ -56,6 +68,15 @@ class KeyDecoder {
   // Completes partial_ when no more bytes are coming.
   void Expire();
   void Emit(Key key) { keys_.push_back(key); }
+  // The length of the longest learned sequence `in` begins with (0: none),
+  // and in *waits whether `in` is the start of a longer one.
+  size_t LearnedMatch(std::string_view in, Key* key, bool* waits) const;
+
+  struct Learned {
+    std::string sequence;
+    Key key;
+  };
+  std::vector<Learned> learned_;
 
   std::string partial_;  // bytes of an unfinished escape sequence or UTF-8 character
   Time last_byte_{0};    // arrival of the last byte in partial_

@@ -52,4 +52,12 @@ void ShowMessageBox(Screen& screen, const ColourScheme& scheme, const MessageLin
   screen.PrintAt(lines.line3, 12, 37, scheme.message_text);
 }
 
+void ShowMessageAndWait(Screen& screen, const ColourScheme& scheme, ModalLoop& loop, MessageLines lines) {
+  constexpr size_t kLine2Width = 69 - 17 + 1, kLine3Width = 69 - 37 + 1;
+  if (lines.line2.size() > kLine2Width) lines.line2.resize(kLine2Width);
+  if (lines.line3.size() > kLine3Width) lines.line3.resize(kLine3Width);
+  ShowMessageBox(screen, scheme, lines);
+  loop.WaitKey(ModalOptions{.clock_runs = false});
+}
+
 }  // namespace kivo

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "screen/colour_scheme.h"
+#include "screen/modal.h"
 #include "screen/screen.h"
 
 namespace kivo {
@@ -29,5 +30,9 @@ struct MessageLines {
 
 // Draws the fixed message box (inside rows 10-12, columns 14-69) with its shadow.
 void ShowMessageBox(Screen& screen, const ColourScheme& scheme, const MessageLines& lines);
+
+// Draws the message box with its lines cut to the box and waits for any key,
+// the clock on the status line standing still. The caller puts back what it covers.
+void ShowMessageAndWait(Screen& screen, const ColourScheme& scheme, ModalLoop& loop, MessageLines lines);
 
 }  // namespace kivo

@@ -18,6 +18,7 @@
 #include "pure/cp437.h"
 #include "pure/key_decoder.h"
 #include "terminal/terminal_signals.h"
+#include "terminal/terminfo_keys.h"
 #include "terminal/text_look.h"
 
 namespace kivo {
@@ -36,11 +37,34 @@ std::string Capability(const char* name) {
   return s;
 }
 
-// Cell text is written as Unicode; the character type must be UTF-8 for that.
-// The rest of the locale (collation, numbers) stays "C".
-void UseUtf8Characters() {
+// The character set of the user's locale (the rest of the locale, collation
+// and numbers, stays "C"). Returns whether it is UTF-8: then cells are written
+// as Unicode; otherwise the terminal cannot show it, and the frames go out in
+// its line-drawing set and the other glyphs as their nearest ASCII.
+bool UseLocaleCharacters() {
   std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// The terminal's line-drawing character for a shape (ncurses sends it in the
+// alternate character set, or as Unicode where the terminal wants that).
+const cchar_t* LineDrawing(LineGlyph glyph) {
+  switch (glyph) {
+    case LineGlyph::kVLine: return WACS_VLINE;
+    case LineGlyph::kHLine: return WACS_HLINE;
+    case LineGlyph::kUlCorner: return WACS_ULCORNER;
+    case LineGlyph::kUrCorner: return WACS_URCORNER;
+    case LineGlyph::kLlCorner: return WACS_LLCORNER;
+    case LineGlyph::kLrCorner: return WACS_LRCORNER;
+    case LineGlyph::kLTee: return WACS_LTEE;
+    case LineGlyph::kRTee: return WACS_RTEE;
+    case LineGlyph::kTTee: return WACS_TTEE;
+    case LineGlyph::kBTee: return WACS_BTEE;
+    case LineGlyph::kPlus: return WACS_PLUS;
+    case LineGlyph::kCheckerBoard: return WACS_CKBOARD;
+    case LineGlyph::kNone: break;
+  }
+  return nullptr;
 }
 
 std::string SizeNotice(int rows, int have_cols, int have_rows) {
@@ -69,15 +93,18 @@ struct Terminal::Impl {
   bool too_small = false;
   bool suspended = false;
   bool quit = false;
+  bool hangup = false;
 
   CellGrid shown{25};     // the grid as last presented; resizes redraw from it
   CursorState cursor;
   bool repaint = true;    // the next Present rewrites every cell
 
   int colours = 0;
+  bool utf8 = true;  // the locale's characters are UTF-8 (else: line drawing and ASCII)
   std::array<short, 256> pair_of{};  // colour pair per (bg << 4 | fg) index; 0: none yet
   short next_pair = 1;
 
+  std::string clear_screen; // clear: clear the screen, cursor to the top left
   std::string set_shape;    // Ss: set the cursor shape, or empty
   std::string reset_shape;  // Se: the terminal's own shape
   int shape_sent = 0;       // shape last set; 0: the terminal's own
@@ -155,9 +182,20 @@ short Terminal::Impl::PairOf(const TextLook& look) {
 
 void Terminal::Impl::PutCell(int index, const Cell& cell) {
   const TextLook look = LookOf(cell.attr, colours);
-  const std::array<wchar_t, 2> text = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
+  std::array<wchar_t, CCHARW_MAX + 1> text = {};
+  attr_t attrs = AttrsOf(look);
+  if (utf8) {
+    text[0] = static_cast<wchar_t>(Cp437ToUnicode(cell.ch));
+  } else if (const cchar_t* line = LineDrawing(Cp437LineGlyph(cell.ch))) {
+    attr_t line_attrs = 0;
+    short line_pair = 0;
+    getcchar(line, text.data(), &line_attrs, &line_pair, nullptr);
+    attrs |= line_attrs;  // A_ALTCHARSET where the line goes out in the alternate set
+  } else {
+    text[0] = static_cast<wchar_t>(Cp437ToAscii(cell.ch));
+  }
   cchar_t cc;
-  setcchar(&cc, text.data(), AttrsOf(look), PairOf(look), nullptr);
+  setcchar(&cc, text.data(), attrs, PairOf(look), nullptr);
   mvwadd_wch(stdscr, index / kScreenColumns, index % kScreenColumns, &cc);
 }
 
@@ -191,6 +229,7 @@ void Terminal::Impl::PlaceCursor(bool force) {
 void Terminal::Impl::HandleSignals() {
   const TerminalSignals::Events events = signals->Take();
   if (events.quit) quit = true;
+  if (events.hangup) hangup = true;
   if (events.resized && !suspended) {
     QuerySize();
     ShowAll();
@@ -235,7 +274,7 @@ std::unique_ptr<Terminal> Terminal::Open(int rows, std::string* error, bool colo
   impl->signals = TerminalSignals::Install(error);
   if (!impl->signals) return nullptr;
 
-  UseUtf8Characters();
+  impl->utf8 = UseLocaleCharacters();
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') return fail("TERM is not set; kivo cannot tell what the terminal can do");
   impl->screen = newterm(nullptr, stdout, stdin);
@@ -251,7 +290,11 @@ std::unique_ptr<Terminal> Terminal::Open(int rows, std::string* error, bool colo
   raw();
   noecho();
   nonl();
-  keypad(stdscr, FALSE);  // keys are decoded from the raw bytes
+  // Keys are decoded from the raw bytes: the sequences of the terminal's own
+  // entry first, the built-in forms after them. keypad() only puts the
+  // terminal in the mode its entry describes (smkx; endwin takes it out).
+  LearnKeys(impl->decoder, CurrentTerminfoKeys());
+  keypad(stdscr, TRUE);
   typeahead(-1);  // never cut an update short because a key is waiting
   if (colours && has_colors() && start_color() == OK) {
     impl->colours = COLORS;
@@ -260,13 +303,15 @@ std::unique_ptr<Terminal> Terminal::Open(int rows, std::string* error, bool colo
     use_default_colors();
   }
 
+  impl->clear_screen = Capability("clear");
   impl->set_shape = Capability("Ss");
   impl->reset_shape = Capability("Se");
   impl->rows = rows;
   impl->shown.Resize(rows);
   impl->QuerySize();
 
-  const std::string restore = Capability("sgr0") + Capability("cnorm") + impl->reset_shape + Capability("rmcup");
+  const std::string restore =
+      Capability("sgr0") + Capability("cnorm") + impl->reset_shape + Capability("rmkx") + Capability("rmcup");
   impl->signals->SetCrashRestore(impl->shell_modes, restore);
   // Nothing is drawn until the first Present: a blank screen sent now would
   // only be overwritten.
@@ -319,7 +364,13 @@ std::optional<Key> Terminal::Poll(std::chrono::milliseconds timeout) {
     if (!t.ReadInput(false)) t.quit = true;  // the terminal is gone
     const Time now = Now();
     t.decoder.Tick(now);
-    if (auto key = t.decoder.Next()) return key;
+    while (auto key = t.decoder.Next()) {
+      if (!t.too_small) return key;
+      // The notice hides every window: no key may answer what cannot be
+      // seen. F10 leaves kivo, as the notice says, the way a request to quit
+      // does: every open window is answered with ESC.
+      if (key->extended() && key->scan == scan::kF10) t.quit = true;
+    }
     if (t.quit || now >= end) return std::nullopt;
     Time until = end;
     if (auto deadline = t.decoder.Deadline()) until = std::min(until, *deadline);
@@ -365,9 +416,25 @@ void Terminal::Suspend() {
   t.signals->SetChildInForeground(true);
 }
 
+void Terminal::ClearScreen() {
+  Impl& t = *impl_;
+  if (!t.suspended || t.clear_screen.empty()) return;
+  putp(t.clear_screen.c_str());
+  std::fflush(stdout);
+}
+
+int Terminal::WakeFd() const { return impl_->signals->fd(); }
+
+Interrupts Terminal::TakeInterrupts() {
+  Impl& t = *impl_;
+  t.HandleSignals();
+  return Interrupts{t.quit, t.hangup};
+}
+
 void Terminal::WaitForKey(std::string_view prompt) {
   Impl& t = *impl_;
-  if (!t.suspended) return;
+  t.HandleSignals();
+  if (!t.suspended || t.quit) return;  // nobody to answer it
   // The program may have left the cursor anywhere: the prompt gets a line of its own.
   std::string text = "\r\n";
   text += prompt;

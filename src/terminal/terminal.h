@@ -1,20 +1,24 @@
 // The text terminal as kivo's display and keyboard.
 //
-// Output goes through ncursesw: code page 437 cells become Unicode characters,
-// attributes become colours (see text_look.h), and each Present sends only
+// Output goes through ncursesw: code page 437 cells become Unicode characters
+// (in a locale whose character set is not UTF-8, the frames become the
+// terminal's line-drawing characters and every other glyph its nearest
+// ASCII, so no byte the terminal cannot show is sent), attributes become colours (see text_look.h), and each Present sends only
 // the cells that changed. Input is read from standard input as raw bytes and
 // decoded by KeyDecoder; the waits sleep in poll() and wake at once on a key,
 // a resize or a request to quit.
 //
-// Size: the screen needs 80 x rows cells. A smaller terminal shows a one-line
-// notice with the size needed until it is enlarged; a larger one shows the
-// screen at the top left and blanks the rest. A resize redraws from the last
-// presented grid without the program's help.
+// Size: the screen needs 80 x rows cells. A smaller terminal shows a notice
+// with the size needed until it is enlarged; a larger one shows the screen at
+// the top left and blanks the rest. A resize redraws from the last presented
+// grid without the program's help. While the notice hides the screen no key
+// reaches the program: keys are dropped, and F10 is a request to quit.
 //
 // Leaving: the destructor restores the terminal as it was found. SIGTERM,
-// SIGHUP and SIGINT make QuitRequested() true and end any wait, so the
-// program leaves through its normal path; a crash restores the terminal
-// modes, the cursor and the main screen before the program dies.
+// SIGHUP, SIGINT and the other signals that would end kivo make
+// QuitRequested() true and end any wait, so the program leaves through its
+// normal path; a crash restores the terminal modes, the cursor and the main
+// screen before the program dies (terminal_signals.h).
 #pragma once
 
 #include <chrono>
@@ -50,7 +54,8 @@ class Terminal : public Console, public KeySource, public TerminalHandover {
   // asked to quit.
   Key Wait() override;
   void Flush() override;
-  // True after SIGTERM, SIGHUP or SIGINT, or when the terminal is gone.
+  // True after a request to quit (terminal_signals.h), after F10 while the
+  // terminal is too small, or when the terminal is gone.
   bool QuitRequested() const override;
 
   // Sets the screen size the terminal must offer: 80 x rows.
@@ -62,7 +67,11 @@ class Terminal : public Console, public KeySource, public TerminalHandover {
   // The handover to an external program: Suspend and Resume.
   void Leave() override { Suspend(); }
   void Return() override { Resume(); }
+  void ClearScreen() override;
   void WaitForKey(std::string_view prompt) override;
+  // The signal pipe: readable on a request to quit and when a child changes state.
+  int WakeFd() const override;
+  Interrupts TakeInterrupts() override;
 
  private:
   struct Impl;

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/temp_files.h"
+
 namespace kivo {
 namespace {
 
@@ -19,16 +21,21 @@ int g_read_fd = -1;
 int g_write_fd = -1;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_quit = 0;
+volatile sig_atomic_t g_hangup = 0;
 volatile sig_atomic_t g_child_in_foreground = 0;
 volatile sig_atomic_t g_crash_ready = 0;
 termios g_modes;
 std::array<char, 256> g_restore_bytes;
 size_t g_restore_len = 0;
 
-constexpr std::array<int, 3> kQuitSignals = {SIGTERM, SIGHUP, SIGINT};
-constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// The signals whose default ends the process, by what kivo does with them
+// (the real-time ones, numbered at run time, are requests to quit too).
+constexpr std::array kQuitSignals = {SIGTERM, SIGHUP,    SIGINT,  SIGUSR1, SIGUSR2,   SIGALRM, SIGPIPE,
+                                     SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGXCPU};
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
 constexpr int kMaxSignal = 65;
 std::array<struct sigaction, kMaxSignal> g_previous;
+std::array<bool, kMaxSignal> g_installed{};  // handlers to put back
 
 void Notify(char c) {
   const int saved = errno;
@@ -40,9 +47,13 @@ void Notify(char c) {
 
 void OnQuit(int sig) {
   if (sig == SIGINT && g_child_in_foreground) return;
+  if (sig == SIGHUP) g_hangup = 1;
   g_quit = 1;
   Notify('q');
 }
+
+// A child stopped, continued or ended: a wait for it wakes.
+void OnChild(int) { Notify('c'); }
 
 void OnResize(int) {
   g_resized = 1;
@@ -60,11 +71,26 @@ void OnCrash(int sig, siginfo_t* info, void*) {
       done += static_cast<size_t>(n);
     }
   }
+  RemoveTemporaryPathsNow();
   // Hand the signal to whoever had it before (the default: die, or a
   // sanitizer's report). A fault recurs when the handler returns; a signal
   // that was sent is sent again and arrives once this handler is done.
   sigaction(sig, &g_previous[static_cast<size_t>(sig)], nullptr);
-  if (info == nullptr || info->si_code <= 0 || sig == SIGABRT || sig == SIGQUIT) raise(sig);
+  // SIGTRAP and SIGSYS do not recur: execution would go on after the trap.
+  if (info == nullptr || info->si_code <= 0 || sig == SIGABRT || sig == SIGQUIT || sig == SIGTRAP || sig == SIGSYS)
+    raise(sig);
+}
+
+// Whether the signal was ignored when kivo started (nohup, a background
+// job): such a signal stays ignored, as it would by default.
+bool IgnoredAtStart(int sig) {
+  struct sigaction now {};
+  return sigaction(sig, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
+}
+
+void InstallHandler(int sig, const struct sigaction& sa) {
+  if (sig <= 0 || sig >= kMaxSignal) return;
+  if (sigaction(sig, &sa, &g_previous[static_cast<size_t>(sig)]) == 0) g_installed[static_cast<size_t>(sig)] = true;
 }
 
 void Handle(int sig, void (*handler)(int)) {
@@ -73,7 +99,11 @@ void Handle(int sig, void (*handler)(int)) {
   // Other blocking calls carry on; poll() still returns at once, restart or not.
   sa.sa_flags = SA_RESTART;
   sigemptyset(&sa.sa_mask);
-  sigaction(sig, &sa, &g_previous[static_cast<size_t>(sig)]);
+  InstallHandler(sig, sa);
+}
+
+void HandleUnlessIgnored(int sig, void (*handler)(int)) {
+  if (!IgnoredAtStart(sig)) Handle(sig, handler);
 }
 
 }  // namespace
@@ -88,25 +118,34 @@ std::unique_ptr<TerminalSignals> TerminalSignals::Install(std::string* error) {
   g_write_fd = fds[1];
   g_resized = 0;
   g_quit = 0;
+  g_hangup = 0;
   g_child_in_foreground = 0;
   g_crash_ready = 0;
-  for (int sig : kQuitSignals) Handle(sig, OnQuit);
+  g_installed.fill(false);
+  for (int sig : kQuitSignals) HandleUnlessIgnored(sig, OnQuit);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) HandleUnlessIgnored(sig, OnQuit);
   Handle(SIGWINCH, OnResize);
+  // Always handled: an ignored SIGCHLD would reap the children before kivo
+  // learns how they ended.
+  Handle(SIGCHLD, OnChild);
+  Handle(SIGXFSZ, SIG_IGN);
   for (int sig : kCrashSignals) {
+    if (IgnoredAtStart(sig)) continue;
     struct sigaction sa {};
     sa.sa_sigaction = OnCrash;
     sa.sa_flags = SA_SIGINFO;
     sigemptyset(&sa.sa_mask);
-    sigaction(sig, &sa, &g_previous[static_cast<size_t>(sig)]);
+    InstallHandler(sig, sa);
   }
   return std::unique_ptr<TerminalSignals>(new TerminalSignals());
 }
 
 TerminalSignals::~TerminalSignals() {
   g_crash_ready = 0;
-  for (int sig : kCrashSignals) sigaction(sig, &g_previous[static_cast<size_t>(sig)], nullptr);
-  for (int sig : kQuitSignals) sigaction(sig, &g_previous[static_cast<size_t>(sig)], nullptr);
-  sigaction(SIGWINCH, &g_previous[SIGWINCH], nullptr);
+  for (int sig = 1; sig < kMaxSignal; ++sig) {
+    if (g_installed[static_cast<size_t>(sig)]) sigaction(sig, &g_previous[static_cast<size_t>(sig)], nullptr);
+  }
+  g_installed.fill(false);
   const int w = g_write_fd;
   g_write_fd = -1;
   close(w);
@@ -126,6 +165,7 @@ TerminalSignals::Events TerminalSignals::Take() {
     e.resized = true;
   }
   e.quit = g_quit != 0;  // stays set: a request to quit is never taken back
+  e.hangup = g_hangup != 0;
   return e;
 }
 

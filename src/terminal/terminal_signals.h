@@ -1,6 +1,22 @@
-// The signals the terminal acts on. Resizes and requests to quit become bytes
-// on a pipe that the input wait watches, so a wait wakes at once; a crash puts
-// the terminal back as far as a signal handler can before the program dies.
+// The signals the terminal acts on. Resizes, requests to quit and children
+// that change state become bytes on a pipe that the waits watch, so a wait
+// wakes at once; a crash puts the terminal back as far as a signal handler
+// can, and removes kivo's temporary files, before the program dies.
+//
+// Every signal whose default would end kivo on the spot is one of these:
+// - a request to quit: SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGALRM,
+//   SIGPIPE, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU and the
+//   real-time signals; kivo then leaves through its normal path, which puts
+//   the terminal back and removes its temporary files;
+// - a crash: SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP,
+//   SIGSYS; the terminal is restored and the temporary files removed in the
+//   handler, then the signal takes its course (a core dump, or a sanitizer's
+//   report);
+// - SIGXFSZ is ignored: a write beyond the file-size limit then fails with
+//   EFBIG, a write error like any other.
+// A request to quit or a crash signal that was ignored when kivo started
+// (nohup, a background job) stays ignored. SIGCHLD only wakes the waits.
+// Only SIGKILL (and SIGSTOP, which does not end it) cannot be caught.
 #pragma once
 
 #include <termios.h>
@@ -15,7 +31,8 @@ class TerminalSignals {
  public:
   struct Events {
     bool resized = false;  // SIGWINCH came
-    bool quit = false;     // SIGTERM, SIGHUP or SIGINT came
+    bool quit = false;     // a request to quit came (stays set)
+    bool hangup = false;   // SIGHUP came (stays set)
   };
 
   // Installs the handlers; at most one instance lives at a time. Returns

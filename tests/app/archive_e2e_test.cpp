@@ -424,5 +424,64 @@ TEST(ArchiveEndToEnd, ZAndAPackTheTaggedFilesForKivoAndTheToolsAlike) {
   }
 }
 
+// Z and A never write or read through a link that leads out of the drive or
+// nowhere, whether it has the name typed or the name the packer completes:
+// nothing outside changes, nothing is copied in, the file keeps its tag and a
+// box says why. A packer that is missing, or a file gone since it was listed,
+// is told the same way.
+TEST(ArchiveEndToEnd, PackingRefusesLinksOutAndTellsWhatWasNotAdded) {
+  TempDir outside;
+  outside.WriteFile("o.txt", "outside member");
+  ASSERT_TRUE(RunTool({"zip", "-q", (outside.path() / "OUT.zip").string(), "o.txt"}, outside.path()).ok());
+  ASSERT_TRUE(RunTool({"arc", "a", (outside.path() / "OUT.arc").string(), "o.txt"}, outside.path()).ok());
+  struct Case {
+    const char* keys;  // the packer's key and the name typed
+    const char* link;  // a link in C:\DATA\ to outside, "" for none
+    const char* to;    // what it leads to below outside
+    const char* reason;
+    bool no_zip = false;
+    bool file_gone = false;
+  };
+  const std::vector<Case> cases = {
+      {"zx\r", "X.zip", "OUT.zip", "X.ZIP links out of the drive"},
+      {"zX.ZIP\r", "X.zip", "OUT.zip", "X.ZIP links out of the drive"},
+      {"zd\r", "D.ZIP", "none/D.zip", "D.ZIP links out of the drive"},
+      {"ay\r", "Y.arc", "OUT.arc", "Y.ARC links out of the drive"},
+      {"ay.arc\r", "y.arc", "OUT.arc", "Y.ARC links out of the drive"},
+      {"znew\r", "", "", "cannot find the program zip", true},
+      {"znew\r", "", "", "the file is gone", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    RealKivo k;
+    k.root.WriteFile("c/DATA/one.txt", "one");
+    if (*c.link) fs::create_symlink(outside.path() / c.to, k.data / c.link);
+    if (c.no_zip) k.env.Set("PATH", "/kivo/nothing/here");
+    k.Start();  // ONE.TXT alone: a link out of the drive is not listed
+    const int one = 1;
+    k.keys.PushText(" ");
+    k.Run();
+    ASSERT_TRUE(k.kivo().files().list.Tagged(one));
+    if (c.file_gone) fs::remove(k.data / "one.txt");
+    const auto inside = Snapshot(k.root.path());
+    const auto out = Snapshot(outside.path());
+    std::string box;
+    k.keys.PushText(c.keys);
+    k.keys.Then([&] {
+      box = k.grid().Dump(9, 13, 13, 70);
+      k.keys.PushText(" ");
+    });
+    k.Run();
+    EXPECT_NE(box.find("[Not added:]"), std::string::npos) << box;
+    EXPECT_NE(box.find("ONE.TXT"), std::string::npos) << box;
+    EXPECT_NE(box.find(c.reason), std::string::npos) << box;
+    EXPECT_EQ(Snapshot(outside.path()), out);
+    EXPECT_EQ(Snapshot(k.root.path()), inside);
+    if (!c.file_gone) {
+      EXPECT_TRUE(k.kivo().files().list.Tagged(one)) << "the tag of a file not packed is cleared";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivo

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "screen/text.h"
 #include "support/kivo_harness.h"
 
 namespace kivo {
@@ -53,6 +54,7 @@ TEST(CommandKeys, SRunsTheShellInTheCurrentDirectoryAndGivesTheScreenBack) {
   h.env.Set("SHELL", "/bin/myshell");
   h.drive_dir('C').MakeDir("SUB");
   h.Start();
+  const std::string main_screen = h.Dump(1, 1, 25, 80);
   h.Press(scan::kF1);  // S works with the help up too
   const std::string before = h.Dump(1, 1, 24, 80);
   const int repaints = h.console.repaints();
@@ -65,6 +67,41 @@ TEST(CommandKeys, SRunsTheShellInTheCurrentDirectoryAndGivesTheScreenBack) {
   EXPECT_EQ(h.console.repaints(), repaints + 1);
   EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
   EXPECT_TRUE(h.kivo().loop().help_shown);
+  // The help goes with ESC, and the main screen under it survived the shell.
+  h.Type("\x1b");
+  EXPECT_EQ(h.Dump(1, 1, 25, 80), main_screen);
+}
+
+// A shell that cannot start is told in a box; a key gives back the screen S
+// found, with the help up or not.
+TEST(CommandKeys, SWithAShellThatCannotStartSaysWhy) {
+  for (const bool help : {false, true}) {
+    SCOPED_TRACE(help);
+    KivoHarness h;
+    h.env.Set("SHELL", "/kivo/no/shell");
+    h.processes.program = [](const ProcessSpec& spec) {
+      return ProcessResult{false, 0, "cannot start " + spec.argv[0] + ": No such file or directory"};
+    };
+    h.Start();
+    const std::string main_screen = h.Dump(1, 1, 25, 80);
+    if (help) h.Press(scan::kF1);
+    const std::string before = h.Dump(1, 1, 25, 80);
+    std::string box, line2, line3;
+    h.keys.PushText("s");
+    h.keys.Then([&] {
+      box = h.Dump(9, 13, 13, 70);
+      line2 = h.Text(10, 17, 53);
+      line3 = h.Text(12, 37, 33);
+      h.keys.PushText(" ");
+    });
+    h.Run();
+    EXPECT_NE(box.find("[Cannot start the shell:]"), std::string::npos) << box;
+    EXPECT_EQ(line2, PadRight("cannot start /kivo/no/shell:", 53));
+    EXPECT_EQ(line3, PadRight("No such file or directory", 33));
+    EXPECT_EQ(h.Dump(1, 1, 25, 80), before);
+    h.Type("\x1b");
+    EXPECT_EQ(h.Dump(1, 1, 25, 80), main_screen);
+  }
 }
 
 }  // namespace

@@ -137,5 +137,43 @@ TEST(ListCommand, ListsNamesFromLinuxZipAsZipinfoDoes) {
   EXPECT_EQ(kivo_names, zipinfo_names);
 }
 
+TEST(ListNamesCommand, EachFullStoredNameInArchiveOrderAsUtf8) {
+  testing::TempDir dir;
+  constexpr uint16_t kUtf8Flag = 0x0800;
+  const std::string zip = HandZip({
+      Member("docs/very long name.txt"),          // the whole path, past the window's 12 columns
+      Member("\x8E\x84.TXT"),                      // code page 437: Ä ä
+      Member("caf\xC3\xA9/\xE2\x82\xAC.txt", 0, 0, 0, kUtf8Flag),  // flagged UTF-8: as it is
+      Member("evil\x1B[2J\x07\n.txt", 0, 0, 0, kUtf8Flag),          // controls cannot reach the terminal
+      Member("bad\xFF\xC3(\xE0\x80\xAF\xED\xA0\x80.txt", 0, 0, 0, kUtf8Flag),  // not UTF-8, overlong, surrogate
+      Member("c1\xC2\x9B.txt", 0, 0, 0, kUtf8Flag),  // U+009B is a control too
+      Member("ctl\x1B\x0A.txt"),                  // code page 437 shows these bytes as glyphs
+      Member("A.TXT"),
+  });
+  std::string out, err;
+  ASSERT_EQ(RunListNamesCommand(dir.WriteFile("NAMES.ZIP", zip), out, err), 0) << err;
+  EXPECT_EQ(out,
+            "docs/very long name.txt\n"
+            "\xC3\x84\xC3\xA4.TXT\n"
+            "caf\xC3\xA9/\xE2\x82\xAC.txt\n"
+            "evil?[2J??.txt\n"
+            "bad?" "?(" "??????.txt\n"
+            "c1?.txt\n"
+            "ctl\xE2\x86\x90\xE2\x97\x99.txt\n"
+            "A.TXT\n");
+  EXPECT_EQ(err, "");
+
+  const std::string arc = ArcMember(2, "SECOND.TXT", 0, 0) + ArcMember(2, "FIRST.TXT", 0, 0) + testing::kArcEnd;
+  out.clear();
+  ASSERT_EQ(RunListNamesCommand(dir.WriteFile("NAMES.ARC", arc), out, err), 0) << err;
+  EXPECT_EQ(out, "SECOND.TXT\nFIRST.TXT\n");
+
+  // The same failures as the listing, and nothing on standard output.
+  out.clear();
+  EXPECT_EQ(RunListNamesCommand(dir.WriteFile("NOTZIP.ZIP", "text"), out, err), 1);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find("no end record"), std::string::npos) << err;
+}
+
 }  // namespace
 }  // namespace kivo

@@ -75,6 +75,47 @@ TEST(ViewOrRun, ProgramsRunWithAPromptUnderTheirOutput) {
   EXPECT_EQ(h.Dump(1, 1, 24, 80).substr(0, 80 * 15), before.substr(0, 80 * 15));
 }
 
+// A pager that could not start, or that failed, is told in a box with the
+// file's name and the reason; a key puts the main screen back.
+TEST(ViewOrRun, APagerThatCouldNotStartOrFailedIsTold) {
+  struct Case {
+    ProcessResult run;
+    std::string reason;
+  };
+  for (const Case& c : {Case{{false, 0, "cannot find the program mypager"}, "cannot find the program mypager"},
+                        Case{{true, 2, ""}, "less ended with status 2"}}) {
+    SCOPED_TRACE(c.reason);
+    KivoHarness h;
+    h.drive_dir('C').WriteFile("DATA/READ.ME", "text");
+    StartInData(h);
+    const std::string before = h.Dump(1, 1, 24, 80);
+    h.processes.program = [&](const ProcessSpec&) { return c.run; };
+    std::string box;
+    h.keys.PushText("\r");
+    h.keys.Then([&] {
+      box = h.Dump(9, 13, 13, 70);
+      h.keys.PushText(" ");
+    });
+    h.Run();
+    EXPECT_NE(box.find("[Cannot view:]"), std::string::npos) << box;
+    EXPECT_NE(box.find("READ.ME"), std::string::npos) << box;
+    EXPECT_NE(box.find(c.reason), std::string::npos) << box;
+    EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+  }
+}
+
+// Programs start on a cleared screen with the cursor at the top left.
+TEST(ViewOrRun, ProgramsStartOnAClearedScreen) {
+  KivoHarness h;
+  const fs::path prog = h.drive_dir('C').WriteFile("DATA/PROG.COM", "#!/bin/sh\necho hi\n");
+  fs::permissions(prog, fs::perms::owner_exec, fs::perm_options::add);
+  StartInData(h);
+  h.Type("\r");
+  ASSERT_EQ(h.processes.calls.size(), 1u);
+  EXPECT_TRUE(h.processes.calls[0].clear_screen);
+  EXPECT_EQ(h.console.clears(), 1);
+}
+
 TEST(ViewOrRun, ZipOpensTheListingWindowAndExtractionRefreshesTheList) {
   KivoHarness h;
   h.drive_dir('C').WriteFile("DATA/BOOKS.ZIP", HandZip({Member("A.TXT", 0, 5, 5), Member("B.TXT", 0, 7, 7)}));

@@ -543,16 +543,29 @@ TEST_F(ZipViewerTest, KeysTypedWhileMembersAreExtractedAreDropped) {
   EXPECT_EQ(BarRow(rig.loop.seen.back(), rig.scheme, 9, 18), 9);
 }
 
+// No copy, a viewer that could not start and a viewer that failed are each
+// told with the member's name and the reason.
 TEST_F(ZipViewerTest, AMemberThatCouldNotBeViewedIsNamed) {
-  ViewerRig rig(dir.path() / "c", 25);
-  rig.view_space.outcome.copy_found = false;
-  rig.view_space.outcome.error = "no copy was written";
-  for (Key key : {Key::Char('V'), Key::Char('x'), kEsc}) rig.loop.Push(key);
-  EXPECT_FALSE(ZipViewer(rig.context, kPath));
-  const CellGrid& box = rig.loop.seen[1];
-  EXPECT_NE(box.Text(9, 14, 56).find("Cannot view:"), std::string::npos);
-  EXPECT_EQ(box.Text(10, 17, 5), "A.TXT");
-  EXPECT_EQ(rig.loop.seen[2].Text(7, 7, 69), kZipHeader);  // the listing is back afterwards
+  const CommandResult missing{false, 0, "cannot find the program less"};
+  const CommandResult failed{true, 2, "less ended with status 2"};
+  const std::vector<ViewOutcome> outcomes = {
+      {.extract = {}, .copy_found = false, .view = {false, 0, ""}, .error = "no copy was written"},
+      {.extract = {}, .copy_found = true, .view = missing, .error = missing.error},
+      {.extract = {}, .copy_found = true, .view = failed, .error = failed.error},
+  };
+  for (const ViewOutcome& outcome : outcomes) {
+    SCOPED_TRACE(outcome.error);
+    ViewerRig rig(dir.path() / "c", 25);
+    rig.view_space.outcome = outcome;
+    for (Key key : {Key::Char('V'), Key::Char('x'), kEsc}) rig.loop.Push(key);
+    EXPECT_FALSE(ZipViewer(rig.context, kPath));
+    ASSERT_EQ(rig.loop.seen.size(), 3u) << "no box waited for a key";
+    const CellGrid& box = rig.loop.seen[1];
+    EXPECT_NE(box.Text(9, 14, 56).find("Cannot view:"), std::string::npos);
+    EXPECT_EQ(box.Text(10, 17, 5), "A.TXT");
+    EXPECT_EQ(box.Text(12, 37, 33), PadRight(outcome.error, 33));
+    EXPECT_EQ(rig.loop.seen[2].Text(7, 7, 69), kZipHeader);  // the listing is back afterwards
+  }
 }
 
 TEST(ArcViewer, ListsAndExtractsWithTheArcPrograms) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "prompt_fixture.h"
+#include "screen/text.h"
 
 namespace kivo::testing {
 namespace {
@@ -25,7 +28,7 @@ class RecordingRunner : public CommandRunner {
       shown_marks += screen_.grid().Text(row, 77, 1) == " " ? '.' : 'v';
     marks.push_back(shown_marks);
     if (on_run) on_run();
-    return {};
+    return result ? result(command) : CommandResult{};
   }
   CommandResult RunShell() override { return {}; }
 
@@ -35,6 +38,7 @@ class RecordingRunner : public CommandRunner {
   std::vector<int> bar_at;
   std::vector<std::string> marks;  // the tag marks of the first five list rows: v tagged, . not
   std::function<void()> on_run;
+  std::function<CommandResult(const Command&)> result;  // unset: every run succeeds
 
  private:
   const Screen& screen_;
@@ -151,6 +155,57 @@ TEST_F(CreateArchiveTest, ListIsReadAgainAndSaved) {
   f.main.RestoreMainScreen();
   EXPECT_EQ(f.screen.grid().Dump(1, 1, 24, 80), shown);
   EXPECT_FALSE(f.screen.cursor().visible);
+}
+
+// A file the packer did not take keeps its tag, through the list read again,
+// and one box names it, how many more there are and the first reason.
+TEST_F(CreateArchiveTest, FilesNotAddedKeepTheirTagsAndAreNamedInABox) {
+  struct Case {
+    std::vector<std::string> failing;  // the files whose runs fail
+    std::string line2, line3;
+  };
+  const std::vector<Case> cases = {
+      {{"B.DAT", "Z.BIN"}, "B.DAT and 1 more file", "cannot find the program zip"},
+      {{"B.DAT", "C.DAT", "Z.BIN"}, "B.DAT and 2 more files", "cannot find the program zip"},
+      {{"Z.BIN"}, "Z.BIN", "zip: nothing to do"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line2);
+    Tag({2, 3, 5});  // B.DAT C.DAT Z.BIN
+    runner.result = [&](const Command& command) {
+      const std::string file = command.operands[1];
+      for (const std::string& name : c.failing) {
+        if (file.find(name) == std::string::npos) continue;
+        return name == "Z.BIN" && c.failing.size() == 1 ? CommandResult{true, 12, "zip: nothing to do"}
+                                                        : CommandResult{false, 0, "cannot find the program zip"};
+      }
+      return CommandResult{};
+    };
+    f.Type("b");
+    f.loop.Push(Key::Char(' '));  // for the box
+    EXPECT_TRUE(Create());
+    EXPECT_TRUE(f.loop.empty());
+    const CellGrid& box = f.loop.grids_seen.back();
+    EXPECT_EQ(box.Text(9, 14, 12), "[Not added:]");
+    EXPECT_EQ(box.Text(10, 17, 53), PadRight(c.line2, 53));
+    EXPECT_EQ(box.Text(12, 37, 33), PadRight(c.line3, 33));
+    std::vector<std::string> tagged;
+    for (int i = 1; i <= f.files.list.file_count(); ++i)
+      if (f.files.list.Tagged(i)) tagged.emplace_back(f.files.list.Name(i));
+    EXPECT_EQ(tagged, c.failing);
+    // The box is gone and the list shows the marks kept; the main screen holds them too.
+    for (int i = 1; i <= 5; ++i) {
+      const bool kept = std::find(c.failing.begin(), c.failing.end(), f.files.list.Name(i)) != c.failing.end();
+      EXPECT_EQ(f.screen.grid().Text(4 + i, 77, 1), kept ? "\xFB" : " ") << i;
+    }
+    const std::string shown = f.screen.grid().Dump(1, 1, 24, 80);
+    EXPECT_EQ(shown.find("Not added"), std::string::npos);
+    f.main.RestoreMainScreen();
+    EXPECT_EQ(f.screen.grid().Dump(1, 1, 24, 80), shown);
+    // Untag for the next case.
+    for (int i = 1; i <= f.files.list.file_count(); ++i)
+      if (f.files.list.Tagged(i)) f.files.list.ToggleTag(i);
+  }
 }
 
 TEST_F(CreateArchiveTest, NothingTaggedIsReportedAfterTheName) {

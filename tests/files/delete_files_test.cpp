@@ -83,14 +83,18 @@ TEST_P(DeleteFilesTest, DialogCountsTheTaggedFiles) {
   EXPECT_EQ(console.frames.back().Text(9, 28, 16), " 3 of  12 files.");  // shown before the key is read
 }
 
-TEST_P(DeleteFilesTest, EscapeLeavesFilesTagsAndScreenAsTheyWere) {
+// ESC aborts, and so does a "no": N or n.
+TEST_P(DeleteFilesTest, EscapeAndNoLeaveFilesTagsAndScreenAsTheyWere) {
   Tag(2);
   const std::string before = Whole();
-  Delete(Key::Char(keych::kEsc));
-  EXPECT_EQ(Whole(), before);
-  for (int i = 1; i <= 12; ++i) EXPECT_TRUE(Exists(i)) << i;
-  EXPECT_TRUE(f.window.list.Tagged(2));
-  EXPECT_EQ(f.window.selected_entry, 3);
+  for (const char answer : {char(keych::kEsc), 'N', 'n'}) {
+    SCOPED_TRACE(int{answer});
+    Delete(Key::Char(answer));
+    EXPECT_EQ(Whole(), before);
+    for (int i = 1; i <= 12; ++i) EXPECT_TRUE(Exists(i)) << i;
+    EXPECT_TRUE(f.window.list.Tagged(2));
+    EXPECT_EQ(f.window.selected_entry, 3);
+  }
 }
 
 TEST_P(DeleteFilesTest, WithoutTagsOnlyTheSelectedFileGoes) {

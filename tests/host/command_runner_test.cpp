@@ -201,6 +201,113 @@ TEST_F(CommandRunnerTest, PackersStoreTheFileUnderItsNameAndLeaveNothingElse) {
   EXPECT_EQ(Names(drive.path() / "DATA"), (std::set<std::string>{"long file name.txt", "b.txt"}));
 }
 
+// The archive a packer is given is the path kivo checked: the name the
+// packer would complete is completed first, an existing archive of that DOS
+// name is used (through a link only to a file inside the drive), and a link
+// that dangles or leads out, a directory or a FIFO is refused. Planning
+// makes nothing: the ARC link directory is made only when the plan runs.
+TEST_F(CommandRunnerTest, PackersWriteOnlyTheArchivePathChecked) {
+  testing::TempDir outside;
+  const auto outside_zip = outside.WriteFile("OUT.ZIP", "PK outside");
+  drive.WriteFile("DATA/A.TXT", "a");
+  drive.WriteFile("OUT/old.zip", "PK");
+  drive.WriteFile("OUT/real.arc", "\x1a");
+  drive.WriteFile("DATA/inner.zip", "PK");
+  std::filesystem::create_symlink(outside_zip, Out() / "X.zip");
+  std::filesystem::create_symlink(outside.path() / "none.zip", Out() / "D.ZIP");
+  std::filesystem::create_symlink(drive.path() / "DATA" / "inner.zip", Out() / "IN.ZIP");
+  std::filesystem::create_directory(Out() / "DIR.ZIP");
+  ASSERT_EQ(mkfifo((Out() / "F.zip").c_str(), 0644), 0);
+  FakeProcessRunner fake;
+  HostCommandRunner runner(*fs, fake, env);
+  struct Case {
+    Program program;
+    std::string archive;  // as the command line names it
+    std::string host;     // the archive's host path given to the packer, "" when refused
+    std::string error;
+  };
+  const std::string out = Out().string() + "/";
+  const std::vector<Case> cases = {
+      {Program::kZipAdd, "C:\\OUT\\BACKUP", out + "BACKUP.zip", ""},
+      {Program::kZipAdd, "C:\\OUT\\BACKUP.ZIP", out + "BACKUP.ZIP", ""},
+      {Program::kZipAdd, "C:\\OUT\\OLD", out + "old.zip", ""},
+      {Program::kZipAdd, "C:\\OUT\\IN", std::filesystem::canonical(drive.path() / "DATA" / "inner.zip").string(), ""},
+      {Program::kZipAdd, "C:\\OUT\\X", "", "X.ZIP links out of the drive"},
+      {Program::kZipAdd, "C:\\OUT\\X.ZIP", "", "X.ZIP links out of the drive"},
+      {Program::kZipAdd, "C:\\OUT\\D", "", "D.ZIP links out of the drive"},
+      {Program::kZipAdd, "C:\\OUT\\DIR", "", "DIR.ZIP is a directory"},
+      {Program::kZipAdd, "C:\\OUT\\F", "", "F.zip is not a regular file"},
+      {Program::kZipAdd, "C:\\GONE\\X", "", "no directory C:\\GONE\\"},
+      {Program::kArcAdd, "C:\\OUT\\BACKUP", out + "BACKUP.arc", ""},
+      {Program::kArcAdd, "C:\\OUT\\REAL", out + "real.arc", ""},
+      {Program::kArcAdd, "C:\\OUT\\X.ZIP", "", "X.ZIP links out of the drive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    const auto plan = runner.PlanFor(Command{c.program, {c.archive, "C:\\DATA\\A.TXT   "}, Redirect::kNullFile});
+    EXPECT_EQ(plan.error, c.error);
+    EXPECT_EQ(plan.spec.has_value(), c.error.empty());
+    if (!plan.spec) continue;
+    const auto& argv = plan.spec->argv;
+    if (c.program == Program::kZipAdd) {
+      EXPECT_EQ(argv, (std::vector<std::string>{"zip", "-9", "-j", "-q", "-nw", c.host,
+                                                (drive.path() / "DATA" / "A.TXT").string()}));
+      EXPECT_FALSE(plan.stage);
+    } else {
+      EXPECT_EQ(argv, (std::vector<std::string>{"arc", "awn", c.host, "A.TXT"}));
+      EXPECT_EQ(plan.stage, (HostCommandRunner::Plan::LinkStage{tmp.path(), "A.TXT", drive.path() / "DATA" / "A.TXT"}));
+    }
+  }
+  EXPECT_TRUE(Names(tmp.path()).empty()) << "planning made a directory";
+  EXPECT_TRUE(fake.calls.empty());
+  EXPECT_EQ(ReadHostFile(outside_zip), "PK outside");
+  // A relative TMPDIR would lead into the drive the program starts in.
+  HostEnv relative = env;
+  relative.Set("TMPDIR", ".");
+  const auto staged = HostCommandRunner(*fs, fake, relative)
+                          .PlanFor(Command{Program::kArcAdd, {"C:\\OUT\\B", "C:\\DATA\\A.TXT"}, Redirect::kNullFile});
+  ASSERT_TRUE(staged.stage) << staged.error;
+  EXPECT_EQ(staged.stage->root, "/tmp");
+
+  // A refused archive runs nothing; a file gone since it was listed neither.
+  const auto refused = runner.Run(Command{Program::kZipAdd, {"C:\\OUT\\X", "C:\\DATA\\A.TXT"}, Redirect::kNullFile});
+  EXPECT_FALSE(refused.started);
+  EXPECT_EQ(refused.error, "X.ZIP links out of the drive");
+  const auto gone = runner.Run(Command{Program::kArcAdd, {"C:\\OUT\\B", "C:\\DATA\\GONE.TXT"}, Redirect::kNullFile});
+  EXPECT_FALSE(gone.started);
+  EXPECT_EQ(gone.error, "the file is gone");
+  EXPECT_TRUE(fake.calls.empty());
+}
+
+// What the packers' failures read like: zip's own exit codes by name.
+TEST_F(CommandRunnerTest, PackerFailuresAreToldInWords) {
+  drive.WriteFile("DATA/A.TXT", "a");
+  FakeProcessRunner fake;
+  HostCommandRunner runner(*fs, fake, env);
+  struct Case {
+    Program program;
+    ProcessResult run;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {Program::kZipAdd, {true, 12, ""}, "zip: nothing to do"},
+      {Program::kZipAdd, {true, 15, ""}, "zip: cannot create the archive"},
+      {Program::kZipAdd, {true, 77, ""}, "zip ended with status 77"},
+      {Program::kArcAdd, {true, 1, ""}, "arc ended with status 1"},
+      {Program::kArcAdd, {true, 128 + SIGKILL, ""}, "arc ended by signal 9"},
+      {Program::kZipAdd, {false, 0, "cannot find the program zip"}, "cannot find the program zip"},
+      {Program::kZipAdd, {true, 0, ""}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    fake.program = [&](const ProcessSpec&) { return c.run; };
+    const auto r = runner.Run(Command{c.program, {"C:\\OUT\\B", "C:\\DATA\\A.TXT"}, Redirect::kNullFile});
+    EXPECT_EQ(r.ok(), c.error.empty());
+    EXPECT_EQ(r.error, c.error);
+  }
+  EXPECT_TRUE(Names(tmp.path()).empty()) << "the private link directory stays";
+}
+
 // The viewer is the user's pager, split into words, with the file's host
 // path; with " > Nul.tmp" too, and always with the terminal.
 TEST_F(CommandRunnerTest, ListRunsThePagerOnTheHostPath) {
@@ -241,6 +348,7 @@ TEST_F(CommandRunnerTest, ProgramsRunOnlyWhenTheHostCanRunThem) {
   EXPECT_EQ(r.exit_status, 2);
   EXPECT_EQ(ReadHostFile(Out() / "ran.txt"), "ran\n");
   EXPECT_TRUE(processes.calls.back().terminal);
+  EXPECT_TRUE(processes.calls.back().clear_screen);
   const size_t runs = processes.calls.size();
   const auto no = Run(Command{Program::kRun, {"C:\\DATA\\DOSPROG.EXE"}});
   EXPECT_FALSE(no.started);
@@ -266,6 +374,8 @@ TEST_F(CommandRunnerTest, DriveChangesAndTheShell) {
   EXPECT_EQ(fake.calls[1].argv, std::vector<std::string>{"/bin/sh"});
   EXPECT_EQ(fake.calls[1].cwd, Out());
   EXPECT_TRUE(fake.calls[1].terminal);
+  EXPECT_TRUE(fake.calls[1].clear_screen);  // the shell starts on a cleared screen, as a program does
+  EXPECT_EQ(fake.calls[1].intro, "Type exit to return to kivo.");
 }
 
 }  // namespace

@@ -93,13 +93,18 @@ TEST(ProcessRunner, CapturesOutputAndChangesTheChildsEnvironment) {
   EXPECT_EQ(runner.Run(spec).captured, "still here\n");
 }
 
-// Programs that cannot start give an error value and no crash; a program
-// that runs gives its exit status, or 128 + the signal that ended it.
+// Programs that cannot start give an error value with the reason and no
+// crash; a program that runs gives its exit status, whatever it is (127 too),
+// or 128 + the signal that ended it.
 TEST(ProcessRunner, ReportsWhatCouldNotStartAndHowItEnded) {
   testing::TempDir dir;
   dir.WriteFile("garbage", "not a program\x01\x02");
   chmod((dir.path() / "garbage").c_str(), 0755);
   dir.WriteFile("plain", "#!/bin/sh\nexit 0\n");  // not executable
+  dir.WriteFile("orphan", "#!/kivo/no/such/interpreter\n");
+  chmod((dir.path() / "orphan").c_str(), 0755);
+  dir.MakeDir("folder");
+  const std::string at = dir.path().string() + "/";
   HostProcessRunner runner(nullptr, HostEnv::FromProcess());
   struct Case {
     std::vector<std::string> argv;
@@ -110,9 +115,13 @@ TEST(ProcessRunner, ReportsWhatCouldNotStartAndHowItEnded) {
   };
   const std::vector<Case> cases = {
       {{"kivo-no-such-program"}, dir.path(), false, 0, "cannot find the program kivo-no-such-program"},
-      {{(dir.path() / "plain").string()}, dir.path(), false, 0, "cannot find the program "},
-      {{(dir.path() / "garbage").string()}, dir.path(), false, 0, "cannot start "},
-      {{"true"}, dir.path() / "gone", false, 0, "cannot enter the directory for true"},
+      {{at + "plain"}, dir.path(), false, 0, "cannot start " + at + "plain: Permission denied"},
+      {{at + "missing"}, dir.path(), false, 0, "cannot start " + at + "missing: No such file or directory"},
+      {{at + "folder"}, dir.path(), false, 0, "cannot start " + at + "folder: Is a directory"},
+      {{at + "garbage"}, dir.path(), false, 0, "cannot start " + at + "garbage: Exec format error"},
+      {{at + "orphan"}, dir.path(), false, 0, "cannot start " + at + "orphan: No such file or directory"},
+      {{"sh", "-c", "exit 127"}, dir.path(), true, 127, ""},
+      {{"true"}, dir.path() / "gone", false, 0, "cannot enter the directory for true: No such file or directory"},
       {{}, dir.path(), false, 0, "no program named"},
       {{"sh", "-c", "exit 3"}, dir.path(), true, 3, ""},
       {{"sh", "-c", "kill -TERM $$"}, dir.path(), true, 128 + SIGTERM, ""},
@@ -124,7 +133,7 @@ TEST(ProcessRunner, ReportsWhatCouldNotStartAndHowItEnded) {
     const ProcessResult r = runner.Run(spec);
     EXPECT_EQ(r.started, c.started);
     EXPECT_EQ(r.exit_status, c.status);
-    EXPECT_EQ(r.error.substr(0, c.error.size()), c.error) << r.error;
+    EXPECT_EQ(r.error, c.error);
   }
 }
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# A release kivo, built in its own directory, installs with `cmake --install`
+# The release kivo of build_package.sh installs with `cmake --install`
 # (DESTDIR honoured) and is removed by cmake/uninstall.cmake without a trace;
-# `cpack -G DEB` makes kivo_VERSION_ARCH.deb with the ncursesw runtime in
-# Depends, and the kivo unpacked from it runs.
+# its kivo_VERSION_ARCH.deb has the ncursesw runtime in Depends, the files a
+# Debian package ships, and the kivo unpacked from it runs.
 #
-# Usage: install_test.sh PATH_TO_KIVO SOURCE_DIR BUILD_DIR
+# Usage: install_test.sh PATH_TO_KIVO SOURCE_DIR BUILD_DIR   (after build_package.sh)
 set -u
 KIVO="${1:?usage: install_test.sh PATH_TO_KIVO SOURCE_DIR BUILD_DIR}"
 SOURCE="${2:?usage: install_test.sh PATH_TO_KIVO SOURCE_DIR BUILD_DIR}"
@@ -23,27 +23,34 @@ version="$("$KIVO" --version)"   # "kivo 1.02"
 number="${version#kivo }"
 arch="$(dpkg --print-architecture)"
 
-# The build directory stays in the build tree, so later runs build only what changed.
-cmake -S "$SOURCE" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIVO_TESTS=OFF >/dev/null ||
-  { echo "FAIL: configure"; exit 1; }
-cmake --build "$BUILD" --target kivo >"$SCRATCH/build.log" 2>&1 || { cat "$SCRATCH/build.log"; echo "FAIL: build"; exit 1; }
+[ -f "$BUILD/CMakeCache.txt" ] || { echo "FAIL: no release build in $BUILD (build_package.sh makes it)"; exit 1; }
 
 # Install into a scratch root and remove again.
 root="$SCRATCH/root"
 mkdir -p "$root"
 rm -f "$BUILD/install_manifest.txt" "$BUILD/install_created_dirs.txt"
 DESTDIR="$root" cmake --install "$BUILD" --prefix /usr/local >/dev/null || fail "cmake --install"
-for f in bin/kivo share/man/man1/kivo.1 share/doc/kivo/README.md; do
+for f in bin/kivo share/man/man1/kivo.1.gz share/doc/kivo/README.md share/doc/kivo/copyright \
+         share/doc/kivo/changelog.gz share/bash-completion/completions/kivo; do
   check "installed: $f" test -f "$root/usr/local/$f"
 done
 check "installed kivo runs" test "$("$root/usr/local/bin/kivo" --version)" = "$version"
-check "installed manual page renders" bash -c "man -l '$root/usr/local/share/man/man1/kivo.1' 2>/dev/null | grep -q 'EXIT STATUS'"
+check "installed manual page renders" bash -c "man -l '$root/usr/local/share/man/man1/kivo.1.gz' 2>/dev/null | grep -q 'EXIT STATUS'"
 DESTDIR="$root" cmake -D KIVO_BUILD="$BUILD" -P "$SOURCE/cmake/uninstall.cmake" >/dev/null || fail "uninstall"
 check "removal leaves nothing behind" test -z "$(ls -A "$root")"
 
+# The changelog's latest entry is this version; the copyright file carries LICENSE.
+check "changelog version is $number" test "$(dpkg-parsechangelog -l "$SOURCE/doc/changelog" -S Version)" = "$number"
+check "copyright holds the licence text" grep -qF " THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR" "$BUILD/copyright"
+# The bash completion offers kivo's options.
+completion="$(bash -c "source '$SOURCE/contrib/bash-completion/kivo'
+  COMP_WORDS=(kivo --li); COMP_CWORD=1; _kivo; printf '%s ' \"\${COMPREPLY[@]}\"" 2>&1)"
+check "bash completion of --li: $completion" test "$completion" = "--list --list-names "
+completion="$(bash -c "source '$SOURCE/contrib/bash-completion/kivo'
+  COMP_WORDS=(kivo --members = a); COMP_CWORD=3; _kivo; printf '%s ' \"\${COMPREPLY[@]}\"" 2>&1)"
+check "bash completion of --members=a: $completion" test "$completion" = "all "
+
 # The Debian package.
-rm -f "$BUILD"/*.deb
-(cd "$BUILD" && cpack -G DEB >"$SCRATCH/cpack.log" 2>&1) || { cat "$SCRATCH/cpack.log"; fail "cpack -G DEB"; }
 deb="$BUILD/kivo_${number}_${arch}.deb"
 check "package named kivo_${number}_${arch}.deb" test -f "$deb"
 if [ -f "$deb" ]; then
@@ -54,8 +61,15 @@ if [ -f "$deb" ]; then
   unpacked="$SCRATCH/unpacked"
   dpkg -x "$deb" "$unpacked" || fail "dpkg -x"
   check "packaged kivo runs: --version" test "$("$unpacked/usr/bin/kivo" --version 2>&1)" = "$version"
-  check "package holds the manual page" test -f "$unpacked/usr/share/man/man1/kivo.1"
-  check "package holds the README" test -f "$unpacked/usr/share/doc/kivo/README.md"
+  for f in share/man/man1/kivo.1.gz share/doc/kivo/README.md share/doc/kivo/copyright share/doc/kivo/changelog.gz \
+           share/bash-completion/completions/kivo share/lintian/overrides/kivo; do
+    check "package holds usr/$f" test -f "$unpacked/usr/$f"
+  done
+  check "manual page is gzipped" bash -c "gzip -t '$unpacked/usr/share/man/man1/kivo.1.gz'"
+  check "packaged kivo is stripped" bash -c "file -b '$unpacked/usr/bin/kivo' | grep -q ', stripped'"
+  check "packaged kivo has no .comment section" bash -c "! readelf -S '$unpacked/usr/bin/kivo' | grep -q '\.comment'"
+  check "packaged kivo binds now (relro, now)" bash -c "readelf -d '$unpacked/usr/bin/kivo' | grep -q 'BIND_NOW'"
+  check "maintainer is not on a local host" bash -c "dpkg-deb -f '$deb' Maintainer | grep -vq '@localhost'"
 fi
 
 [ "$FAILURES" -eq 0 ] && echo "PASS" || { echo "$FAILURES failure(s)"; exit 1; }

@@ -19,9 +19,9 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS ENVIRONMENT FILES "EXIT ST
 done
 
 help="$(env -i "$KIVO" --help)" || fail "kivo --help failed"
-# Options: /25 /CO ..., +ABC...XYZ, +DRIVES, --list ...; words such as
-# Up/Down are not options (the slash follows a letter).
-mapfile -t options < <(grep -oP '(?<![\w/])(--[a-z]+|/[0-9A-Z]{1,2}\b|\+[A-Z.]{2,})' <<<"$help" | sort -u)
+# Options: /25 /CO ..., +ABC...XYZ, +DRIVES, --list-names, -h ...; words
+# such as Up/Down are not options (the slash follows a letter).
+mapfile -t options < <(grep -oP '(?<![\w/-])(--[a-z][a-z-]*[a-z]|-[hV]\b|/[0-9A-Z]{1,2}\b|\+[A-Z.]{2,})' <<<"$help" | sort -u)
 # Environment variables: the first word of each line under "Environment:".
 mapfile -t variables < <(sed -n '/^Environment:/,/^$/p' <<<"$help" | grep -oP '^  \K[A-Z_]{3,}( \.\. [A-Z_]+)?' |
                          tr ' ' '\n' | grep -v '^\.\.$' | grep -v '^$')

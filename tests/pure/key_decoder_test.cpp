@@ -161,5 +161,69 @@ TEST(KeyDecoder, OverlongGarbageIsDroppedNotAwaited) {
   EXPECT_EQ(Drain(d), std::vector<Key>{C('q')});
 }
 
+TEST(KeyDecoder, LearnedSequencesComeBeforeTheBuiltInForms) {
+  // A terminal's own description: an Up the built-in table does not know, a
+  // Home that is the start of its End, and a Del where the built-in forms
+  // say Ins.
+  const auto learned = [] {
+    KeyDecoder d;
+    EXPECT_TRUE(d.Learn("\x1b[99z", X(scan::kUp)));
+    EXPECT_TRUE(d.Learn("\x1bXh", X(scan::kHome)));
+    EXPECT_TRUE(d.Learn("\x1bXhe", X(scan::kEnd)));
+    EXPECT_TRUE(d.Learn("\x1b[2~", X(scan::kIns)));
+    EXPECT_TRUE(d.Learn("\x1b[2~", X(scan::kDel)));  // learned again: the new key
+    return d;
+  };
+  struct LearnedCase {
+    const char* name;
+    std::string bytes;
+    std::vector<Key> keys;
+    std::vector<Key> built_in;  // the same bytes without the learned ones
+  };
+  for (const LearnedCase& c : {
+           LearnedCase{"unknown to the table", "\x1b[99z", {X(scan::kUp)}, {}},
+           {"learned wins", "\x1b[2~", {X(scan::kDel)}, {X(scan::kIns)}},
+           {"the longer one", "\x1bXhe", {X(scan::kEnd)}, {C(27), C('X'), C('h'), C('e')}},
+           {"the shorter at the deadline", "\x1bXh", {X(scan::kHome)}, {C(27), C('X'), C('h')}},
+           {"the shorter, then a byte", "\x1bXhq", {X(scan::kHome), C('q')}, {C(27), C('X'), C('h'), C('q')}},
+           {"built-in forms still work", "\x1b[A\x1bOP\x1b[1;5D", {X(scan::kUp), X(scan::kF1), X(115)},
+            {X(scan::kUp), X(scan::kF1), X(115)}},
+           {"back to back", "\x1b[99z\x1b[99za", {X(scan::kUp), X(scan::kUp), C('a')}, {C('a')}},
+       }) {
+    KeyDecoder d = learned();
+    d.Feed(c.bytes, Ms(1000));
+    d.Tick(Ms(2000));
+    EXPECT_EQ(Drain(d), c.keys) << c.name;
+    EXPECT_EQ(Decode(c.bytes), c.built_in) << c.name;
+  }
+
+  // Split anywhere, a learned sequence is still one key.
+  const std::string up = "\x1b[99z";
+  for (size_t cut = 1; cut < up.size(); ++cut) {
+    KeyDecoder d = learned();
+    d.Feed(up.substr(0, cut), Ms(0));
+    d.Tick(Ms(10));
+    EXPECT_FALSE(d.Next()) << "cut " << cut;
+    d.Feed(up.substr(cut), Ms(20));
+    EXPECT_EQ(Drain(d), std::vector<Key>{X(scan::kUp)}) << "cut " << cut;
+  }
+  // The start of the longer sequence waits only until the deadline.
+  KeyDecoder d = learned();
+  d.Feed("\x1bXh", Ms(0));
+  d.Tick(Ms(10));
+  EXPECT_FALSE(d.Next());
+  d.Tick(Ms(0) + KeyDecoder::kEscapeTimeout);
+  EXPECT_EQ(Drain(d), std::vector<Key>{X(scan::kHome)});
+}
+
+TEST(KeyDecoder, LearnsOnlySequencesThatBeginWithEscape) {
+  KeyDecoder d;
+  for (const char* bytes : {"", "\x1b", "a", "\x7f", "\x08", "\r"}) EXPECT_FALSE(d.Learn(bytes, X(scan::kDel))) << bytes;
+  EXPECT_FALSE(d.Learn("\x1b[" + std::string(100, '1') + "~", X(scan::kDel)));
+  d.Feed("a\x7f\x1b", Ms(0));
+  d.Tick(Ms(100));
+  EXPECT_EQ(Drain(d), (std::vector<Key>{C('a'), C(8), C(27)}));
+}
+
 }  // namespace
 }  // namespace kivo

@@ -4,7 +4,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -146,6 +148,117 @@ TEST(ProcessRunnerPty, MissingProgramLeavesTheScreenAlone) {
   const std::string out = run.UntilStep(&note);
   EXPECT_EQ(note, "0 cannot find the program kivo-no-such-program");
   EXPECT_EQ(out, "") << "the screen was left or redrawn";
+  run.Finish();
+}
+
+// Waits up to five seconds for a file the child writes once it runs.
+bool AppearsSoon(const std::filesystem::path& path) {
+  for (int i = 0; i < 250; ++i) {
+    if (std::filesystem::exists(path)) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
+// A request to quit while an archiver runs (no terminal) stops it: SIGTERM
+// to its process group, SIGKILL for one that ignores it once the grace time
+// is over. Afterwards nothing more starts.
+TEST(ProcessRunnerPty, QuitStopsAProgramWithoutTheTerminal) {
+  struct Case {
+    const char* script;
+    int status;  // how the program ended
+  };
+  for (const Case c : {Case{"touch running; exec sleep 20", 128 + SIGTERM},
+                       Case{"trap '' TERM; touch running; sleep 20; exit 0", 128 + SIGKILL}}) {
+    SCOPED_TRACE(c.script);
+    testing::TempDir dir;
+    PtyRun run("xterm-256color", 80, 25, [&](Child& child) {
+      std::string error;
+      auto t = Terminal::Open(25, &error);
+      if (!t) _exit(10);
+      t->Present(MarkedGrid(), CursorState{});
+      HostProcessRunner runner(t.get(), HostEnv::FromProcess(), std::chrono::milliseconds(300));
+      const ProcessResult r = runner.Run(
+          ProcessSpec{{"/bin/sh", "-c", c.script}, dir.path(), Stream::kNull, Stream::kNull, Stream::kNull, false});
+      const ProcessResult next = runner.Run(
+          ProcessSpec{{"/bin/sh", "-c", "touch second"}, dir.path(), Stream::kNull, Stream::kNull, Stream::kNull, false});
+      child.Step(std::to_string(r.started) + " " + std::to_string(r.exit_status) + " " +
+                 std::to_string(t->QuitRequested()) + " " + std::to_string(next.started) + " " + next.error);
+    });
+    ASSERT_TRUE(AppearsSoon(dir.path() / "running"));
+    run.Signal(SIGTERM);
+    std::string note;
+    run.UntilStep(&note);
+    EXPECT_EQ(note, "1 " + std::to_string(c.status) + " 1 0 kivo is ending: /bin/sh was not started");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "second"));
+    run.Finish();
+    EXPECT_TRUE(run.ModesRestored());
+  }
+}
+
+// A program that has the terminal keeps it through a request to quit
+// (SIGTERM waits for it), but a hangup is passed on to its process group.
+TEST(ProcessRunnerPty, HangupIsPassedToTheProgramWithTheTerminal) {
+  testing::TempDir dir;
+  PtyRun run("xterm-256color", 80, 25, [&](Child& child) {
+    std::string error;
+    auto t = Terminal::Open(25, &error);
+    if (!t) _exit(10);
+    t->Present(MarkedGrid(), CursorState{});
+    HostProcessRunner runner(t.get(), HostEnv::FromProcess(), std::chrono::milliseconds(2000));
+    const ProcessResult r = runner.Run(ProcessSpec{
+        {"/bin/sh", "-c",
+         "trap 'echo term >> got' TERM; trap 'echo hup >> got; exit 9' HUP; touch running;"
+         "i=0; while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done"},
+        dir.path(), Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true, "Press any key to continue "});
+    child.Step(std::to_string(r.started) + " " + std::to_string(r.exit_status) + " " +
+               std::to_string(t->QuitRequested()));
+  });
+  ASSERT_TRUE(AppearsSoon(dir.path() / "running"));
+  run.Signal(SIGTERM);
+  usleep(300000);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "got")) << "the request to quit reached the program";
+  run.Signal(SIGHUP);
+  std::string note;
+  const std::string out = run.UntilStep(&note);
+  EXPECT_EQ(note, "1 9 1");
+  EXPECT_EQ(ReadText(dir.path() / "got"), "hup\n");
+  EXPECT_FALSE(Contains(out, "Press any key")) << "a prompt shown with nobody to answer it";
+  run.Finish();
+  EXPECT_TRUE(run.ModesRestored());
+}
+
+// A program asked to start on a cleared screen gets one, the cursor at the
+// top left, before its first byte; the prompt after it stands on a line of its own.
+TEST(ProcessRunnerPty, ClearScreenComesBeforeTheProgramsOutput) {
+  PtyRun run("xterm-256color", 80, 25, [&](Child& child) {
+    std::string error;
+    auto t = Terminal::Open(25, &error);
+    if (!t) _exit(10);
+    t->Present(MarkedGrid(), CursorState{});
+    child.Step();
+    HostProcessRunner runner(t.get(), HostEnv::FromProcess());
+    ProcessSpec spec{{"/bin/sh", "-c", "printf program-output"}, "/", Stream::kTerminal, Stream::kTerminal,
+                     Stream::kTerminal, true, "Press any key to continue "};
+    spec.clear_screen = true;
+    const ProcessResult r = runner.Run(spec);
+    child.Step(std::to_string(r.started) + " " + std::to_string(r.exit_status));
+  });
+  run.UntilStep();
+  run.Go();
+  // The prompt waits for a key: type one once the output is there.
+  usleep(300000);
+  run.Type("x");
+  std::string note;
+  const std::string out = run.UntilStep(&note);
+  EXPECT_EQ(note, "1 0");
+  const size_t clear = out.find("\x1b[H\x1b[2J"), output = out.find("program-output");
+  ASSERT_NE(output, std::string::npos) << out;
+  EXPECT_LT(clear, output) << out;
+  const size_t prompt = out.find("Press any key to continue ");
+  ASSERT_NE(prompt, std::string::npos) << out;
+  const std::string between = out.substr(output + 14, prompt - output - 14);
+  EXPECT_TRUE(between.find_first_not_of("\r\n") == std::string::npos && Contains(between, "\n")) << out;
   run.Finish();
 }
 

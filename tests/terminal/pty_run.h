@@ -43,7 +43,7 @@ class Child {
 };
 
 // Runs body in a child process whose standard input and output are a fresh
-// pseudo-terminal of the given size, with TERM set.
+// pseudo-terminal of the given size, with TERM set and a UTF-8 locale.
 class PtyRun {
  public:
   PtyRun(const char* term, int cols, int rows, const std::function<void(Child&)>& body) {
@@ -66,6 +66,9 @@ class PtyRun {
       close(report[0]);
       close(go[1]);
       setenv("TERM", term, 1);
+      // A UTF-8 locale, whatever the test runs in: the terminal writes cells as
+      // UTF-8 only then (tests/tmux/locale_test.sh covers the other case).
+      setenv("LC_ALL", "C.UTF-8", 1);
       Child child(report[1], go[0]);
       body(child);
       _exit(0);

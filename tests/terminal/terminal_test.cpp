@@ -13,6 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include "host/host_file.h"
+#include "host/temp_files.h"
+#include "support/test_support.h"
 #include "terminal/pty_run.h"
 
 #include <cerrno>
@@ -205,9 +212,13 @@ TEST(Terminal, SuspendGivesTheShellModesBackAndResumeRepaints) {
   EXPECT_TRUE(run.ModesRestored());
 }
 
+// Every signal whose default would end kivo at once is a request to quit:
+// the wait ends and kivo leaves through its own path, the terminal restored.
 TEST(Terminal, TerminationSignalsEndTheWaitAndLeaveCleanly) {
-  for (int sig : {SIGTERM, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
+                  SIGXCPU, SIGRTMIN, SIGRTMAX}) {
     PtyRun run("xterm-256color", 80, 25, [](Child& child) {
+      signal(SIGPIPE, SIG_DFL);  // the test runner ignores it; kivo starts with the default
       std::string error;
       auto t = Terminal::Open(25, &error);
       if (!t) _exit(10);
@@ -227,21 +238,110 @@ TEST(Terminal, TerminationSignalsEndTheWaitAndLeaveCleanly) {
   }
 }
 
-TEST(Terminal, CrashRestoresTheTerminalAndStillDies) {
-  PtyRun run("xterm-256color", 80, 25, [](Child& child) {
-    signal(SIGABRT, SIG_DFL);
+// A crash, and a signal that dumps core, restores the terminal and removes
+// kivo's temporary files (a private directory with what it holds, a
+// temporary file) before the program dies of the signal.
+TEST(Terminal, CrashRestoresTheTerminalRemovesTemporaryFilesAndStillDies) {
+  struct Case {
+    int sig;
+    void (*crash)();
+  };
+  const Case cases[] = {
+      {SIGABRT, [] { std::abort(); }},
+      {SIGTRAP, [] {
+#if defined(__x86_64__) || defined(__i386__)
+         asm volatile("int3");  // a trap the processor raises, not a signal sent
+#else
+         raise(SIGTRAP);
+#endif
+       }},
+      {SIGSYS, [] { raise(SIGSYS); }},
+      {SIGQUIT, [] { raise(SIGQUIT); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sig);
+    testing::TempDir dir;
+    const std::filesystem::path tree = dir.MakeDir("kivo-view-x/sub");
+    dir.WriteFile("kivo-view-x/sub/copy.txt", "member");
+    const std::filesystem::path file = dir.WriteFile(".kivotree.lst.new", "half");
+    dir.WriteFile("keep.txt", "the user's");
+    PtyRun run("xterm-256color", 80, 25, [&](Child& child) {
+      signal(c.sig, SIG_DFL);
+      std::string error;
+      auto t = Terminal::Open(25, &error);
+      if (!t) _exit(10);
+      const TemporaryPath private_dir(AT_FDCWD, (dir.path() / "kivo-view-x").string());
+      const int root = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+      const TemporaryPath temp_file(root, ".kivotree.lst.new");
+      child.Step();
+      c.crash();
+      _exit(20);
+    });
+    run.UntilStep();
+    int status = 0;
+    const std::string leaving = run.Finish(&status);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << "status " << status;
+    EXPECT_TRUE(Contains(leaving, "\x1b[?1049l")) << leaving;
+    EXPECT_TRUE(Contains(leaving, "\x1b[?25h")) << leaving;
+    EXPECT_TRUE(run.ModesRestored());
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "kivo-view-x"));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "keep.txt"));
+  }
+}
+
+// Beyond the file-size limit a write fails with EFBIG instead of ending
+// kivo: the replacement file reports the error and its temporary is gone.
+TEST(Terminal, FileSizeLimitIsAWriteError) {
+  testing::TempDir dir;
+  PtyRun run("xterm-256color", 80, 25, [&](Child& child) {
+    signal(SIGXFSZ, SIG_DFL);
     std::string error;
     auto t = Terminal::Open(25, &error);
     if (!t) _exit(10);
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int root = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    auto file = ReplacementFile::Create(root, "kivotree.lst");
+    if (!file) _exit(11);
+    const bool wrote = file->file().Write(std::string(10000, 'x'));
+    const std::error_code committed = file->Commit();
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    child.Step(std::to_string(wrote) + " " + std::to_string(committed.value() == EFBIG) + " " +
+               std::to_string(entries));
+  });
+  std::string note;
+  run.UntilStep(&note);
+  EXPECT_EQ(note, "0 1 0");
+  run.Finish();
+}
+
+// While the size notice hides the screen no key reaches the program; F10
+// there is a request to quit, as the notice says.
+TEST(Terminal, TooSmallDropsKeysAndF10Quits) {
+  PtyRun run("xterm-256color", 70, 20, [](Child& child) {
+    std::string error;
+    auto t = Terminal::Open(25, &error);
+    if (!t) _exit(10);
+    t->Present(SampleGrid(), CursorState{});
     child.Step();
-    std::abort();
+    const auto key = t->Poll(std::chrono::milliseconds(300));
+    child.Step(std::to_string(key.has_value()) + " " + std::to_string(t->QuitRequested()));
+    const Key k = t->Wait();
+    child.Step(std::to_string(k == Key{}) + " " + std::to_string(t->QuitRequested()));
   });
   run.UntilStep();
-  int status = 0;
-  const std::string leaving = run.Finish(&status);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << "status " << status;
-  EXPECT_TRUE(Contains(leaving, "\x1b[?1049l")) << leaving;
-  EXPECT_TRUE(Contains(leaving, "\x1b[?25h")) << leaving;
+  run.Type("n\x1b[A\r");
+  run.Go();
+  std::string note;
+  run.UntilStep(&note);
+  EXPECT_EQ(note, "0 0") << "a key reached the hidden screen";
+  run.Go();
+  run.Type("\x1b[21~");  // F10
+  run.UntilStep(&note);
+  EXPECT_EQ(note, "1 1");
+  run.Finish();
   EXPECT_TRUE(run.ModesRestored());
 }
 

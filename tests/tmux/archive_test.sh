@@ -61,21 +61,34 @@ check "no copy left in the drive" test ! -e "$drive/view.txt"
 tmux_type Escape
 wait_gone 'Reg_Size' 5
 
-# A program (HELLO.COM, entry 2): its output stays under the prompt until a key comes.
+# A program (HELLO.COM, entry 2) starts on a cleared screen at the top left;
+# its output stays under the prompt, on a line of its own, until a key comes.
+# A second run starts on a cleared screen again.
+prompt_row() { screen_text | grep -n 'Press any key to continue' | head -1 | cut -d: -f1; }
+program_screen() {
+  test "$(screen_row 1)" = "program-output-here" &&
+    test "$(screen_text | grep -c .)" -eq 2 &&
+    test "$(screen_row "$(prompt_row)")" = "Press any key to continue"
+}
 tmux_type Down
 sleep 0.2
-tmux_type Enter
-check "the program's output shows" wait_for 'program-output-here' 10
-check "under the prompt" wait_for 'Press any key to continue' 5
-tmux_type x
-check "a key gives the screen back" wait_gone 'program-output-here' 5
-check "the main screen is back" wait_for 'Dir Files' 5
+for run in first second; do
+  tmux_type Enter
+  check "$run run: the program's output shows" wait_for 'program-output-here' 10
+  check "$run run: under the prompt" wait_for 'Press any key to continue' 5
+  check "$run run: the output on a cleared screen, the prompt on its own line" until_true 5 program_screen
+  program_screen || screen_text | head -5 >&2
+  tmux_type x
+  check "$run run: a key gives the screen back" wait_gone 'program-output-here' 5
+  check "$run run: the main screen is back" wait_for 'Dir Files' 5
+done
 
 # S: the shell; exit: the screen is back exactly.
 # Rows 1-24: the status line's clock ticks on meanwhile.
 before="$(screen_text | head -n 24)"
 tmux_type s
 check "S starts the shell" wait_gone 'Dir Files' 5
+check "the line before the prompt says how to come back" wait_for 'Type exit to return to kivo.' 5
 sleep 0.3
 # The shell gets the terminal in the modes kivo found.
 tmux_run "stty -g >'$WORK_DIR/inside'; exit"

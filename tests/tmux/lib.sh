@@ -112,12 +112,24 @@ until_true() {
   return 1
 }
 
-# The process running in the pane below its shell (the program under test).
-pane_child_pid() {
-  local shell
-  shell="$(pane_format '#{pane_pid}')"
-  cat "/proc/$shell/task/$shell/children" 2>/dev/null | awk '{print $1}'
+# Prints the path of a launcher to run in the pane in place of a program
+# ('$(launcher)' "$KIVO" ...): it records the program's own process id in
+# $WORK_DIR/program.pid and becomes the program, so the id is right whatever
+# shell tmux or the user runs around it.
+launcher() {
+  local script="$WORK_DIR/launch"
+  if [ ! -x "$script" ]; then
+    printf '#!/bin/sh
+echo $$ >"%s/program.pid"
+exec "$@"
+' "$WORK_DIR" >"$script"
+    chmod +x "$script"
+  fi
+  printf '%s' "$script"
 }
+
+# The process id of the program last started through the launcher.
+program_pid() { cat "$WORK_DIR/program.pid" 2>/dev/null; }
 
 pass() { echo "ok   - $1"; }
 fail() {

@@ -2,7 +2,8 @@
 # The directory tree in a real terminal (tmux, 80x25): start-up scans a small
 # drive and writes its tree file, Up and Down move the bar, ENTER locks the
 # output path, F1 shows the help and ESC closes it, F10 ends kivo; a second
-# start reads the tree file.
+# start reads the tree file; a file-size limit makes the tree file a write
+# error.
 #
 # Usage: tree_test.sh PATH_TO_KIVO
 set -u
@@ -65,5 +66,20 @@ check "second start" start_kivo
 check "second start: tree from the file" wait_for '\CACHED' 5
 tmux_type F10
 check "second F10" wait_for 'EXIT=0' 10
+
+# Beyond a file-size limit the tree file cannot be written: that is a write
+# error like any other, said in a box, kivo goes on, and no temporary file
+# stays behind.
+mkdir -p "$WORK_DIR/big"
+for i in $(seq 1 400); do mkdir "$WORK_DIR/big/DIRECTORY_$i"; done
+only_directories() { [ -z "$(ls -A "$WORK_DIR/big" | grep -v '^DIRECTORY_')" ]; }
+tmux_type C-l
+tmux_run "cd '$WORK_DIR/big'; (ulimit -f 2; exec '$KIVO'); echo \"EXIT=\$?\""
+check "size limit: the box says the tree was not written" wait_for 'could not be written to disk' 20
+check "size limit: no tree file and no temporary left" only_directories
+tmux_type Space
+check "size limit: kivo goes on" wait_for '[Dir Files]' 5
+tmux_type F10
+check "size limit: F10 ends kivo" wait_for 'EXIT=0' 10
 
 finish
