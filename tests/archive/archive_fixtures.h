@@ -84,6 +84,30 @@ inline ToolRun RunTool(const std::vector<std::string>& argv, const std::filesyst
   return run;
 }
 
+// Writes a ZIP of stored members byte for byte with python, from a python
+// list of (name, content, host system, flags, extra field, Unix mode) rows
+// of bytes and numbers: names go in exactly as given, with no encoding of
+// their own, and the host system and mode as "version made by" and the
+// external attributes say them.
+inline ToolRun MakeRawZip(const std::filesystem::path& zip, const std::string& rows) {
+  return RunTool({"python3", "-c",
+                  "import struct, sys, zlib\n"
+                  "rows = " + rows + "\n"
+                  "out = b''; central = b''\n"
+                  "for name, data, host, flags, extra, mode in rows:\n"
+                  "    crc = zlib.crc32(data); off = len(out)\n"
+                  "    out += struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, flags, 0, 0, 0x21, crc,"
+                  " len(data), len(data), len(name), len(extra)) + name + extra + data\n"
+                  "    central += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, host << 8 | 30, 20,"
+                  " flags, 0, 0, 0x21, crc, len(data), len(data), len(name), len(extra), 0, 0, 0,"
+                  " mode << 16, off) + name + extra\n"
+                  "end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, len(rows), len(rows), len(central),"
+                  " len(out), 0)\n"
+                  "open(sys.argv[1], 'wb').write(out + central + end)\n",
+                  zip.string()},
+                 zip.parent_path());
+}
+
 inline std::string ReadHostFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

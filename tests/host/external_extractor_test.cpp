@@ -152,26 +152,8 @@ class ExternalExtractorRun : public ::testing::Test {
     drive.MakeDir("OUT");
     ASSERT_EQ(fs_->ChangeDir("C:\\OUT"), 0);
   }
-  // A ZIP of stored members written byte for byte by python from (name,
-  // content, host system, flags, extra field, Unix mode) rows: the names go
-  // in exactly as given, with no encoding of their own.
-  void MakeZip(const std::string& rows, const std::string& file = "X.ZIP") {
-    const auto made = RunTool({"python3", "-c",
-                               "import struct, sys, zlib\n"
-                               "rows = " + rows + "\n"
-                               "out = b''; central = b''\n"
-                               "for name, data, host, flags, extra, mode in rows:\n"
-                               "    crc = zlib.crc32(data); off = len(out)\n"
-                               "    out += struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, flags, 0, 0, 0x21, crc,"
-                               " len(data), len(data), len(name), len(extra)) + name + extra + data\n"
-                               "    central += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, host << 8 | 30, 20,"
-                               " flags, 0, 0, 0x21, crc, len(data), len(data), len(name), len(extra), 0, 0, 0,"
-                               " mode << 16, off) + name + extra\n"
-                               "end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, len(rows), len(rows), len(central),"
-                               " len(out), 0)\n"
-                               "open(sys.argv[1], 'wb').write(out + central + end)\n",
-                               (drive.path() / file).string()},
-                              drive.path());
+  void MakeZip(const std::string& rows) {
+    const auto made = testing::MakeRawZip(drive.path() / "X.ZIP", rows);
     ASSERT_TRUE(made.ok()) << made.problem;
   }
   ExtractionReport Extract(const std::vector<MemberJob>& jobs) {
