@@ -54,6 +54,22 @@ class Fd {
   int fd_;
 };
 
+// A directory reached from a base descriptor: the base itself (borrowed,
+// so no descriptor is made for it) or a directory opened below it (owned).
+class DirAt {
+ public:
+  explicit DirAt(int base) : fd_(base) {}
+  int get() const { return fd_; }
+  void Enter(Fd next) {
+    owned_ = std::move(next);
+    fd_ = owned_.get();
+  }
+
+ private:
+  Fd owned_;
+  int fd_;
+};
+
 int OpenDirAt(int dir_fd, const char* name) {
   return ::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
@@ -97,21 +113,20 @@ std::variant<Fd, std::string> EnterOrMake(int dir_fd, const std::string& part) {
 
 // The path's directories (all of its parts for a directory member, all but
 // the last otherwise), entered or made from dir_fd.
-std::variant<Fd, std::string> MakeDirs(int dir_fd, const LandingPath& path) {
-  Fd at(::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
-  if (at.get() < 0) return WhyErrno("cannot open the directory");
+std::variant<DirAt, std::string> MakeDirs(int dir_fd, const LandingPath& path) {
+  DirAt at(dir_fd);
   const size_t dirs = path.directory ? path.parts.size() : path.parts.size() - 1;
   for (size_t i = 0; i < dirs; ++i) {
     auto next = EnterOrMake(at.get(), path.parts[i]);
     if (auto* why = std::get_if<std::string>(&next)) return *why;
-    at = std::move(std::get<Fd>(next));
+    at.Enter(std::move(std::get<Fd>(next)));
   }
   return at;
 }
 
 // Where the extractor's file stands: its directory and its name.
 struct Found {
-  Fd dir;
+  DirAt dir;
   std::string name;
   std::string relative;  // from the private directory
 };
@@ -127,12 +142,12 @@ std::variant<Found, std::string> FindWritten(int private_fd, std::string_view wr
     parts.emplace_back(written.substr(start, end - start));
     start = end + 1;
   }
-  Fd at(::fcntl(private_fd, F_DUPFD_CLOEXEC, 0));
+  DirAt at(private_fd);
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     Fd next(OpenDirAt(at.get(), parts[i].c_str()));
     if (next.get() < 0) return std::string(errno == ENOENT ? "the extractor wrote no file for it"
                                                            : "the extractor wrote it below a link");
-    at = std::move(next);
+    at.Enter(std::move(next));
   }
   struct stat st {};
   if (::fstatat(at.get(), parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -175,7 +190,9 @@ std::variant<Found, std::string> FindOnly(int private_fd) {
           }
           std::string relative;
           for (const auto& n : names) relative += n + "/";
-          found = Found{Fd(::fcntl(at.get(), F_DUPFD_CLOEXEC, 0)), name, relative + name};
+          DirAt here(-1);
+          here.Enter(Fd(::fcntl(at.get(), F_DUPFD_CLOEXEC, 0)));
+          found = Found{std::move(here), name, relative + name};
         } else if (S_ISLNK(st.st_mode)) {
           link_seen = true;
         } else {
@@ -314,8 +331,7 @@ TargetDirectory& TargetDirectory::operator=(TargetDirectory&& other) noexcept {
 }
 
 Standing TargetDirectory::Look(const LandingPath& path) const {
-  Fd at(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
-  if (at.get() < 0) return Standing::kUnreadable;
+  DirAt at(fd_);
   for (size_t i = 0; i < path.parts.size(); ++i) {
     const bool last = i + 1 == path.parts.size();
     struct stat st {};
@@ -335,7 +351,7 @@ Standing TargetDirectory::Look(const LandingPath& path) const {
     if (!S_ISDIR(st.st_mode)) return Standing::kFileOnTheWay;
     Fd next(OpenDirAt(at.get(), path.parts[i].c_str()));
     if (next.get() < 0) return Standing::kUnreadable;
-    at = std::move(next);
+    at.Enter(std::move(next));
   }
   return Standing::kNothing;
 }
@@ -391,11 +407,6 @@ Landing::~Landing() {
 
 MemberOutcome Landing::Land(std::string_view written, const LandingPath& path) {
   MemberOutcome outcome;
-  const Standing before = target_.Look(path);
-  if (auto refused = RefusalFor(before, path.directory)) {
-    outcome.reason = *refused;
-    return outcome;
-  }
   if (path.directory) return target_.MakeDirectory(path);
 
   auto source = written.empty() ? FindOnly(dir_fd_) : FindWritten(dir_fd_, written);
@@ -404,35 +415,39 @@ MemberOutcome Landing::Land(std::string_view written, const LandingPath& path) {
     return outcome;
   }
   const Found& from = std::get<Found>(source);
+  // Each directory on the way is checked as it is entered (made only where
+  // missing, and so only where its member's place is free).
   auto made = MakeDirs(target_.fd(), path);
   if (auto* why = std::get_if<std::string>(&made)) {
     outcome.reason = *why;
     return outcome;
   }
-  const Fd& into = std::get<Fd>(made);
+  const DirAt& into = std::get<DirAt>(made);
   const std::string& name = path.parts.back();
 
-  // The check again, now from the directory it lands in, and the move: a
-  // free place takes it only while it is free, a replaceable file by an
-  // atomic rename.
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  // A free place takes the file only while it is free; whatever stands there
+  // is looked at first, and only a replaceable file is replaced, by a rename,
+  // which never writes into the file it replaces.
+  bool noreplace = true;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (noreplace) {
+      if (::renameat2(from.dir.get(), from.name.c_str(), into.get(), name.c_str(), RENAME_NOREPLACE) == 0) {
+        outcome.landed = true;
+        return outcome;
+      }
+      if (errno == EINVAL) {
+        noreplace = false;  // a file system without it: the look below decides
+      } else if (errno != EEXIST) {
+        outcome.reason = WhyErrno("cannot move it into place");
+        return outcome;
+      }
+    }
     const Standing now = target_.Look(path);
     if (auto refused = RefusalFor(now, false)) {
       outcome.reason = *refused;
       return outcome;
     }
-    if (now == Standing::kNothing) {
-      if (::renameat2(from.dir.get(), from.name.c_str(), into.get(), name.c_str(), RENAME_NOREPLACE) == 0) {
-        outcome.landed = true;
-        return outcome;
-      }
-      if (errno == EEXIST) continue;  // something came meanwhile: look at it
-      if (errno != EINVAL) {
-        outcome.reason = WhyErrno("cannot move it into place");
-        return outcome;
-      }
-      // A file system without RENAME_NOREPLACE: the look just made stands.
-    }
+    if (now == Standing::kNothing && noreplace) continue;  // gone meanwhile: the free place again
     if (::renameat(from.dir.get(), from.name.c_str(), into.get(), name.c_str()) != 0) {
       outcome.reason = WhyErrno("cannot move it into place");
       return outcome;
@@ -449,7 +464,9 @@ std::string Landing::Remove() {
   if (dir_fd_ < 0) return {};
   ::close(dir_fd_);
   dir_fd_ = -1;
-  std::string left = RemoveTree(target_.fd(), name_);
+  // Mostly everything has landed and the directory is empty.
+  std::string left;
+  if (::unlinkat(target_.fd(), name_.c_str(), AT_REMOVEDIR) != 0) left = RemoveTree(target_.fd(), name_);
   crash_removes_.Release();
   return left;
 }
@@ -472,7 +489,8 @@ std::string RemoveTree(int parent_fd, const std::string& name) {
       ::fchmodat(dir_fd, part.c_str(), 0700, 0);
       fd = OpenDirAt(dir_fd, part.c_str());
     }
-    if (fd >= 0) ::fchmod(fd, 0700);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && (st.st_mode & 0700) != 0700) ::fchmod(fd, 0700);
     return fd;
   };
 

@@ -109,6 +109,19 @@ void WriteLine(const std::string& text) {
   }
 }
 
+// Starts the child and returns its process id (-1 when it could not be
+// made). A function of its own, so that nothing of the caller's frame is
+// live across the vfork.
+[[gnu::noinline]] pid_t SpawnChild(const ProcessSpec& spec, int tty, const char* path, char* const* argv,
+                                   char* const* envp, int report_fd, int capture_fd) {
+  const pid_t pid = vfork();
+  if (pid == 0) {
+    if (capture_fd >= 0) fcntl(capture_fd, F_SETFL, 0);  // the child's end blocks as a pipe should
+    StartChild(spec, tty, path, argv, envp, report_fd, capture_fd);
+  }
+  return pid;
+}
+
 }  // namespace
 
 std::filesystem::path FindProgram(const std::string& name, const std::string& search_path) {
@@ -192,15 +205,13 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
   if (spec.terminal && !spec.intro.empty()) WriteLine(spec.intro);
 
   // No signal reaches the child before it has put every handler back to
-  // the default: kivo's own handlers must never run in it.
+  // the default: kivo's own handlers must never run in it. The child shares
+  // kivo's memory until it execs (vfork: no copy of a large process's page
+  // tables for every program run) and so calls nothing but system calls.
   sigset_t all, previous;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (captured[1] >= 0) fcntl(captured[1], F_SETFL, 0);  // the child's end blocks as a pipe should
-    StartChild(spec, tty, path.c_str(), argv.data(), envp.data(), report[1], captured[1]);
-  }
+  const pid_t pid = SpawnChild(spec, tty, path.c_str(), argv.data(), envp.data(), report[1], captured[1]);
   const int fork_error = errno;
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   close(report[1]);

@@ -184,7 +184,8 @@ TEST(HostViewSpace, WorksWithTheRealExtractor) {
 
 TEST(HostViewSpace, TempRootIsTmpdirOnlyWhenItIsAnAbsoluteDirectory) {
   testing::TempDir dir;
-  const fs::path cwd = fs::current_path();
+  std::error_code ec;
+  const fs::path cwd = fs::current_path(ec);  // another test may have left it in a directory now gone
   fs::current_path(dir.path());
   dir.MakeDir("rel");
   EXPECT_EQ(HostViewSpace::TempRoot(HostEnv({{"TMPDIR", dir.path().string()}})), dir.path());
@@ -193,7 +194,7 @@ TEST(HostViewSpace, TempRootIsTmpdirOnlyWhenItIsAnAbsoluteDirectory) {
   EXPECT_EQ(HostViewSpace::TempRoot(HostEnv(std::map<std::string, std::string>{{"TMPDIR", "rel"}})), fs::path("/tmp"));
   EXPECT_EQ(HostViewSpace::TempRoot(HostEnv(std::map<std::string, std::string>{{"TMPDIR", ""}})), fs::path("/tmp"));
   EXPECT_EQ(HostViewSpace::TempRoot(HostEnv()), fs::path("/tmp"));
-  fs::current_path(cwd);
+  fs::current_path(ec ? fs::path("/") : cwd);
 }
 
 }  // namespace
