@@ -27,17 +27,19 @@ case "$mode" in
 esac
 
 # What building and running kivo needs: the compiler and build tools, the
-# curses library, and the archivers and the pager kivo hands work to.
-run_packages=(g++ cmake ninja-build pkg-config libncurses-dev
+# curses library, libarchive (tarballs, 7z, RAR, LHA, ISO, cpio, cab), and
+# the archivers and the pager kivo hands work to.
+run_packages=(g++ cmake ninja-build pkg-config libncurses-dev libarchive-dev
               zip unzip arc less)
 
 # What the test suite needs beyond that: GoogleTest; tmux for the tests in a
 # real terminal and the terminfo entries of the key tests; more archivers for
-# the end-to-end archive tests; the tools that check the manual page and the
+# the end-to-end archive tests and the packers of the libarchive tests' corpus;
+# the tools that check the manual page and the
 # Debian package; the benchmark library and clang with its runtime for bench/
 # and fuzz/.
 test_packages=(libgtest-dev tmux ncurses-term foot-terminfo
-               p7zip-full python3
+               p7zip-full python3 xz-utils bzip2 zstd ncompress jlha-utils genisoimage cpio
                groff-base man-db dpkg-dev file lintian
                libbenchmark-dev clang)
 

@@ -49,7 +49,7 @@ void BM_LoadFileList(benchmark::State& state) {
     // A fresh file system each time, so no directory table is reused.
     kivo::DosFileSystem fs({{'C', dir}}, 'C');
     kivo::FilesWindow window(main);
-    if (!kivo::LoadFileList(window, fs, "C:\\", true, [] { return false; })) state.SkipWithError("abandoned");
+    if (!kivo::LoadFileList(window, fs, "C:\\", kivo::ListArea::kBlankFirst, [] { return false; })) state.SkipWithError("abandoned");
     screen.Refresh();
     if (window.list.file_count() != std::min(FileCount(), 1023)) state.SkipWithError("wrong count");
   }

@@ -135,9 +135,10 @@ int main(int argc, char** argv) {
       kivo::MainScreen main(screen, scheme, kivo::BuildTitleRows());
       kivo::DosFileSystem dos({{'C', drive}}, 'C');
       kivo::SystemClock clock;
+      kivo::RefreshPace pace(screen, clock);
       kivo::TreeState state;
-      kivo::LoadDriveTrees(main, dos, clock, state, "", kivo::TreeLoad{.trees_only = true, .rescan = "C:"});
-      entries = state.tree.TreeCount();
+      kivo::LoadDriveTrees(main, dos, pace, state, "", kivo::TreeLoad{.trees_only = true, .rescan = "C:"});
+      entries = state.dirs.count();
     };
   };
   auto scan = [&] {
@@ -147,9 +148,10 @@ int main(int argc, char** argv) {
     kivo::MainScreen main(screen, scheme, kivo::BuildTitleRows());
     kivo::DosFileSystem dos({{'C', root}}, 'C');
     kivo::SystemClock clock;
+    kivo::RefreshPace pace(screen, clock);
     kivo::TreeState state;
-    kivo::LoadDriveTrees(main, dos, clock, state, "", kivo::TreeLoad{.trees_only = true, .rescan = "C:"});
-    entries = state.tree.TreeCount();
+    kivo::LoadDriveTrees(main, dos, pace, state, "", kivo::TreeLoad{.trees_only = true, .rescan = "C:"});
+    entries = state.dirs.count();
   };
   const auto [scan_ms, find_scan_ms] = MedianPairMs(runs, scan, find);
   std::printf("scan recorded %d entries\n", entries);
@@ -165,7 +167,7 @@ int main(int argc, char** argv) {
     kivo::DosFileSystem dos({{'C', root}}, 'C');
     kivo::Kivo k(kivo::Host{console, keys, clock, locks, dos, env, processes}, kivo::ParseOptions(""));
     k.Start();
-    entries = k.tree().tree.TreeCount();
+    entries = k.tree().dirs.count();
   };
   const auto [start_ms, find_start_ms] = MedianPairMs(runs, start_up, find);
   std::printf("start-up loaded %d entries\n", entries);
@@ -197,7 +199,7 @@ int main(int argc, char** argv) {
       kivo::DosFileSystem dos({{'C', drive}}, 'C');
       kivo::Kivo k(kivo::Host{console, keys, clock, locks, dos, env, processes}, kivo::ParseOptions(""));
       k.Start();
-      entries = k.tree().tree.TreeCount();
+      entries = k.tree().dirs.count();
     };
   };
   const std::vector<std::vector<std::string>> find_big = {{"find", big.path().string(), "-type", "d"},

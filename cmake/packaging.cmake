@@ -114,8 +114,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The shared libraries kivo links (ncursesw, tinfo, libc) become Depends.
+# The shared libraries kivo links (ncursesw, tinfo, libc) become Depends;
+# libarchive, which kivo loads when an archive of its formats is first opened,
+# is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= 3.6)")
 # The archivers and the pager kivo hands work to.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "unzip, zip, arc, less")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\

@@ -11,7 +11,7 @@ namespace kivo {
 inline void CheckTable(const EntryTable& table) {
   if (table.size() > kMaxArchiveEntries) std::abort();
   for (const auto& entry : table) {
-    if (ListingLine(entry).size() != kListingLineWidth || !entry.tag.empty()) std::abort();
+    if (ListingLine(entry).size() != kListingLineWidth) std::abort();
   }
   EntryTable sorted = table;
   const auto lines = SortByListingLine(sorted);

@@ -1,4 +1,4 @@
-// Extended keys (a zero character and a scan code) of the main loop.
+// Extended keys (a zero character and a scan code) of the main screen.
 #include "app/file_commands.h"
 #include "app/key_tables.h"
 #include "app/kivo.h"
@@ -8,38 +8,31 @@
 namespace kivo {
 namespace {
 
-bool Always(const Kivo&) { return true; }
-bool HelpShown(const Kivo& k) { return k.loop().help_shown; }
-bool TreeKeys(const Kivo& k) { return !k.loop().help_shown && k.loop().active_pane == Pane::kTree; }
-bool FilesKeys(const Kivo& k) { return !k.loop().help_shown && k.loop().active_pane == Pane::kFiles; }
-
 // F10: leave the screen as a 25-row blank page; the terminal itself is
 // restored when the host lets go of it.
-Next ExitProgram(Kivo& k) {
+void ExitProgram(Kivo& k, const Key&) {
   k.screen().SetTextRows(25);
   k.screen().Clear();
-  return Next::kExit;
+  k.EndProgram();
 }
-
-Next StepTree(Kivo& k) { return StepTreeSelection(k, k.loop().scan_code); }
 
 // F9 (a pane switch that leaves both panes dead) is deliberately not offered.
 constexpr ExtendedKeyRow kRows[] = {
-    {scan::kF1, Always, OpenHelp},
-    {scan::kF10, Always, ExitProgram},
-    {scan::kDel, TreeKeys, RescanDrive},
-    {scan::kDel, FilesKeys, DeleteFilesCommand},
-    {scan::kPgUp, TreeKeys, PageTreeUp},
-    {scan::kPgDn, TreeKeys, PageTreeDown},
-    {scan::kHome, TreeKeys, GoTreeHome},
-    {scan::kEnd, TreeKeys, GoTreeEnd},
-    {scan::kPgUp, FilesKeys, FilesPageUp},
-    {scan::kPgDn, FilesKeys, FilesPageDown},
-    {scan::kHome, FilesKeys, FilesHome},
-    {scan::kEnd, FilesKeys, FilesEnd},
-    {kAnyScanCode, FilesKeys, FilesStep},
-    {kAnyScanCode, TreeKeys, StepTree},
-    {kAnyScanCode, HelpShown, HelpKey},
+    {scan::kF1, when::Always, OpenHelp},
+    {scan::kF10, when::Always, ExitProgram},
+    {scan::kDel, when::TreeKeys, RescanDrive},
+    {scan::kDel, when::FilesKeys, DeleteFilesCommand},
+    {scan::kPgUp, when::TreeKeys, PageTreeUp},
+    {scan::kPgDn, when::TreeKeys, PageTreeDown},
+    {scan::kHome, when::TreeKeys, GoTreeHome},
+    {scan::kEnd, when::TreeKeys, GoTreeEnd},
+    {scan::kPgUp, when::FilesKeys, FilesPageUp},
+    {scan::kPgDn, when::FilesKeys, FilesPageDown},
+    {scan::kHome, when::FilesKeys, FilesHome},
+    {scan::kEnd, when::FilesKeys, FilesEnd},
+    {kAnyScanCode, when::FilesKeys, FilesStep},
+    {kAnyScanCode, when::TreeKeys, StepTree},
+    {kAnyScanCode, when::HelpShown, HelpKey},
 };
 
 }  // namespace

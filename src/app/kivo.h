@@ -1,33 +1,38 @@
-// The assembled program: start-up, the key loop and the state of every pane.
+// The assembled program: the host's parts, the screen, the key loop, the
+// panes and the windows, put together once and run as the main window.
 #pragma once
 
 #include <array>
-#include <chrono>
-#include <deque>
-#include <optional>
 #include <string>
+#include <vector>
 
-#include "app/loop_state.h"
+#include "app/help_box.h"
+#include "app/main_window.h"
 #include "app/options.h"
-#include "pure/clock.h"
-#include "pure/console.h"
+#include "app/pane_state.h"
 #include "archive/archive_window.h"
+#include "files/files_window.h"
+#include "files/load_file_list.h"
+#include "files/name_prompt.h"
 #include "host/command_runner.h"
 #include "host/external_extractor.h"
 #include "host/view_space.h"
 #include "host/dos_fs.h"
 #include "host/host_env.h"
 #include "host/process_runner.h"
+#include "host/view_space.h"
+#include "pure/clock.h"
 #include "pure/command.h"
+#include "pure/console.h"
 #include "pure/keys.h"
 #include "pure/lock_states.h"
 #include "screen/colour_scheme.h"
+#include "screen/key_loop.h"
 #include "screen/main_screen.h"
-#include "screen/modal.h"
 #include "screen/screen.h"
-#include "files/files_window.h"
-#include "files/name_prompt.h"
+#include "tree/tree_loader.h"
 #include "tree/tree_state.h"
+#include "tree/tree_window.h"
 
 namespace kivo {
 
@@ -46,32 +51,21 @@ struct Host {
 // Returns the two title rows: maker and version, key hint.
 std::array<std::string, 2> BuildTitleRows();
 
-// The program. It is also the modal loop every window waits for keys through.
-class Kivo : public ModalLoop {
+class Kivo {
  public:
   Kivo(Host host, Options options);
+  Kivo(const Kivo&) = delete;
+  Kivo& operator=(const Kivo&) = delete;
 
   // Sets up the display and draws the filled main screen.
   void Start();
-  // Runs the key loop until F10 or a request to quit.
+  // Runs the main window until F10 or a request to quit.
   void RunKeyLoop();
-  // Runs the key loop until every waiting key is handled and an idle pass is done (tests).
+  // Runs the main window until every waiting key is handled and it is idle (tests).
   void RunUntilIdle();
   bool ended() const { return ended_; }
-
-  // Returns a waiting key, else waits up to timeout for one. The terminal is
-  // refreshed before any wait and at a steady rate while keys stream in. The
-  // Ins key flips the insert state as it is read.
-  std::optional<Key> PollKey(std::chrono::milliseconds timeout = std::chrono::milliseconds(0));
-
-  // ModalLoop: a window's keys. Between keys the status line's clock ticks
-  // (when the options say so) by waiting in the input wait until the next
-  // second; a quit request gives the window ESC and ends the wait.
-  void Run(ModalWindow& window, ModalOptions options = {}) override;
-  bool InsertOn() const override { return loop_.insert; }
-  bool QuitRequested() const override { return host_.keys.QuitRequested(); }
-  // Drops every key typed so far: what comes next answers what is on the screen now.
-  void DropTypedKeys() override;
+  // F10 and a request to quit: the main window is done.
+  void EndProgram() { ended_ = true; }
 
   // Runs a command line (or the user's shell) and returns when it has ended.
   // A program that had the terminal leaves it redrawn cell by cell; the
@@ -82,45 +76,37 @@ class Kivo : public ModalLoop {
   CommandRunner& commands() { return commands_; }
   // What the archive viewers work with.
   ArchiveContext archive_context() {
-    return ArchiveContext{main_, host_.fs, commands_, *this, view_space_, extractor_};
+    return ArchiveContext{main_, host_.fs, commands_, loop_, view_space_, extractor_};
   }
 
   // Rebuilds the status line on the bottom row.
   void UpdateStatusLine();
-
-  // Loads the Files window for the selected directory (the list area blanked
-  // first when asked). Returns false when a key abandoned the load while the
-  // tree had the keys: the key then waits in pending_key and files_loaded is clear.
-  bool LoadFileList(bool blank_first);
+  // Loads the Files window for the selected directory. Returns false when a key arrived while the tree had
+  // the keys: the load is abandoned, the key waits in the loop to be handled
+  // next and files_loaded is clear. Keys typed while the Files window has
+  // the keys wait until the load is done.
+  bool LoadFiles(ListArea area);
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
   MainScreen& main_screen() { return main_; }
   const ColourScheme& scheme() const { return scheme_; }
+  KeyLoop& loop() { return loop_; }
   TreeState& tree() { return tree_; }
   const TreeState& tree() const { return tree_; }
+  TreeWindow& tree_window() { return tree_window_; }
   FilesWindow& files() { return files_; }
   const FilesWindow& files() const { return files_; }
+  HelpBox& help() { return help_; }
   NamePrompt& name_prompt() { return name_prompt_; }
-  LoopState& loop() { return loop_; }
-  const LoopState& loop() const { return loop_; }
+  PaneState& panes() { return panes_; }
+  const PaneState& panes() const { return panes_; }
   const Options& options() const { return options_; }
   Host& host() { return host_; }
   bool use_colour() const { return use_colour_; }
   int ega_monitor() const { return ega_monitor_; }
 
  private:
-  void RunLoop(bool until_idle);
-  Next Idle(bool until_idle);
-  Next Dispatch();
-  Next DispatchOrdinary();
-  Next DispatchExtended();
-  // How long the input wait may sleep before the clock on the status line shows the next second.
-  std::chrono::milliseconds UntilNextSecond() const;
-  void RefreshIfDue();
-  // The Ins key flips the insert state as it is read, whoever reads it.
-  void NoteKey(const Key& key);
-
   Host host_;
   Options options_;
   bool use_colour_ = true;
@@ -128,17 +114,18 @@ class Kivo : public ModalLoop {
   ColourScheme scheme_;
   Screen screen_;
   MainScreen main_;
+  KeyLoop loop_;
   TreeState tree_;
+  TreeWindow tree_window_;
   FilesWindow files_;
+  HelpBox help_;
   HostCommandRunner commands_;
   ExternalExtractor extractor_;  // members landed through a private directory
   HostViewSpace view_space_;  // members viewed in a private directory of their own
-  NamePrompt name_prompt_;  // the name field shared by F, Z and A
-  LoopState loop_;
+  NamePrompt name_prompt_;    // the name field shared by F, Z and A
+  PaneState panes_;
+  MainWindow main_window_;
   bool ended_ = false;
-  bool idle_reached_ = false;
-  long long last_refresh_ms_ = 0;
-  std::deque<Key> typed_ahead_;  // keys read while the Files window loaded, not yet handled
 };
 
 }  // namespace kivo

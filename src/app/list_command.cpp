@@ -5,23 +5,24 @@
 #include <vector>
 
 #include "archive/arc_reader.h"
+#include "archive/libarchive_reader.h"
 #include "archive/zip_reader.h"
 #include "archive/listing_line.h"
 #include "pure/dos_name.h"
 #include "pure/cp437.h"
 #include "host/host_file.h"
-#include "screen/text.h"
+#include "pure/fixed_text.h"
 
 namespace kivo {
 namespace {
 
-enum class ArchiveKind { kNone, kZip, kArc };
+enum class ArchiveKind { kOther, kZip, kArc };
 
 ArchiveKind KindOf(const std::filesystem::path& file) {
   const std::string ext = dosname::ToUpper(file.extension().string());
   if (ext == ".ZIP" || ext == ".QWK" || ext == ".REP") return ArchiveKind::kZip;
   if (ext == ".ARC") return ArchiveKind::kArc;
-  return ArchiveKind::kNone;
+  return ArchiveKind::kOther;  // libarchive looks at the content
 }
 
 void PrintLine(std::string& out, std::string_view cp437_line) {
@@ -34,21 +35,44 @@ int Fail(std::string& err, const std::filesystem::path& file, const std::string&
   return 1;
 }
 
-// Reads the archive's members into entries; 0, or 1 with the reason in err.
-int ReadMembers(const std::filesystem::path& file, EntryTable& entries, ArchiveKind& kind, std::string& err) {
-  kind = KindOf(file);
-  if (kind == ArchiveKind::kNone) return Fail(err, file, "not a .ZIP, .QWK, .REP or .ARC archive");
+// The members of an archive as read, with its format.
+struct Members {
+  EntryTable entries;
+  ArchiveFormat format = ArchiveFormat::kZip;
+  std::string problem;  // a libarchive listing cut short: why
+};
+
+// Reads the archive's members; 0, or 1 with the reason in err. ZIP and ARC
+// go by extension; any other file is an archive when libarchive reads it as one.
+int ReadMembers(const std::filesystem::path& file, Members& members, std::string& err) {
+  const ArchiveKind kind = KindOf(file);
   std::error_code error;
   const auto input = InputFile::Open(file, &error);
   if (!input) return Fail(err, file, "cannot open: " + error.message());
-  if (kind == ArchiveKind::kZip) {
+  if (kind == ArchiveKind::kOther) {
+    if (const std::string missing = LibarchiveMissing(); !missing.empty())
+      return Fail(err, file, "cannot look into it: " + missing);
+    auto directory = ReadLibarchiveDirectory(FileBytes(*input));
+    if (std::holds_alternative<NotAnArchive>(directory))
+      return Fail(err, file, "not an archive kivo reads (ZIP, ARC, tar, 7z, RAR, LHA, ISO 9660, cpio, xar, cab)");
+    auto& listing = std::get<LibarchiveListing>(directory);
+    members.entries = std::move(listing.entries);
+    members.format = ArchiveFormat::kLibarchive;
+    members.problem = std::move(listing.problem);
+  } else if (kind == ArchiveKind::kZip) {
     auto directory = ReadZipDirectory(FileBytes(*input));
     if (std::holds_alternative<NoEndRecord>(directory)) return Fail(err, file, "not a ZIP archive (no end record)");
-    entries = std::move(std::get<EntryTable>(directory));
+    members.entries = std::move(std::get<EntryTable>(directory));
   } else {
-    entries = ReadArcDirectory(FileBytes(*input));
+    members.entries = ReadArcDirectory(FileBytes(*input));
+    members.format = ArchiveFormat::kArc;
   }
   return 0;
+}
+
+// After the lines: a listing cut short says why and fails.
+int Finish(const std::filesystem::path& file, const Members& members, std::string& err) {
+  return members.problem.empty() ? 0 : Fail(err, file, "listing cut short: " + members.problem);
 }
 
 bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
@@ -91,24 +115,22 @@ std::string MemberNameUtf8(const ArchiveEntry& entry) {
 }
 
 int RunListCommand(const std::filesystem::path& file, std::string& out, std::string& err) {
-  EntryTable entries;
-  ArchiveKind kind;
-  if (const int rc = ReadMembers(file, entries, kind, err); rc != 0) return rc;
-  const std::vector<std::string> lines = SortByListingLine(entries);
-  PrintLine(out, ListingHeader(kind == ArchiveKind::kZip ? ArchiveFormat::kZip : ArchiveFormat::kArc));
+  Members members;
+  if (const int rc = ReadMembers(file, members, err); rc != 0) return rc;
+  const std::vector<std::string> lines = SortByListingLine(members.entries);
+  PrintLine(out, ListingHeader(members.format));
   for (const auto& line : lines) PrintLine(out, line);
-  return 0;
+  return Finish(file, members, err);
 }
 
 int RunListNamesCommand(const std::filesystem::path& file, std::string& out, std::string& err) {
-  EntryTable entries;
-  ArchiveKind kind;
-  if (const int rc = ReadMembers(file, entries, kind, err); rc != 0) return rc;
-  for (const auto& entry : entries) {
+  Members members;
+  if (const int rc = ReadMembers(file, members, err); rc != 0) return rc;
+  for (const auto& entry : members.entries) {
     out += MemberNameUtf8(entry);
     out += '\n';
   }
-  return 0;
+  return Finish(file, members, err);
 }
 
 }  // namespace kivo

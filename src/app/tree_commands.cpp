@@ -1,21 +1,16 @@
 #include "app/tree_commands.h"
 
 #include "app/kivo.h"
-#include "pure/keys.h"
 #include "screen/window.h"
 #include "tree/output_path.h"
-#include "tree/tree_file.h"
-#include "tree/tree_window.h"
 
 namespace kivo {
 namespace {
 
 // The end of a multi-line move: the Files window for the new selection, then
-// a fresh copy of the main screen. A key that abandons the load is dispatched at once.
-Next ReloadFilesAndSave(Kivo& k) {
-  if (!k.LoadFileList(true)) return Next::kDispatchPending;
-  k.main_screen().SaveMainScreen();
-  return Next::kLoopHead;
+// a fresh copy of the main screen. A key that abandons the load is handled next.
+void ReloadFilesAndSave(Kivo& k) {
+  if (k.LoadFiles(ListArea::kBlankFirst)) k.main_screen().SaveMainScreen();
 }
 
 }  // namespace
@@ -27,122 +22,98 @@ void DrawTreeProblem(Screen& screen, const ColourScheme& scheme, const TreeProbl
 
 void ShowTreeProblems(Kivo& k, const std::vector<TreeProblem>& problems) {
   Screen& screen = k.screen();
-  const int bottom = k.main_screen().layout().main_bottom();
+  const Rect area = k.main_screen().layout().main_area();
   for (const TreeProblem& problem : problems) {
-    const std::vector<Cell> under = screen.SaveRect(1, 1, bottom, kScreenColumns);
+    const std::vector<Cell> under = screen.SaveRect(area);
     DrawTreeProblem(screen, k.scheme(), problem);
-    screen.Refresh();  // on the terminal even when a key is already waiting
-    k.WaitKey(ModalOptions{.clock_runs = false});
-    screen.RestoreRect(under, 1, 1, bottom, kScreenColumns);
+    k.loop().Refresh();  // on the terminal even when a key is already waiting
+    k.loop().WaitKey(ModalOptions{.clock_runs = false});
+    screen.RestoreRect(under, area);
   }
 }
 
-Next StepTreeSelection(Kivo& k, uint8_t scan_code) {
-  TreeState& state = k.tree();
-  LoopState& loop = k.loop();
-  const bool stepping = scan_code == scan::kUp || scan_code == scan::kDown;
-  for (;;) {
-    if (scan_code == scan::kUp && state.tree_selection > 1) {
-      MoveTreeSelection(k.main_screen(), state, kMoveUp, 0);
-    } else if (scan_code == scan::kDown && state.tree_selection < state.tree.TreeCount()) {
-      MoveTreeSelection(k.main_screen(), state, kMoveDown, 0);
-    }
-    loop.pending_key = k.PollKey();
-    if (!loop.pending_key) {
-      loop.files_loaded = false;
-      return Next::kLoopHead;
-    }
-    if (!stepping) return Next::kDispatchPending;
-    // A cursor key waiting (a held key repeating) is one more step the same
-    // way; any other key typed meanwhile is handled as itself.
-    const Key waiting = *loop.pending_key;
-    if (!waiting.extended() || (waiting.scan != scan::kUp && waiting.scan != scan::kDown)) {
-      loop.files_loaded = false;
-      return Next::kDispatchPending;
-    }
-    loop.pending_key.reset();
+void StepTree(Kivo& k, const Key& key) {
+  TreeWindow& tree = k.tree_window();
+  PaneState& panes = k.panes();
+  if (key != Key::Extended(scan::kUp) && key != Key::Extended(scan::kDown)) {
+    if (!k.loop().KeyWaiting()) panes.files_loaded = false;
+    return;
   }
+  // A cursor key waiting (a held key repeating) is one more step the same
+  // way; any other key typed meanwhile waits for its turn.
+  do {
+    if (key.scan == scan::kUp) {
+      tree.StepUp();
+    } else {
+      tree.StepDown();
+    }
+  } while (k.loop().TakeWaitingKeyIf({Key::Extended(scan::kUp), Key::Extended(scan::kDown)}));
+  panes.files_loaded = false;
 }
 
-Next PageTreeUp(Kivo& k) {
-  if (!k.tree().HasSelection()) return Next::kLoopHead;
-  TreePage(k.main_screen(), k.tree(), kMoveUp);
-  return ReloadFilesAndSave(k);
+void PageTreeUp(Kivo& k, const Key&) {
+  if (!k.tree().HasSelection()) return;
+  k.tree_window().PageUp();
+  ReloadFilesAndSave(k);
 }
 
-Next PageTreeDown(Kivo& k) {
-  if (!k.tree().HasSelection()) return Next::kLoopHead;
-  TreePage(k.main_screen(), k.tree(), kMoveDown);
-  return ReloadFilesAndSave(k);
+void PageTreeDown(Kivo& k, const Key&) {
+  if (!k.tree().HasSelection()) return;
+  k.tree_window().PageDown();
+  ReloadFilesAndSave(k);
 }
 
-Next GoTreeHome(Kivo& k) {
-  return TreeHome(k.main_screen(), k.tree()) ? ReloadFilesAndSave(k) : Next::kLoopHead;
+void GoTreeHome(Kivo& k, const Key&) {
+  if (k.tree_window().Home()) ReloadFilesAndSave(k);
 }
 
-Next GoTreeEnd(Kivo& k) { return TreeEnd(k.main_screen(), k.tree()) ? ReloadFilesAndSave(k) : Next::kLoopHead; }
-
-Next GoPreviousDrive(Kivo& k) {
-  return SelectPreviousDrive(k.main_screen(), k.tree()) ? ReloadFilesAndSave(k) : Next::kLoopHead;
+void GoTreeEnd(Kivo& k, const Key&) {
+  if (k.tree_window().End()) ReloadFilesAndSave(k);
 }
 
-Next GoNextDrive(Kivo& k) {
-  return SelectNextDrive(k.main_screen(), k.tree()) ? ReloadFilesAndSave(k) : Next::kLoopHead;
+void GoPreviousDrive(Kivo& k, const Key&) {
+  if (k.tree_window().PreviousDrive()) ReloadFilesAndSave(k);
 }
 
-Next RescanDrive(Kivo& k) {
+void GoNextDrive(Kivo& k, const Key&) {
+  if (k.tree_window().NextDrive()) ReloadFilesAndSave(k);
+}
+
+void RescanDrive(Kivo& k, const Key&) {
   TreeState& state = k.tree();
-  if (!state.HasSelection()) return Next::kLoopHead;
+  if (!state.HasSelection()) return;
   MainScreen& main = k.main_screen();
-  DosFileSystem& fs = k.host().fs;
   // The new tree file replaces the old one only once it is wholly written.
-  const std::string drive = state.tree.DriveOf(state.tree_selection);
+  const std::string drive = state.dirs.DriveOf(state.selection());
 
   main.DrawTreePane();
-  const auto problems =
-      LoadDriveTrees(main, fs, k.host().clock, state, k.options().tail, TreeLoad{.trees_only = true,
-                                                                              .rescan = drive,
-                                                                              .should_stop = [&k] {
-                                                                                return k.host().keys.QuitRequested();
-                                                                              }});
+  const TreeLoad how{.trees_only = true, .rescan = drive, .should_stop = [&k] { return k.loop().QuitRequested(); }};
+  const auto problems = LoadDriveTrees(main, k.host().fs, k.loop().pace(), state, k.options().tail, how);
   std::vector<TreeProblem> own;
   for (const TreeProblem& p : problems)
     if (p.drive == drive) own.push_back(p);
   ShowTreeProblems(k, own);
   main.DrawTreePane();
-  BuildTreeDisplay(main, state);
-  MoveTreeSelection(main, state, 0, 1);
-  PaintFirstEntryBar(main, state);
-  if (!k.LoadFileList(true)) return Next::kDispatchPending;
+  k.tree_window().ShowNewTree();
+  if (!k.LoadFiles(ListArea::kBlankFirst)) return;
   k.UpdateStatusLine();
-  k.files().selected_entry = 1;
-  k.files().MoveFileSelection(FilesWindow::kReset);
+  k.files().Reset();
   main.SaveMainScreen();
   state.output.output_path_locked = false;
-  return Next::kLoopHead;
 }
 
-Next ToggleOutputPathLock(Kivo& k) {
-  LockOutputPath(k.main_screen(), k.tree(), k.host().fs);
-  return Next::kStatusEntry;
+void ToggleOutputPathLock(Kivo& k, const Key&) { LockOutputPath(k.main_screen(), k.tree(), k.host().fs); }
+
+void OpenHelp(Kivo& k, const Key&) {
+  k.help().Show(k.panes().help_shown);
+  k.panes().help_shown = true;
 }
 
-Next OpenHelp(Kivo& k) {
-  ShowHelp(k.main_screen(), k.tree().help, k.loop().help_shown);
-  k.loop().help_shown = true;
-  return Next::kLoopHead;
-}
-
-Next CloseHelp(Kivo& k) {
+void CloseHelp(Kivo& k, const Key&) {
   k.main_screen().RestoreMainScreen();
-  k.loop().help_shown = false;
-  k.loop().pending_key.reset();
-  return Next::kStatusEntry;
+  k.panes().help_shown = false;
 }
 
-Next HelpKey(Kivo& k) {
-  MoveHelpBar(k.main_screen(), k.tree().help, k.loop().scan_code);
-  return Next::kLoopHead;
-}
+void HelpKey(Kivo& k, const Key& key) { k.help().MoveBar(key); }
 
 }  // namespace kivo

@@ -1,11 +1,10 @@
 // The commands of the tree pane, the output path and the help box, as the
-// key tables call them.
+// key tables call them: each is handed the key it acts on.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
-#include "app/loop_state.h"
+#include "pure/keys.h"
 #include "screen/colour_scheme.h"
 #include "screen/screen.h"
 #include "tree/tree_loader.h"
@@ -20,26 +19,29 @@ void DrawTreeProblem(Screen& screen, const ColourScheme& scheme, const TreeProbl
 // and the screen under it comes back.
 void ShowTreeProblems(Kivo& k, const std::vector<TreeProblem>& problems);
 
-// Single step Up or Down; keeps stepping while keys are waiting, each taken
-// as one more step in the same direction. Any other key moves nothing. Once
-// the keyboard falls idle the Files window is marked stale.
-Next StepTreeSelection(Kivo& k, uint8_t scan_code);
-Next PageTreeUp(Kivo& k);
-Next PageTreeDown(Kivo& k);
-Next GoTreeHome(Kivo& k);
-Next GoTreeEnd(Kivo& k);
-Next GoPreviousDrive(Kivo& k);
-Next GoNextDrive(Kivo& k);
+// Up and Down: one step, and one more for each Up or Down waiting meanwhile
+// (a held key repeating), all in the direction of the key handled; the
+// Files window is then stale until the keyboard rests. Any other extended
+// key moves nothing and marks the Files window stale unless a key is waiting.
+void StepTree(Kivo& k, const Key& key);
+void PageTreeUp(Kivo& k, const Key& key);
+void PageTreeDown(Kivo& k, const Key& key);
+void GoTreeHome(Kivo& k, const Key& key);
+void GoTreeEnd(Kivo& k, const Key& key);
+void GoPreviousDrive(Kivo& k, const Key& key);
+void GoNextDrive(Kivo& k, const Key& key);
 // Del in the tree: deletes the selected drive's tree file and loads every
 // drive again, scanning that one; the selection goes back to entry 1 and the
 // output path lock is released.
-Next RescanDrive(Kivo& k);
+void RescanDrive(Kivo& k, const Key& key);
 // ENTER in the tree: lock or unlock the output path.
-Next ToggleOutputPathLock(Kivo& k);
+void ToggleOutputPathLock(Kivo& k, const Key& key);
 
-Next OpenHelp(Kivo& k);
-Next CloseHelp(Kivo& k);
+// F1: the help box, drawn anew when it is up already.
+void OpenHelp(Kivo& k, const Key& key);
+// ESC with the help up.
+void CloseHelp(Kivo& k, const Key& key);
 // Up and Down move the help bar; every other key leaves the help as it is.
-Next HelpKey(Kivo& k);
+void HelpKey(Kivo& k, const Key& key);
 
 }  // namespace kivo

@@ -22,7 +22,8 @@ Options of kivo's own (exact; a value after = or as the next word):
   --cache-trees     keep every drive's tree file in $XDG_CACHE_HOME/kivo
                     (else ~/.cache/kivo) instead of the drive's root
   --no-cache-trees  keep tree files in the drives' roots (the default)
-  --list FILE       print the listing of a ZIP, QWK, REP or ARC archive
+  --list FILE       print the listing of an archive: ZIP, QWK, REP, ARC, a
+                    tarball, 7z, RAR, LHA, ISO, cpio, xar or cab
   --list-names FILE print each member's full stored name, one a line (UTF-8)
   -h, --help        print this help
   -V, --version     print the version
@@ -50,7 +51,8 @@ Keys in the Files window:
   Up/Down  previous / next file          PgUp/PgDn  previous / next screen
   Home/End first / last file             SPACE      tag or untag the file
   ENTER    view or run the file: ZIP, QWK, REP and ARC open the archive
-           window, COM and EXE run, other files go to the pager
+           window, and so do tarballs, 7z, RAR, LHA, ISO, cpio and cab files;
+           COM and EXE run, other files go to the pager
   Z / A    pack the tagged files into a ZIP / ARC archive
   Del      delete the selected file or the tagged files
   TAB      switch to the tree

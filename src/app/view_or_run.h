@@ -1,7 +1,7 @@
 // ENTER in the Files window.
 #pragma once
 
-#include "app/loop_state.h"
+#include "pure/keys.h"
 
 namespace kivo {
 
@@ -12,6 +12,6 @@ class Kivo;
 // went into the listed directory), .COM and .EXE run with a prompt under
 // their output, anything else in the text viewer. With no output path
 // locked, the file's directory becomes the current one first.
-Next ViewOrRun(Kivo& k);
+void ViewOrRun(Kivo& k, const Key& key);
 
 }  // namespace kivo

@@ -14,10 +14,16 @@ inline constexpr size_t kMaxArchiveEntries = 256;
 // Width of a listing line.
 inline constexpr size_t kListingLineWidth = 58;
 
-// Tag mark of a tagged entry (a check mark in code page 437).
-inline constexpr char kTagMark = '\xFB';
+// kLibarchive: the formats read through libarchive (tar in every
+// compression, 7z, RAR, LHA, ISO 9660, cpio, xar, cab).
+enum class ArchiveFormat : uint8_t { kZip, kArc, kLibarchive };
 
-enum class ArchiveFormat : uint8_t { kZip, kArc };
+// What the archive says of a member's packed size.
+enum class PackedSize : uint8_t {
+  kKnown,     // `packed` holds it
+  kInStream,  // the member lies inside one compressed stream (a tarball): it has none of its own
+  kUnknown,   // the format keeps one, but the reader cannot tell it
+};
 
 // One member of an archive, as its directory describes it. The listing line
 // is built from these fields (listing_line.h).
@@ -43,9 +49,9 @@ struct ArchiveEntry {
   uint16_t dos_time = 0;
   uint32_t crc = 0;         // ZIP: CRC-32; ARC: CRC-16
   uint16_t flags = 0;       // ZIP general purpose flags; 0 for ARC
-  std::string tag;          // tag mark: empty from the reader, kTagMark when tagged, or a blank
+  PackedSize packed_size = PackedSize::kKnown;
+  std::string method_name;  // kLibarchive: the method as the listing names it, at most 8 characters
 
-  bool tagged() const { return tag == std::string(1, kTagMark); }
   // The member's own name: the Unicode Path when there is one, else the stored name.
   const std::string& name() const { return unicode_path.empty() ? stored_name : unicode_path; }
 };

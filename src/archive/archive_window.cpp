@@ -5,6 +5,8 @@
 #include "archive/dos_archive.h"
 #include "archive/extraction.h"
 #include "archive/listing_line.h"
+#include "pure/dos_name.h"
+#include "pure/fixed_text.h"
 #include "screen/text.h"
 #include "screen/window.h"
 
@@ -16,9 +18,16 @@ constexpr int kLineWidth = 69;  // header, horizontal lines and key line
 constexpr const char* kZipKeys = "  <ESC> ENTER>View E>xtract F>loppy T>ag_All U>ntag_All  <SPACE>tag  ";
 constexpr const char* kArcKeys = " ESC>Quit ENTER>View  E>xtract  T>ag_All U>ntag_All SPACE>tag on/off ";
 
+// A page at a time; the bar rests on the page's first row after a page key.
+constexpr ListRules kListingRules{.pages = ListRules::Pages::kWholePages,
+                                  .page_steps = 0,
+                                  .redraw_bar_at_end = false,
+                                  .wraps = false,
+                                  .park_after_scroll = std::nullopt};
+
 bool RunWindow(ArchiveContext& context, ArchiveWindow& window) {
   window.ShowFirstPage();
-  context.main.screen().SetCursor(context.main.rows(), 80);
+  context.main.screen().SetCursor(context.main.layout().park());
   context.loop.Run(window, ModalOptions{.clock_runs = true, .flush_first = true});
   return window.changed();
 }
@@ -26,10 +35,8 @@ bool RunWindow(ArchiveContext& context, ArchiveWindow& window) {
 }  // namespace
 
 char ListingKey(const Key& key) {
-  char c = key.extended() ? static_cast<char>(key.scan) : key.ch;
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  if (c == keych::kEnter) c = 'V';
-  return c;
+  const char c = dosname::Upper(key.extended() ? static_cast<char>(key.scan) : key.ch);
+  return c == keych::kEnter ? 'V' : c;
 }
 
 ArchiveWindow::ArchiveWindow(ArchiveContext& context, ArchiveFormat format, std::string_view path)
@@ -38,181 +45,115 @@ ArchiveWindow::ArchiveWindow(ArchiveContext& context, ArchiveFormat format, std:
       scheme_(context.main.scheme()),
       format_(format),
       path_(path),
-      g_{context.main.rows()} {}
+      geometry_{context.main.rows()},
+      list_(context.main.screen(), geometry_.list(), *this, bar_, kListingRules) {}
 
 void ArchiveWindow::Draw() {
-  const int top = g_.top(), left = g_.left(), bottom = g_.bottom(), right = g_.right();
-  screen_.PaintBox(top, left - 2, bottom + 2, left + 1, scheme_.shadow);
-  DrawWindow(screen_, top, left, bottom, right, frame::kDouble, scheme_.dialog_frame.fg, scheme_.dialog_frame.bg,
-             scheme_.dialog_title, TrimTrailingBlanks(path_));
-  screen_.PaintBox(bottom + 2, left - 2, bottom + 2, right - 1, scheme_.shadow);
-  const bool zip = format_ == ArchiveFormat::kZip;
+  const Rect inner = geometry_.inner();
+  screen_.PaintBox({inner.top, inner.left - 2, inner.bottom + 2, inner.left + 1}, scheme_.shadow);
+  DrawWindow(screen_, inner, {frame::kDouble, scheme_.dialog_frame, scheme_.dialog_title}, TrimTrailingBlanks(path_));
+  screen_.PaintBox({inner.bottom + 2, inner.left - 2, inner.bottom + 2, inner.right - 1}, scheme_.shadow);
+  const bool zip = format_ != ArchiveFormat::kArc;  // libarchive formats take the ZIP window's keys
   const std::string rule(kLineWidth, '\xC4');
-  screen_.PrintAt(ListingHeader(format_), top, left, scheme_.dialog_text);
-  screen_.PrintAt(rule, top + 1, left, scheme_.dialog_text);
-  screen_.PrintAt(rule, bottom - 1, left, scheme_.dialog_text);
-  screen_.PrintAt(zip ? kZipKeys : kArcKeys, bottom, left, scheme_.dialog_text);
+  screen_.PrintAt(ListingHeader(format_), inner.top, inner.left, scheme_.dialog_text);
+  screen_.PrintAt(rule, inner.top + 1, inner.left, scheme_.dialog_text);
+  screen_.PrintAt(rule, inner.bottom - 1, inner.left, scheme_.dialog_text);
+  screen_.PrintAt(zip ? kZipKeys : kArcKeys, inner.bottom, inner.left, scheme_.dialog_text);
 }
 
 void ArchiveWindow::SetEntries(EntryTable entries) {
   entries_ = std::move(entries);
   lines_ = SortByListingLine(entries_);
+  tagged_.assign(entries_.size(), false);
 }
 
-void ArchiveWindow::WriteRow(int entry, int row) {
-  if (entry > n()) {
-    if (format_ == ArchiveFormat::kZip) {
-      screen_.PrintAt(std::string(kLineWidth, ' '), row, g_.left(), scheme_.dialog_text);
-    } else {
-      screen_.PrintAt(std::string(kLineWidth - 1, ' '), row, g_.left() + 1, scheme_.dialog_text);
-    }
-    return;
+void ArchiveWindow::DrawRow(int entry, int screen_row, bool bar) {
+  const Rect list = geometry_.list();
+  if (entry <= Count()) {
+    const size_t i = static_cast<size_t>(entry - 1);
+    const std::string text = lines_[i] + "      " + (tagged_[i] ? kCheckMark : ' ') + "   ";
+    screen_.PrintAt(text, screen_row, list.left, scheme_.dialog_text);
+  } else if (!bar && format_ != ArchiveFormat::kArc) {
+    screen_.PrintAt(std::string(kLineWidth, ' '), screen_row, list.left - 1, scheme_.dialog_text);
+  } else if (!bar) {
+    screen_.PrintAt(std::string(kLineWidth - 1, ' '), screen_row, list.left, scheme_.dialog_text);
   }
-  // An empty mark (as the reader leaves it) makes the row one cell shorter.
-  const std::string text =
-      lines_[static_cast<size_t>(entry - 1)] + "      " + entries_[static_cast<size_t>(entry - 1)].tag + "   ";
-  screen_.PrintAt(text, row, g_.left() + 1, scheme_.dialog_text);
-}
-
-void ArchiveWindow::Mark(int row) { screen_.PaintBox(row, g_.left() + 1, row, g_.right() - 1, scheme_.input_field); }
-
-void ArchiveWindow::Unmark(int row) {
-  screen_.PaintBox(row, g_.left() + 1, row, g_.right() - 1, scheme_.dialog_text);
+  if (bar) screen_.PaintBox({screen_row, list.left, screen_row, list.right}, scheme_.input_field);
 }
 
 void ArchiveWindow::ShowFirstPage() {
-  for (int i = 1; i <= n() && g_.first() + i - 1 <= g_.last(); ++i) WriteRow(i, g_.first() + i - 1);
-  c_ = 1;
-  r_ = g_.first();
-  Mark(r_);
+  list_.Reset();
+  list_.DrawPage();
 }
 
-void ArchiveWindow::Down() {
-  if (n() == 0 || c_ == n()) return;
-  Unmark(r_);
-  WriteRow(c_, r_);
-  ++c_;
-  if (r_ == g_.last()) {
-    screen_.ScrollUp(g_.first(), g_.left() + 1, g_.last(), g_.right() - 1, 1);
-    WriteRow(c_, r_);
-  } else {
-    ++r_;
-  }
-  Mark(r_);
-}
-
-void ArchiveWindow::Space() {
-  if (n() == 0) return;
-  std::string& tag = entries_[static_cast<size_t>(c_ - 1)].tag;
-  tag = tag == std::string(1, kTagMark) ? " " : std::string(1, kTagMark);
-  if (c_ == n()) {
-    WriteRow(c_, r_);
-    Mark(r_);  // the bar stays on the last entry
+void ArchiveWindow::ToggleTag() {
+  if (Count() == 0) return;
+  const size_t i = static_cast<size_t>(bar_.entry - 1);
+  tagged_[i] = !tagged_[i];
+  if (bar_.entry == Count()) {
+    list_.RedrawBar();  // the bar stays on the last entry
     return;
   }
-  Down();
+  list_.StepDown();
 }
 
-void ArchiveWindow::Up() {
-  if (n() == 0 || c_ == 1) return;
-  Unmark(r_);
-  --c_;
-  if (r_ == g_.first()) {
-    screen_.ScrollDown(g_.first(), g_.left() + 1, g_.last(), g_.right() - 1, 1);
-    WriteRow(c_, r_);
-  } else {
-    --r_;
-  }
-  Mark(r_);
-}
-
-void ArchiveWindow::Home() {
-  if (n() == 0) return;
-  Unmark(r_);
-  for (int i = 1; i <= n() && g_.first() + i - 1 <= g_.last(); ++i) WriteRow(i, g_.first() + i - 1);
-  c_ = 1;
-  r_ = g_.first();
-  Mark(r_);
-}
-
-void ArchiveWindow::End() {
-  if (n() == 0) return;
-  Unmark(r_);
-  const int p = g_.page();
-  if (n() >= p) {
-    for (int k = 0; k < p; ++k) WriteRow(n() - k, g_.last() - k);
-    c_ = n();
-    r_ = g_.last();
-  } else {
-    c_ = n();
-    r_ = g_.first() + n() - 1;
-    WriteRow(c_, r_);
-  }
-  Mark(r_);
-}
-
-void ArchiveWindow::PageUp() {
-  if (n() == 0) return;
-  const int p = g_.page();
-  if (c_ - p < 1) return Home();
-  c_ -= p;
-  for (int k = 0; k < p; ++k) WriteRow(c_ + k, g_.first() + k);
-  r_ = g_.first();
-  Mark(r_);
-}
-
-void ArchiveWindow::PageDown() {
-  if (n() == 0) return;
-  const int p = g_.page();
-  if (p > n() + 1) return End();
-  if (c_ + p >= n()) return;
-  c_ += p;
-  for (int k = 0; k < p; ++k) WriteRow(c_ + k, g_.first() + k);
-  r_ = g_.first();
-  Mark(r_);
-}
-
-void ArchiveWindow::SetAllTags(char mark) {
-  for (auto& entry : entries_) entry.tag = std::string(1, mark);
+void ArchiveWindow::SetAllTags(bool tagged) {
+  tagged_.assign(entries_.size(), tagged);
   ShowFirstPage();
+}
+
+std::vector<const ArchiveEntry*> ArchiveWindow::ChosenMembers() const {
+  std::vector<const ArchiveEntry*> members;
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (tagged_[i]) members.push_back(&entries_[i]);
+  if (members.empty()) members.push_back(&entries_[static_cast<size_t>(bar_.entry - 1)]);
+  return members;
+}
+
+void ArchiveWindow::Extract(bool to_floppy) {
+  // Members of the libarchive formats are not extracted from this window yet.
+  if (Count() == 0 || (to_floppy && format_ != ArchiveFormat::kZip) || format_ == ArchiveFormat::kLibarchive) return;
+  MainScreen& main = context_.main;
+  main.SaveScreen(MainScreen::kSecond);
+  if (ExtractMembers(context_, format_, path_, ChosenMembers(), entries_, to_floppy)) {
+    changed_ = true;
+    tagged_.assign(entries_.size(), false);  // every mark a blank after a run
+  }
+  main.RestoreScreen(MainScreen::kSecond);
+  ShowFirstPage();
+  // Keys typed while the members were extracted answer nothing on this page.
+  context_.loop.DropTypedKeys();
+}
+
+void ArchiveWindow::View() {
+  if (Count() == 0 || format_ == ArchiveFormat::kLibarchive) return;
+  MainScreen& main = context_.main;
+  main.SaveScreen(MainScreen::kSecond);
+  ViewMember(context_, format_, path_, entries_[static_cast<size_t>(bar_.entry - 1)]);
+  main.RestoreScreen(MainScreen::kSecond);
 }
 
 bool ArchiveWindow::HandleKey(const Key& key) {
   MainScreen& main = context_.main;
   switch (ListingKey(key)) {
-    case 'T': SetAllTags(kTagMark); break;
-    case 'U': SetAllTags(' '); break;
-    case 'E':
-    case 'F': {
-      const bool floppy = ListingKey(key) == 'F';
-      if (n() == 0 || (floppy && format_ != ArchiveFormat::kZip)) break;
-      main.SaveScreen(MainScreen::kSecond);
-      if (ExtractMembers(context_, format_, path_, entries_, c_, floppy)) changed_ = true;
-      main.RestoreScreen(MainScreen::kSecond);
-      ShowFirstPage();
-      // Keys typed while the members were extracted answer nothing on this page.
-      context_.loop.DropTypedKeys();
-      break;
-    }
-    case 'V':
-      if (n() == 0) break;
-      main.SaveScreen(MainScreen::kSecond);
-      ViewMember(context_, format_, path_, entries_[static_cast<size_t>(c_ - 1)]);
-      main.RestoreScreen(MainScreen::kSecond);
-      break;
+    case 'T': SetAllTags(true); break;
+    case 'U': SetAllTags(false); break;
+    case 'E': Extract(false); break;
+    case 'F': Extract(true); break;
+    case 'V': View(); break;
     case keych::kEsc:
       main.RestoreScreen(MainScreen::kMain);
       return true;
-    case scan::kDown: Down(); break;
-    case ' ': Space(); break;
-    case scan::kUp: Up(); break;
-    case scan::kHome: Home(); break;
-    case scan::kEnd: End(); break;
-    case scan::kPgUp: PageUp(); break;
-    case scan::kPgDn: PageDown(); break;
+    case scan::kDown: list_.StepDown(); break;
+    case ' ': ToggleTag(); break;
+    case scan::kUp: list_.StepUp(); break;
+    case scan::kHome: list_.Home(); break;
+    case scan::kEnd: list_.End(); break;
+    case scan::kPgUp: list_.PageUp(); break;
+    case scan::kPgDn: list_.PageDown(); break;
     default: break;
   }
-  screen_.SetCursor(main.rows(), 80);
+  screen_.SetCursor(main.layout().park());
   return false;
 }
 

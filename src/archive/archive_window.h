@@ -13,6 +13,7 @@
 #include "pure/member_extraction.h"
 #include "screen/main_screen.h"
 #include "screen/modal.h"
+#include "screen/scrolling_list.h"
 
 namespace kivo {
 
@@ -39,27 +40,25 @@ bool ZipViewer(ArchiveContext& context, std::string_view path);
 // The same for an ARC archive (no floppy extraction).
 bool ArcViewer(ArchiveContext& context, std::string_view path);
 
-// Window geometry for a screen of `rows` rows (inner area of the frame).
+// Window geometry for a screen of `rows` rows.
 struct ArchiveGeometry {
   int rows;
-  int top() const { return 7; }
-  int left() const { return 7; }
-  int bottom() const { return rows - 5; }
-  int right() const { return 75; }
-  int first() const { return top() + 2; }
-  int last() const { return bottom() - 2; }
-  int page() const { return bottom() - top() - 3; }
+  // The inside of the frame: rows 7 to rows - 5, columns 7 to 75.
+  Rect inner() const { return {7, 7, rows - 5, 75}; }
+  // The entry rows (from the row below the header's line to the row above
+  // the key line's) and the columns the bar covers; a page is as many rows.
+  Rect list() const { return {9, 8, rows - 7, 74}; }
 };
 
 // The window of one archive while a viewer runs it.
-class ArchiveWindow final : public ModalWindow {
+class ArchiveWindow final : public ModalWindow, public ListRows {
  public:
   ArchiveWindow(ArchiveContext& context, ArchiveFormat format, std::string_view path);
 
   // Draws the shadow, the frame with the archive path as its title, the header,
   // the two lines and the key line.
   void Draw();
-  // Takes the reader's entries and sorts them as the listing shows them.
+  // Takes the reader's entries and sorts them as the listing shows them, none tagged.
   void SetEntries(EntryTable entries);
   // Writes the first page and puts the bar on entry 1.
   void ShowFirstPage();
@@ -69,30 +68,32 @@ class ArchiveWindow final : public ModalWindow {
   // True once members were extracted.
   bool changed() const { return changed_; }
 
+  // ListRows: an entry row is the listing line, six blanks, the tag mark and
+  // three blanks; the bar is painted over the row, its characters untouched.
+  int Count() const override { return static_cast<int>(entries_.size()); }
+  void DrawRow(int entry, int screen_row, bool bar) override;
+
  private:
-  int n() const { return static_cast<int>(entries_.size()); }
-  void WriteRow(int entry, int row);
-  void Mark(int row);
-  void Unmark(int row);
-  void Down();
-  void Space();
-  void Up();
-  void Home();
-  void End();
-  void PageUp();
-  void PageDown();
-  void SetAllTags(char mark);
+  // Space: the tag of the entry under the bar flips, then the bar moves
+  // down a line (on the last entry it stays, the new mark shown).
+  void ToggleTag();
+  void SetAllTags(bool tagged);
+  // The tagged members in listing order, else the one under the bar.
+  std::vector<const ArchiveEntry*> ChosenMembers() const;
+  void Extract(bool to_floppy);
+  void View();
 
   ArchiveContext& context_;
   Screen& screen_;
   const ColourScheme& scheme_;
   ArchiveFormat format_;
   std::string path_;  // as received, trailing blanks included
-  ArchiveGeometry g_;
-  EntryTable entries_;
+  ArchiveGeometry geometry_;
+  EntryTable entries_;              // in listing order
   std::vector<std::string> lines_;  // listing line of each entry, same order
-  int c_ = 1;  // the entry under the bar, from 1
-  int r_ = 9;  // the bar's row
+  std::vector<bool> tagged_;        // the tag of each entry, same order
+  ListBar bar_;
+  ScrollingList list_;
   bool changed_ = false;
 };
 

@@ -1,6 +1,6 @@
 #include "archive/dos_archive.h"
 
-#include "screen/text.h"
+#include "pure/fixed_text.h"
 
 namespace kivo {
 

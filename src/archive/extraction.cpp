@@ -26,12 +26,6 @@ Key ShowAndWait(ArchiveContext& context, const MessageLines& lines) {
 
 Command DriveChange(std::string drive) { return Command{Program::kDriveChange, {std::move(drive)}, Redirect::kNone}; }
 
-// Message box lines, each cut to the box: line 2 stands from column 17,
-// line 3 from column 37, and the box ends at column 69.
-MessageLines BoxLines(std::string_view title, std::string_view line2, std::string_view line3) {
-  return {std::string(title), std::string(line2.substr(0, 69 - 17 + 1)), std::string(line3.substr(0, 69 - 37 + 1))};
-}
-
 }  // namespace
 
 Command ExtractCommand(ArchiveFormat format, std::string_view path, const ArchiveEntry& entry) {
@@ -50,17 +44,18 @@ Command ViewCommand(const ArchiveEntry& entry) {
 
 MessageLines ReplaceQuestion(size_t files) {
   const bool one = files == 1;
-  return BoxLines(kWarning, std::to_string(files) + (one ? " existing file would be replaced." : " existing files would be replaced."),
-                  one ? "ESC keeps it, a key replaces it" : "ESC keeps them, a key replaces");
+  return MessageLines::Fitted(
+      kWarning, std::to_string(files) + (one ? " existing file would be replaced." : " existing files would be replaced."),
+      one ? "ESC keeps it, a key replaces it" : "ESC keeps them, a key replaces");
 }
 
-bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_view path, EntryTable& entries,
-                    int current, bool to_floppy) {
+bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_view path,
+                    const std::vector<const ArchiveEntry*>& members, const EntryTable& all, bool to_floppy) {
   MainScreen& main = context.main;
   Screen& screen = main.screen();
   if (to_floppy) {
     if (!context.fs.IsMapped('A')) {
-      ShowAndWait(context, BoxLines(kWarning, kNoDriveA, ""));
+      ShowAndWait(context, MessageLines::Fitted(kWarning, kNoDriveA, ""));
       return false;
     }
     ShowMessageBox(screen, main.scheme(), {std::string(kWarning), "", ""});
@@ -69,7 +64,7 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
     main.RestoreScreen(MainScreen::kSecond);
     if (context.loop.QuitRequested()) return false;  // the prompt was not answered
     if (!context.runner.Run(DriveChange("a:")).ok()) {  // never extract anywhere else
-      ShowAndWait(context, BoxLines(kWarning, kNoDriveA, ""));
+      ShowAndWait(context, MessageLines::Fitted(kWarning, kNoDriveA, ""));
       main.RestoreScreen(MainScreen::kSecond);
       return false;
     }
@@ -78,13 +73,8 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
     if (to_floppy) context.runner.Run(DriveChange(std::string(path.substr(0, 2))));
   };
 
-  std::vector<const ArchiveEntry*> members;
-  for (const auto& entry : entries) {
-    if (entry.tagged()) members.push_back(&entry);
-  }
-  if (members.empty()) members.push_back(&entries[static_cast<size_t>(current - 1)]);
   const std::vector<MemberJob> jobs =
-      JobsFor(members, entries, [&](const ArchiveEntry& entry) { return ExtractCommand(format, path, entry); });
+      JobsFor(members, all, [&](const ArchiveEntry& entry) { return ExtractCommand(format, path, entry); });
 
   // Asked once, before anything runs; ESC keeps the files and extracts nothing.
   if (const size_t replaced = context.extractor.WouldReplace(jobs).size(); replaced > 0) {
@@ -98,7 +88,8 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
 
   const ExtractionReport report = context.extractor.Extract(jobs, [&](const Batch& batch) {
     if (context.loop.QuitRequested()) return false;  // the program is ending: start no further run
-    ShowMessageBox(screen, main.scheme(), BoxLines(kExtractingFrom, path, DisplayName(*members[batch.front()])));
+    ShowMessageBox(screen, main.scheme(),
+                   MessageLines::Fitted(kExtractingFrom, path, DisplayName(*members[batch.front()])));
     screen.Refresh();  // on the terminal before the run it announces
     return true;
   });
@@ -113,7 +104,6 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
     main.RestoreScreen(MainScreen::kSecond);
     ShowNotExtracted(main, context.loop, rows);
   }
-  for (auto& entry : entries) entry.tag.assign(1, ' ');
   return true;
 }
 
@@ -124,18 +114,17 @@ void ViewMember(ArchiveContext& context, ArchiveFormat format, std::string_view 
       context.view_space.ExtractAndView(ViewJobFor(entry, ExtractForViewCommand(format, path, entry)), ViewCommand(entry));
   // The viewer program had the terminal; the runner has redrawn every cell,
   // status line included (a mode set here would blank it until the next tick).
-  screen.HideCursor();
-  screen.SetCursor(main.rows(), 25);
+  screen.ParkCursor(main.layout().after_viewer());
   // What decides is the copy: an extractor's warning (bytes before the
   // archive) with the copy there is a viewing like any other. The viewer
   // that could not start or failed is told like a copy that is missing.
   if (!outcome.copy_found || !outcome.view.ok()) {
     main.RestoreScreen(MainScreen::kSecond);
-    ShowAndWait(context, BoxLines("Cannot view:", DisplayName(entry), outcome.error));
+    ShowAndWait(context, MessageLines::Fitted("Cannot view:", DisplayName(entry), outcome.error));
   }
   if (!outcome.left_behind.empty()) {
     main.RestoreScreen(MainScreen::kSecond);
-    ShowAndWait(context, BoxLines("Left behind:", outcome.left_behind, ""));
+    ShowAndWait(context, MessageLines::Fitted("Left behind:", outcome.left_behind, ""));
   }
 }
 

@@ -5,27 +5,29 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "archive/archive_window.h"
 #include "screen/window.h"
 
 namespace kivo {
 
-// Extracts the tagged entries (in listing order), or the current one when none
-// is tagged, into the current directory, or with to_floppy into drive A:'s
-// current directory. Before anything runs, when members would replace
-// existing files, one box asks: ESC keeps them and extracts nothing. The
-// "Extracting from:" box is on the terminal before each extractor run; what
-// landed decides, and every member that did not is named afterwards in one
-// box with its reason. Every mark becomes a blank once members were
-// extracted. Returns true when the extraction ran (so the directory may
-// have received files); false when drive A: is not mapped or cannot be made
-// current, a prompt was answered by a request to quit, or ESC kept the files.
-// Once the program is asked to quit no further run is started.
-// Pre: entries is not empty, 1 <= current <= entries.size().
-// The caller saves the screen in slot 2 before and restores it after.
-bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_view path, EntryTable& entries,
-                    int current, bool to_floppy);
+// Extracts the members (the tagged entries in listing order, or the one
+// under the bar when none is tagged; `all` is the archive's every entry) into
+// the current directory, or with to_floppy into drive A:'s current
+// directory. Before anything runs, when members would replace existing
+// files, one box asks: ESC keeps them and extracts nothing. The "Extracting
+// from:" box is on the terminal before each extractor run; what landed
+// decides, and every member that did not is named afterwards in one box
+// with its reason. Returns true when the extraction ran (so the directory
+// may have received files, and the window clears every mark); false when
+// drive A: is not mapped or cannot be made current, a prompt was answered by
+// a request to quit, or ESC kept the files. Once the program is asked to
+// quit no further run is started.
+// Pre: members is not empty. The caller saves the screen in slot 2 before
+// and restores it after.
+bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_view path,
+                    const std::vector<const ArchiveEntry*>& members, const EntryTable& all, bool to_floppy);
 
 // Extracts the entry into a private directory, shows it with the viewer
 // program and removes the directory again (host/view_space.h); a failure

@@ -67,30 +67,60 @@ std::string SavingField(uint64_t unpacked, uint64_t packed) {
 }
 
 std::string ListingLine(std::string_view name, uint64_t unpacked, std::string_view method, uint64_t packed) {
+  return ListingLine(name, unpacked, method, UnsignedNumberText(packed), SavingField(unpacked, packed));
+}
+
+std::string ListingLine(std::string_view name, uint64_t unpacked, std::string_view method, std::string_view packed,
+                        std::string_view saving) {
   std::string line = PadRight(name, 12);
   line += "  " + RightJustify(UnsignedNumberText(unpacked), 10);
   line += "    " + PadRight(method, 8);
-  line += "   " + RightJustify(UnsignedNumberText(packed), 10);
-  line += "    " + SavingField(unpacked, packed);
+  line += "   " + RightJustify(packed, 10);
+  line += "    " + RightJustify(saving, 4);
   line.resize(kListingLineWidth, ' ');
   return line;
+}
+
+std::string_view OwnName(std::string_view stored_name) {
+  if (!stored_name.empty() && stored_name.back() == '/') stored_name.remove_suffix(1);
+  const size_t slash = stored_name.rfind('/');
+  return slash == std::string_view::npos ? stored_name : stored_name.substr(slash + 1);
 }
 
 std::string DisplayName(const ArchiveEntry& entry) {
   return entry.utf8_name ? Utf8ToCp437(entry.name()) : entry.name();
 }
 
-std::string ShownName(const ArchiveEntry& entry) { return ListingName(DisplayName(entry)); }
+std::string ShownName(const ArchiveEntry& entry) {
+  if (entry.format != ArchiveFormat::kLibarchive) return ListingName(DisplayName(entry));
+  const std::string_view own = OwnName(entry.stored_name);
+  return ListingName(entry.utf8_name ? Utf8ToCp437(own) : std::string(own));
+}
 
 std::string ListingLine(const ArchiveEntry& entry) {
-  const char* method = entry.format == ArchiveFormat::kZip ? ZipMethodName(entry.method)
-                                                           : ArcMethodName(static_cast<uint8_t>(entry.method));
-  return ListingLine(ShownName(entry), entry.unpacked, method, entry.packed);
+  switch (entry.format) {
+    case ArchiveFormat::kZip: return ListingLine(ShownName(entry), entry.unpacked, ZipMethodName(entry.method), entry.packed);
+    case ArchiveFormat::kArc:
+      return ListingLine(ShownName(entry), entry.unpacked, ArcMethodName(static_cast<uint8_t>(entry.method)),
+                         entry.packed);
+    case ArchiveFormat::kLibarchive: break;
+  }
+  const std::string_view method = std::string_view(entry.method_name).substr(0, 8);
+  switch (entry.packed_size) {
+    case PackedSize::kKnown: return ListingLine(ShownName(entry), entry.unpacked, method, entry.packed);
+    case PackedSize::kInStream: return ListingLine(ShownName(entry), entry.unpacked, method, "in stream", "n/a");
+    case PackedSize::kUnknown: break;
+  }
+  return ListingLine(ShownName(entry), entry.unpacked, method, "unknown", "n/a");
 }
 
 const char* ListingHeader(ArchiveFormat format) {
-  return format == ArchiveFormat::kZip ? " --Filename--   Reg_Size      Method     ZIP_Size    Saved    Tagged "
-                                       : " --Filename--   Reg_Size      Method     Arc_Size    Saved    Tagged ";
+  switch (format) {
+    case ArchiveFormat::kZip: return " --Filename--   Reg_Size      Method     ZIP_Size    Saved    Tagged ";
+    case ArchiveFormat::kArc: return " --Filename--   Reg_Size      Method     Arc_Size    Saved    Tagged ";
+    case ArchiveFormat::kLibarchive: break;
+  }
+  return " --Filename--   Reg_Size      Method       Packed    Saved    Tagged ";
 }
 
 std::vector<std::string> SortByListingLine(EntryTable& entries) {

@@ -31,16 +31,28 @@ std::string SavingField(uint64_t unpacked, uint64_t packed);
 // Returns the 58-character line. Pre: method is at most 8 characters.
 std::string ListingLine(std::string_view name, uint64_t unpacked, std::string_view method, uint64_t packed);
 
+// The same with the packed-size and saving fields given as texts
+// (right-justified in 10 and 4, cut like any other field).
+std::string ListingLine(std::string_view name, uint64_t unpacked, std::string_view method, std::string_view packed,
+                        std::string_view saving);
+
+// Returns the member's own name: the part of a path after its last "/" (a
+// name that ends in "/" loses that first).
+std::string_view OwnName(std::string_view stored_name);
+
 // Returns the member's full name (its Unicode Path, else its stored name) in
 // code page 437 (a UTF-8 name converted, "?" where a character is missing).
 std::string DisplayName(const ArchiveEntry& entry);
 
 // Returns the name as the listing shows it, in code page 437 (a UTF-8 name
 // converted, "?" where a character is missing), cut as ListingName does.
+// Members read through libarchive show their own name (tarball paths are
+// long and share their leading directories).
 std::string ShownName(const ArchiveEntry& entry);
 
 // Returns the entry's 58-character listing line: shown name, sizes, the
-// method's name for its format, saving.
+// method's name for its format, saving. A packed size the archive does not
+// give shows as "in stream" or "unknown", and its saving as "n/a".
 std::string ListingLine(const ArchiveEntry& entry);
 
 // Returns the 69-character header line of the listing for the format.

@@ -22,10 +22,10 @@ class Box final : public ModalWindow {
   }
 
   void Draw() {
-    screen_.PaintBox(kTop, kLeft - 2, bottom_ + 2, kLeft + 1, scheme_.message_shadow);
-    DrawWindow(screen_, kTop, kLeft, bottom_, kRight, frame::kDouble, scheme_.message_frame.fg,
-               scheme_.message_frame.bg, scheme_.message_title, "Not extracted:");
-    screen_.PaintBox(bottom_ + 2, kLeft - 2, bottom_ + 2, kRight - 1, scheme_.message_shadow);
+    screen_.PaintBox({kTop, kLeft - 2, bottom_ + 2, kLeft + 1}, scheme_.message_shadow);
+    DrawWindow(screen_, {kTop, kLeft, bottom_, kRight}, {frame::kDouble, scheme_.message_frame, scheme_.message_title},
+               "Not extracted:");
+    screen_.PaintBox({bottom_ + 2, kLeft - 2, bottom_ + 2, kRight - 1}, scheme_.message_shadow);
     Show();
   }
 

@@ -8,18 +8,12 @@
 #include "screen/window.h"
 
 namespace kivo {
-namespace {
-
-constexpr size_t kMessageLine2Width = 53;  // columns 17 to 69 of the message box
-constexpr size_t kMessageLine3Width = 33;  // columns 37 to 69
-
-}  // namespace
 
 Command AddToArchiveCommand(ArchiveKind kind, std::string_view archive, std::string_view dir,
-                            std::string_view name_entry) {
-  // The name entry loses its leading blank and keeps its trailing ones.
+                            std::string_view name_field) {
+  // The name field loses its leading blank and keeps its trailing ones.
   std::string file(dir);
-  file += name_entry.substr(name_entry.empty() ? 0 : 1);
+  file += name_field.substr(name_field.empty() ? 0 : 1);
   return Command{kind == ArchiveKind::kZip ? Program::kZipAdd : Program::kArcAdd,
                  {std::string(archive), std::move(file)},
                  Redirect::kNullFile};
@@ -33,8 +27,10 @@ std::string_view ArchiveNameProblem(std::string_view name) {
   return "";
 }
 
-bool CreateArchive(ArchiveKind kind, MainScreen& main, const TreeState& tree, FilesWindow& files,
-                   const DosFileSystem& fs, ModalLoop& loop, CommandRunner& runner, NamePrompt& prompt) {
+bool CreateArchive(ArchiveKind kind, MainScreen& main, std::string_view dir, std::string_view archive_dir,
+                   FilesWindow& files, const DosFileSystem& fs, ModalLoop& loop, CommandRunner& runner,
+                   NamePrompt& prompt) {
+  constexpr int kDialogColumn = ScreenLayout::kDialogColumn;
   Screen& screen = main.screen();
   const uint8_t text = main.scheme().dialog_text;
   main.SaveMainScreen();
@@ -58,63 +54,46 @@ bool CreateArchive(ArchiveKind kind, MainScreen& main, const TreeState& tree, Fi
   }
 
   FileList& list = files.list;
-  int first_tagged = 0;
-  for (int i = 1; i <= list.file_count() && first_tagged == 0; ++i)
-    if (list.Tagged(i)) first_tagged = i;
-  if (first_tagged == 0) {
+  if (list.FirstTagged() == 0) {
     ShowNotice(main, loop, {"I see no work to accomplish.", "", kStrikeAKey});
     return false;
   }
 
   main.RestoreMainScreen();
-  while (files.selected_entry > first_tagged) files.MoveFileSelection(FilesWindow::kUp);
-  while (files.selected_entry < first_tagged) files.MoveFileSelection(FilesWindow::kDown);
-
-  const int target = tree.output.output_path_locked ? tree.output.output_path : tree.tree_selection;
-  const std::string archive = tree.tree[target] + prompt.last_spec;
-  const std::string& dir = tree.Selected();
+  const std::string archive = std::string(archive_dir) + prompt.last_spec;
   MessageLines progress{archive, "Adding :", ""};
   std::vector<HostIdentity> not_added;  // the files the packer did not take, kept tagged
   std::string first_name, first_reason;
   // The packer's output goes to the null device: no file "null" is ever
   // made in the current directory, so none is deleted afterwards either.
-  for (int i = files.selected_entry; i <= list.file_count(); ++i) {
-    main.SaveMainScreen();
-    if (list.Tagged(i)) {
-      progress.line3 = list.NameColumn(i);
-      ShowMessageBox(screen, main.scheme(), progress);
-      screen.Refresh();
-      const CommandResult result = runner.Run(AddToArchiveCommand(kind, archive, dir, list.NameColumn(i)));
-      FileEntry& done = list.entry(i);
-      if (result.ok()) {
-        done.tagged = false;
-        done.mark_shown = true;
-      } else {
-        if (not_added.empty()) {
-          first_name = done.name;
-          first_reason = result.error;
-        }
-        not_added.push_back(done.host);
-      }
+  files.WalkTagged([&](int i) {
+    progress.line3 = list.NameField(i);
+    ShowMessageBox(screen, main.scheme(), progress);
+    screen.Refresh();
+    const CommandResult result = runner.Run(AddToArchiveCommand(kind, archive, dir, list.NameField(i)));
+    if (result.ok()) {
+      list.Untag(i);
+      return;
     }
-    main.RestoreMainScreen();
-    files.MoveFileSelection(FilesWindow::kDown);
-  }
-  for (int n = list.file_count(); n > 0; --n) files.MoveFileSelection(FilesWindow::kUp);
-  LoadFileList(files, fs, dir, true, nullptr);
+    if (not_added.empty()) {
+      first_name = list.Name(i);
+      first_reason = result.error;
+    }
+    not_added.push_back(list.Entry(i).host);
+  });
+  files.Home();
+  LoadFileList(files, fs, dir, ListArea::kBlankFirst);
   if (!not_added.empty()) {
     // Whatever was not packed keeps its tag, so no one takes it for packed.
     bool kept = false;
     for (int i = 1; i <= list.file_count(); ++i) {
-      FileEntry& entry = list.entry(i);
-      if (std::find(not_added.begin(), not_added.end(), entry.host) == not_added.end()) continue;
-      entry.tagged = true;
-      entry.mark_shown = true;
+      if (std::find(not_added.begin(), not_added.end(), list.Entry(i).host) == not_added.end()) continue;
+      list.Tag(i);
       kept = true;
     }
     if (kept) files.DrawList();
   }
-  ParkHiddenCursor(screen);
+  screen.ParkCursor(main.layout().park());
   main.SaveMainScreen();
   if (!not_added.empty()) {
     std::string which = first_name;
@@ -122,7 +101,7 @@ bool CreateArchive(ArchiveKind kind, MainScreen& main, const TreeState& tree, Fi
       which += " and " + std::to_string(not_added.size() - 1) + " more file" + (not_added.size() == 2 ? "" : "s");
     }
     ShowMessageBox(screen, main.scheme(),
-                   {"Not added:", PadRight(which, kMessageLine2Width), PadRight(first_reason, kMessageLine3Width)});
+                   {"Not added:", PadRight(which, MessageLines::kLine2Width), PadRight(first_reason, MessageLines::kLine3Width)});
     loop.WaitKey(ModalOptions{.clock_runs = false});
     main.RestoreMainScreen();
   }

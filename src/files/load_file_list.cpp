@@ -7,25 +7,25 @@ namespace kivo {
 namespace {
 
 // Gives the list rows from first_row down the cells of the blank window
-// (slot 4, rows 4 to ListBottom, columns 60 to 78) and leaves the rest as shown.
+// (slot 4) and leaves the rest as shown.
 void BlankRowsFrom(FilesWindow& window, int first_row) {
-  constexpr int kTop = FilesWindow::kListTop - 1, kLeft = 60, kRight = 78;
   MainScreen& main = window.main_screen();
   Screen& screen = main.screen();
-  const int bottom = window.ListBottom();
-  if (first_row > bottom) return;
-  const auto shown = screen.SaveRect(kTop, kLeft, bottom, kRight);
+  const Rect slot = main.layout().blank_files();
+  if (first_row > slot.bottom) return;
+  const Rect below{first_row, slot.left, slot.bottom, slot.right};
+  const auto shown = screen.SaveRect(slot);
   main.RestoreScreen(MainScreen::kBlankFiles);
-  const auto blank = screen.SaveRect(first_row, kLeft, bottom, kRight);
-  screen.RestoreRect(shown, kTop, kLeft, bottom, kRight);
-  screen.RestoreRect(blank, first_row, kLeft, bottom, kRight);
+  const auto blank = screen.SaveRect(below);
+  screen.RestoreRect(shown, slot);
+  screen.RestoreRect(blank, below);
 }
 
 }  // namespace
 
-bool LoadFileList(FilesWindow& window, const DosFileSystem& fs, std::string_view dir, bool blank_first,
+bool LoadFileList(FilesWindow& window, const DosFileSystem& fs, std::string_view dir, ListArea area,
                   const std::function<bool()>& key_arrived) {
-  if (blank_first) window.main_screen().RestoreScreen(MainScreen::kBlankFiles);
+  if (area == ListArea::kBlankFirst) window.main_screen().RestoreScreen(MainScreen::kBlankFiles);
   FileList& list = window.list;
   list.Clear();
 
@@ -44,7 +44,7 @@ bool LoadFileList(FilesWindow& window, const DosFileSystem& fs, std::string_view
     list.Sort();
   }
 
-  if (!blank_first) BlankRowsFrom(window, FilesWindow::kListTop + list.file_count());
+  if (area == ListArea::kDrawOver) BlankRowsFrom(window, ScreenLayout::kListTop + list.file_count());
   window.DrawList();
   return true;
 }

@@ -9,19 +9,22 @@
 
 namespace kivo {
 
+// What becomes of the list rows shown before the new list is drawn.
+enum class ListArea {
+  kBlankFirst,  // the list area becomes the blank window (slot 4) first
+  kDrawOver,    // the new lines are written over the old, the rows below the new list blanked
+};
+
 // Reads the ordinary files of dir (a DOS path ending in a backslash, such as
 // C:\DOS\; empty when there is no directory) into window.list, sorts them and
-// draws the window; selected_entry and selection_row are left as they are.
-// With blank_first the list area becomes the blank window (slot 4) first;
-// without it the new lines are written over the old ones and the list rows
-// below the new list are blanked. At most kMaxFiles - 1 files, the first the
+// draws the window; the selection is left as it is. At most kMaxFiles - 1 files, the first the
 // search returns. An empty or unreadable directory lists the placeholder.
 //
 // key_arrived is polled once per directory entry; when it returns true the
 // load is abandoned: nothing is sorted or drawn and the result is false.
 // The caller decides what a key means (it keeps the key and abandons only
 // while the tree has the keys). Returns true when the list was drawn.
-bool LoadFileList(FilesWindow& window, const DosFileSystem& fs, std::string_view dir, bool blank_first,
-                  const std::function<bool()>& key_arrived);
+bool LoadFileList(FilesWindow& window, const DosFileSystem& fs, std::string_view dir, ListArea area,
+                  const std::function<bool()>& key_arrived = {});
 
 }  // namespace kivo

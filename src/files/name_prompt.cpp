@@ -1,14 +1,11 @@
 #include "files/name_prompt.h"
 
+#include "pure/dos_name.h"
 #include "screen/line_editor.h"
+#include "pure/fixed_text.h"
 #include "screen/text.h"
 
 namespace kivo {
-
-void ParkHiddenCursor(Screen& screen) {
-  screen.SetCursor(screen.rows(), kScreenColumns);
-  screen.HideCursor();
-}
 
 bool ReadName(NamePrompt& prompt, MainScreen& main, ModalLoop& loop, std::string_view field, int length) {
   Screen& screen = main.screen();
@@ -17,13 +14,11 @@ bool ReadName(NamePrompt& prompt, MainScreen& main, ModalLoop& loop, std::string
   const int code = EditLine(loop, screen, text, length, charclass::kName, false, main.scheme().input_field);
   prompt.asked = true;
   const bool blank = TrimTrailingBlanks(text).empty();
-  if (code == keych::kEnter && !blank)
-    for (char& c : text)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (code == keych::kEnter && !blank) text = dosname::ToUpper(text);
   prompt.field = text;
   if (code != keych::kEnter || blank) {
     if (code == keych::kEnter) prompt.last_spec.clear();
-    ParkHiddenCursor(screen);
+    screen.ParkCursor(main.layout().park());
     main.RestoreMainScreen();
     return false;
   }
@@ -34,8 +29,8 @@ bool ReadName(NamePrompt& prompt, MainScreen& main, ModalLoop& loop, std::string
 void ShowNotice(MainScreen& main, ModalLoop& loop, const std::array<std::string_view, 3>& rows) {
   Screen& screen = main.screen();
   main.DrawDialogBox();
-  for (int i = 0; i < 3; ++i) screen.PrintAt(rows[static_cast<size_t>(i)], 9 + i, kDialogColumn, main.scheme().dialog_text);
-  ParkHiddenCursor(screen);
+  for (int i = 0; i < 3; ++i) screen.PrintAt(rows[static_cast<size_t>(i)], 9 + i, ScreenLayout::kDialogColumn, main.scheme().dialog_text);
+  screen.ParkCursor(main.layout().park());
   loop.WaitKey();
   main.RestoreMainScreen();
 }

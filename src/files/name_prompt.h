@@ -30,14 +30,10 @@ struct NamePrompt {
 bool ReadName(NamePrompt& prompt, MainScreen& main, ModalLoop& loop, std::string_view field, int length);
 
 // Shows the dialog box with the lines of rows 9, 10 and 11 (27 characters
-// each, "" for none) at column 28, parks the hidden cursor, waits for any
+// each, "" for none) at the dialog column, parks the hidden cursor, waits for any
 // key and restores the main screen.
 void ShowNotice(MainScreen& main, ModalLoop& loop, const std::array<std::string_view, 3>& rows);
 
-// Parks the hidden cursor in the bottom right corner.
-void ParkHiddenCursor(Screen& screen);
-
-inline constexpr int kDialogColumn = 28;
 inline constexpr std::string_view kStrikeAKey = " Strike a key to continue. ";
 
 }  // namespace kivo

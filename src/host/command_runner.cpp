@@ -10,26 +10,18 @@
 
 #include <cstring>
 
+#include "host/host_path.h"
 #include "host/temp_files.h"
 #include "host/view_space.h"
+#include "pure/dos_name.h"
+#include "pure/fixed_text.h"
 
 namespace kivo {
 namespace {
 
 namespace fsys = std::filesystem;
 
-std::string Trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperText(std::string text) {
-  for (char& c : text) c = Upper(c);
-  return text;
-}
+std::string Trim(const std::string& text) { return std::string(TrimBlanks(text)); }
 
 // The DOS path split before its last name: "C:\OUT\BACKUP" gives "C:\OUT\"
 // and "BACKUP", "A:X" gives "A:" and "X", "X" gives "" and "X".
@@ -127,11 +119,11 @@ std::optional<fsys::path> HostCommandRunner::Archive(const std::string& operand,
     return std::nullopt;
   }
   const bool completed = name.find('.') == std::string::npos;
-  const std::string dos_path = completed ? path + "." + UpperText(extension) : path;
+  const std::string dos_path = completed ? path + "." + dosname::ToUpper(extension) : path;
   std::error_code error;
   auto host = fs_.WritePath(dos_path, &error);
   if (!host) {
-    const std::string shown = completed ? name + "." + UpperText(extension) : name;
+    const std::string shown = completed ? name + "." + dosname::ToUpper(extension) : name;
     if (error == std::errc::too_many_symbolic_link_levels) *why = shown + " links out of the drive";
     else if (error == std::errc::is_a_directory) *why = shown + " is a directory";
     else if (error == NotRegularFile()) *why = shown + " is not a regular file";
@@ -184,7 +176,7 @@ HostCommandRunner::Plan HostCommandRunner::Add(const Command& command, bool zip)
   } else {
     // ARC keeps 8.3 names only: the file is offered under its DOS name through
     // a link in a private directory, where arc also runs.
-    const std::string name = UpperText(SplitLast(file_dos).second);
+    const std::string name = dosname::ToUpper(SplitLast(file_dos).second);
     if (name.empty() || name.find('/') != std::string::npos) return Refuse("the file has no DOS name");
     // A relative TMPDIR would put the directory wherever the program starts, inside a drive.
     fsys::path root = HostViewSpace::TempRoot(env_);
@@ -228,7 +220,7 @@ HostCommandRunner::Plan HostCommandRunner::PlanFor(const Command& command) const
     }
     case Program::kDriveChange: {
       if (command.operands.size() != 1 || command.operands[0].empty()) return Refuse("a drive change names a drive");
-      if (!fs_.IsMapped(command.operands[0][0])) return Refuse("drive " + UpperText(command.operands[0].substr(0, 1)) + ": is not mapped");
+      if (!fs_.IsMapped(command.operands[0][0])) return Refuse("drive " + dosname::ToUpper(command.operands[0].substr(0, 1)) + ": is not mapped");
       return {};
     }
   }
@@ -284,7 +276,7 @@ CommandResult HostCommandRunner::ExtractOne(const Command& command) {
   }
   ExternalExtractor extractor(fs_, processes_);
   const ExtractionReport report = extractor.Extract({job}, nullptr);
-  const MemberOutcome& outcome = report.members.front();
+  const LandingOutcome& outcome = report.members.front();
   if (!outcome.landed) {
     result.exit_status = 1;
     result.error = outcome.reason;

@@ -58,9 +58,6 @@ int64_t IdentityTime(const struct statx& st);
 // statx of a directory entry, not following a link.
 bool StatEntry(int dir_fd, const char* name, struct statx& st);
 
-// Whether real (a canonical host path) lies inside root (a canonical directory).
-bool Inside(std::string_view root, std::string_view real);
-
 // The user's identity, for the read-only rule.
 class UserIds {
  public:

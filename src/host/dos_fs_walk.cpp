@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "host/dos_fs_impl.h"
+#include "host/host_path.h"
 #include "pure/dos_path.h"
 
 namespace kivo {
@@ -18,12 +19,6 @@ bool StatEntry(int dir_fd, const char* name, struct statx& st) {
   return ::statx(dir_fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &st) == 0;
 }
 
-bool Inside(std::string_view root, std::string_view real) {
-  if (root.empty()) return false;
-  if (root == "/") return true;
-  return real.starts_with(root) && (real.size() == root.size() || real[root.size()] == '/');
-}
-
 }  // namespace dosfs
 
 std::optional<std::string> DosFileSystem::Impl::LinkTarget(int drive, const std::string& link_path) const {
@@ -32,7 +27,7 @@ std::optional<std::string> DosFileSystem::Impl::LinkTarget(int drive, const std:
   if (!real) return std::nullopt;
   std::string out(real);
   std::free(real);
-  if (!dosfs::Inside(roots[static_cast<size_t>(drive)], out)) return std::nullopt;
+  if (!PathInside(std::string_view(roots[static_cast<size_t>(drive)]), std::string_view(out))) return std::nullopt;
   return out;
 }
 

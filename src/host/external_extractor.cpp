@@ -281,7 +281,7 @@ ExtractionReport ExternalExtractor::Extract(const std::vector<MemberJob>& jobs,
     for (size_t i : batch) members.push_back(&jobs[i]);
     const ProcessResult run = processes_.Run(ExtractorSpec(*archive, members, landing->dir()));
     for (size_t i : batch) {
-      MemberOutcome outcome = landing->Land(WrittenName(jobs[i]), *paths[i]);
+      LandingOutcome outcome = landing->Land(WrittenName(jobs[i]), *paths[i]);
       if (!outcome.landed && outcome.reason == NotWritten()) outcome.reason = ExtractorReason(run, jobs[i]);
       report.members[i] = std::move(outcome);
     }

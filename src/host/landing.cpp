@@ -356,8 +356,8 @@ Standing TargetDirectory::Look(const LandingPath& path) const {
   return Standing::kNothing;
 }
 
-MemberOutcome TargetDirectory::MakeDirectory(const LandingPath& path) const {
-  MemberOutcome outcome;
+LandingOutcome TargetDirectory::MakeDirectory(const LandingPath& path) const {
+  LandingOutcome outcome;
   if (auto refused = RefusalFor(Look(path), true)) {
     outcome.reason = *refused;
     return outcome;
@@ -405,8 +405,8 @@ Landing::~Landing() {
   if (dir_fd_ >= 0) Remove();
 }
 
-MemberOutcome Landing::Land(std::string_view written, const LandingPath& path) {
-  MemberOutcome outcome;
+LandingOutcome Landing::Land(std::string_view written, const LandingPath& path) {
+  LandingOutcome outcome;
   if (path.directory) return target_.MakeDirectory(path);
 
   auto source = written.empty() ? FindOnly(dir_fd_) : FindWritten(dir_fd_, written);

@@ -92,7 +92,7 @@ class TargetDirectory {
   int fd() const { return fd_; }
   Standing Look(const LandingPath& path) const;
   // Lands a directory member: its directories are made where missing.
-  MemberOutcome MakeDirectory(const LandingPath& path) const;
+  LandingOutcome MakeDirectory(const LandingPath& path) const;
 
  private:
   TargetDirectory(std::filesystem::path path, int fd, std::optional<FileId> being_read);
@@ -122,7 +122,7 @@ class Landing {
   // directory, '/' between its parts; empty: the one regular file it wrote,
   // wherever it stands) to `path` in the target. A directory member needs
   // nothing written: its directories are made in the target.
-  MemberOutcome Land(std::string_view written, const LandingPath& path);
+  LandingOutcome Land(std::string_view written, const LandingPath& path);
 
   // Removes the private directory and everything left in it (links are
   // removed, never followed); returns what stayed and why, or "" when

@@ -16,10 +16,10 @@ std::vector<uint8_t> CellGrid::Attrs(int row, int col, int len) const {
   return out;
 }
 
-std::string CellGrid::Dump(int top, int left, int bottom, int right) const {
+std::string CellGrid::Dump(const Rect& area) const {
   std::string out;
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = left; c <= right; ++c) {
+  for (int r = area.top; r <= area.bottom; ++r) {
+    for (int c = area.left; c <= area.right; ++c) {
       if (Contains(r, c)) AppendUtf8(out, Cp437ToUnicode(at(r, c).ch));
     }
     out += '\n';
@@ -27,11 +27,11 @@ std::string CellGrid::Dump(int top, int left, int bottom, int right) const {
   return out;
 }
 
-std::string CellGrid::DumpAttrs(int top, int left, int bottom, int right) const {
+std::string CellGrid::DumpAttrs(const Rect& area) const {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = left; c <= right; ++c) {
+  for (int r = area.top; r <= area.bottom; ++r) {
+    for (int c = area.left; c <= area.right; ++c) {
       if (!Contains(r, c)) continue;
       out += kHex[at(r, c).attr >> 4];
       out += kHex[at(r, c).attr & 15];

@@ -9,6 +9,15 @@ namespace kivo {
 
 inline constexpr int kScreenColumns = 80;
 
+// A rectangle of cells, 1-based and inclusive: rows top to bottom, columns
+// left to right. Framed areas are given by the rectangle inside the frame.
+struct Rect {
+  int top = 1, left = 1, bottom = 0, right = 0;
+  int height() const { return bottom - top + 1; }
+  int width() const { return right - left + 1; }
+  bool operator==(const Rect&) const = default;
+};
+
 // One screen cell: a code page 437 character and an attribute byte
 // (bits 0-3 foreground, 4-6 background, 7 bright background).
 struct Cell {
@@ -43,11 +52,11 @@ class CellGrid {
   // Returns the attribute bytes of len cells from (row, col).
   std::vector<uint8_t> Attrs(int row, int col, int len) const;
 
-  // Returns rows top..bottom, columns left..right as UTF-8 lines, each ended by '\n'.
-  std::string Dump(int top, int left, int bottom, int right) const;
-  std::string Dump() const { return Dump(1, 1, rows_, kScreenColumns); }
-  // Returns the attributes of the same area, two hex digits per cell, a line per row.
-  std::string DumpAttrs(int top, int left, int bottom, int right) const;
+  // Returns the rows of the area as UTF-8 lines, each ended by '\n'.
+  std::string Dump(const Rect& area) const;
+  std::string Dump() const { return Dump({1, 1, rows_, kScreenColumns}); }
+  // Returns the attributes of the area, two hex digits per cell, a line per row.
+  std::string DumpAttrs(const Rect& area) const;
 
  private:
   size_t Index(int row, int col) const { return static_cast<size_t>((row - 1) * kScreenColumns + (col - 1)); }

@@ -17,6 +17,8 @@ class Clock {
   virtual long long MonotonicMs() const = 0;
 };
 
+// A clock for tests: the wall time stays as Set; the monotonic time moves
+// only by Advance (the scripted keys advance it by every wait).
 class FixedClock : public Clock {
  public:
   explicit FixedClock(LocalTime t = {}) : time_(t) {}

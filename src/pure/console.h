@@ -34,6 +34,7 @@ class HeadlessConsole : public Console, public TerminalHandover {
     ++presents_;
     last_ = grid;
     cursor_ = cursor;
+    if (keep_frames_) frames_.push_back(grid);
   }
   int ColourCount() const override { return colours_; }
   void Leave() override {
@@ -57,6 +58,9 @@ class HeadlessConsole : public Console, public TerminalHandover {
   bool left() const { return left_; }
   const CellGrid& last() const { return last_; }
   const CursorState& cursor() const { return cursor_; }
+  // Keeps every grid presented from now on.
+  void KeepFrames() { keep_frames_ = true; }
+  const std::vector<CellGrid>& frames() const { return frames_; }
 
  private:
   int colours_;
@@ -66,6 +70,8 @@ class HeadlessConsole : public Console, public TerminalHandover {
   std::vector<std::string> prompts_;
   CellGrid last_{25};
   CursorState cursor_;
+  bool keep_frames_ = false;
+  std::vector<CellGrid> frames_;
 };
 
 }  // namespace kivo

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "pure/clock.h"
+
 namespace kivo {
 
 namespace scan {
@@ -48,16 +50,24 @@ class KeySource {
 };
 
 // Keys given in advance; for tests. Waiting on an empty script is a test error.
+//
+// With a clock (UseClock) the keys carry their times: a key pushed with a
+// delay arrives that long after the key before it (or after now), and every
+// wait of the program moves the clock on by as long as it waited, up to the
+// arrival of the next key. Without one, every key is there at once.
 class ScriptedKeys : public KeySource {
  public:
-  void Push(Key key) {
-    keys_.push_back(key);
-    dry_polls_ = 0;
-  }
+  // The clock the program reads; its monotonic time advances by each wait.
+  void UseClock(FixedClock& clock) { clock_ = &clock; }
+
+  // Types a key `after` the previous key arrives (after now when none is waiting).
+  void Push(Key key, std::chrono::milliseconds after = std::chrono::milliseconds(0));
   void PushText(std::string_view text) {
     for (char c : text) Push(Key::Char(c));
   }
-  void PushExtended(uint8_t code) { Push(Key::Extended(code)); }
+  void PushExtended(uint8_t code, std::chrono::milliseconds after = std::chrono::milliseconds(0)) {
+    Push(Key::Extended(code), after);
+  }
   // Keys the user types once the program has put its question on the screen
   // and dropped what was typed before it (its next Flush): they survive that Flush.
   void PushAnswer(Key key) { answers_.push_back(key); }
@@ -73,14 +83,22 @@ class ScriptedKeys : public KeySource {
 
   std::optional<Key> Poll(std::chrono::milliseconds timeout) override;
   Key Wait() override;
+  // Drops the keys that have arrived; keys still to come stay.
   void Flush() override;
 
   // How often Poll found the script empty while asked to wait (idle passes).
   int idle_waits() const { return idle_waits_; }
 
  private:
+  struct Timed {
+    Key key;
+    long long at = 0;  // arrival, in the clock's monotonic milliseconds
+  };
+  long long Now() const { return clock_ ? clock_->MonotonicMs() : 0; }
+
   static constexpr int kMaxDryPolls = 1000;
-  std::deque<Key> keys_;
+  FixedClock* clock_ = nullptr;
+  std::deque<Timed> keys_;
   std::deque<Key> answers_;  // typed after the next Flush
   std::deque<std::function<void()>> stages_;
   int idle_waits_ = 0;

@@ -36,14 +36,14 @@ struct MemberJob {
 };
 
 // What became of one member.
-struct MemberOutcome {
+struct LandingOutcome {
   bool landed = false;    // it stands under its landing path
   bool replaced = false;  // it replaced a file that stood there
   std::string reason;     // why it did not land, in words
 };
 
 struct ExtractionReport {
-  std::vector<MemberOutcome> members;  // one per job, in the order given
+  std::vector<LandingOutcome> members;  // one per job, in the order given
   std::string problem;                 // what went wrong beyond the members (something left behind), in words
 };
 

@@ -13,15 +13,12 @@ const std::array<std::string, 3> kBannerLines = {
 void MainScreen::DrawTreePane() {
   screen_.PrintAt(title_rows_[0], 1, 1, scheme_.title_row1);
   screen_.PrintAt(title_rows_[1], 2, 1, scheme_.title_row2);
-  const ScreenLayout at = layout();
-  DrawWindow(screen_, ScreenLayout::kTreeTop, 2, at.tree_bottom(), 57, frame::kDouble, scheme_.pane_frame.fg, scheme_.pane_frame.bg, scheme_.pane_title,
-             "Directory Structure");
+  DrawWindow(screen_, layout().tree_pane(), PaneLook(), "Directory Structure");
 }
 
 void MainScreen::DrawOutputPane() {
   const ScreenLayout at = layout();
-  DrawWindow(screen_, at.output_top(), 2, at.output_bottom(), 57, frame::kDouble, scheme_.pane_frame.fg,
-             scheme_.pane_frame.bg, scheme_.pane_title, "Output Path Specification");
+  DrawWindow(screen_, at.output_pane(), PaneLook(), "Output Path Specification");
   for (int i = 0; i < 3; ++i) {
     screen_.PrintAt(kBannerLines[static_cast<size_t>(i)], at.banner_row() + i, ScreenLayout::kTreeTextColumn,
                     scheme_.normal_text);
@@ -29,9 +26,7 @@ void MainScreen::DrawOutputPane() {
 }
 
 void MainScreen::DrawFilesPane() {
-  DrawWindow(screen_, ScreenLayout::kFilesTop, ScreenLayout::kFilesLeft, layout().files_bottom(),
-             ScreenLayout::kFilesRight, frame::kDouble, scheme_.pane_frame.fg, scheme_.pane_frame.bg, scheme_.pane_title,
-             "Dir Files");
+  DrawWindow(screen_, layout().files_pane(), PaneLook(), "Dir Files");
 }
 
 void MainScreen::ShowPaneFocus() {
@@ -39,25 +34,28 @@ void MainScreen::ShowPaneFocus() {
   screen_.PrintAt("Directory Structure", 3, 3, focus_on_files_ ? scheme_.normal_text : scheme_.active_title);
   screen_.PrintAt("Dir Files", 3, 61, focus_on_files_ ? scheme_.active_title : scheme_.normal_text);
   SaveMainScreen();
-  screen_.SetCursor(layout().park_row(), 79);
+  screen_.SetCursor(layout().after_setup());
 }
+
+FrameLook MainScreen::PaneLook() const { return {frame::kDouble, scheme_.pane_frame, scheme_.pane_title}; }
+
+FrameLook MainScreen::BoxLook() const { return {frame::kDoubleHorizontal, scheme_.dialog_frame, scheme_.dialog_title}; }
 
 void MainScreen::DrawDialogBox() {
-  screen_.PaintBox(8, 23, 14, 25, scheme_.shadow);
-  screen_.PaintBox(15, 23, 15, 55, scheme_.shadow);
-  DrawWindow(screen_, 8, 25, 13, 56, frame::kDoubleHorizontal, scheme_.dialog_frame.fg, scheme_.dialog_frame.bg, scheme_.dialog_title, "");
+  screen_.PaintBox({8, 23, 14, 25}, scheme_.shadow);
+  screen_.PaintBox({15, 23, 15, 55}, scheme_.shadow);
+  DrawWindow(screen_, ScreenLayout::kDialogBox, BoxLook(), "");
 }
 
-void MainScreen::DrawHelpBox(int left, int right, int lines) {
-  screen_.PaintBox(4, left - 2, lines + 4, left + 1, scheme_.shadow);
-  screen_.PaintBox(lines + 4, left - 2, lines + 4, right - 1, scheme_.shadow);
-  DrawWindow(screen_, 4, left, lines + 2, right, frame::kDoubleHorizontal, scheme_.dialog_frame.fg, scheme_.dialog_frame.bg,
-             scheme_.dialog_title, "");
+void MainScreen::DrawHelpBox(int lines) {
+  constexpr int left = ScreenLayout::kHelpLeft, right = ScreenLayout::kHelpRight;
+  screen_.PaintBox({4, left - 2, lines + 4, left + 1}, scheme_.shadow);
+  screen_.PaintBox({lines + 4, left - 2, lines + 4, right - 1}, scheme_.shadow);
+  DrawWindow(screen_, {4, left, lines + 2, right}, BoxLook(), "");
 }
 
-MainScreen::Area MainScreen::AreaOf(Slot slot) const {
-  if (slot == kBlankFiles) return {ScreenLayout::kFilesTop, ScreenLayout::kFilesLeft, layout().list_bottom(), 78};
-  return {1, 1, layout().main_bottom(), kScreenColumns};
+Rect MainScreen::AreaOf(Slot slot) const {
+  return slot == kBlankFiles ? layout().blank_files() : layout().main_area();
 }
 
 std::vector<Cell>& MainScreen::StorageOf(Slot slot) {
@@ -70,14 +68,12 @@ std::vector<Cell>& MainScreen::StorageOf(Slot slot) {
 }
 
 void MainScreen::SaveScreen(Slot slot) {
-  const Area a = AreaOf(slot);
-  StorageOf(slot) = screen_.SaveRect(a.top, a.left, a.bottom, a.right);
+  StorageOf(slot) = screen_.SaveRect(AreaOf(slot));
 }
 
 void MainScreen::RestoreScreen(Slot slot) {
-  const Area a = AreaOf(slot);
   // A slot never saved restores as cells of character 0 in attribute 0.
-  screen_.RestoreRect(StorageOf(slot), a.top, a.left, a.bottom, a.right);
+  screen_.RestoreRect(StorageOf(slot), AreaOf(slot));
 }
 
 }  // namespace kivo

@@ -13,6 +13,7 @@
 #include "screen/colour_scheme.h"
 #include "screen/layout.h"
 #include "screen/screen.h"
+#include "screen/window.h"
 
 namespace kivo {
 
@@ -46,8 +47,11 @@ class MainScreen {
 
   // The centred box for prompts and confirmations (inside rows 8-13, columns 25-56).
   void DrawDialogBox();
-  // A help box: inside rows 4 to lines + 2, columns left to right, with its shadow.
-  void DrawHelpBox(int left, int right, int lines);
+  // The help box: inside rows 4 to lines + 2, columns 16 to 76, with its shadow.
+  void DrawHelpBox(int lines);
+  // The look of the pane frames, and of the dialog and help boxes.
+  FrameLook PaneLook() const;
+  FrameLook BoxLook() const;
 
   void SaveScreen(Slot slot);
   void RestoreScreen(Slot slot);
@@ -55,10 +59,7 @@ class MainScreen {
   void RestoreMainScreen() { RestoreScreen(kMain); }
 
  private:
-  struct Area {
-    int top, left, bottom, right;
-  };
-  Area AreaOf(Slot slot) const;
+  Rect AreaOf(Slot slot) const;
   std::vector<Cell>& StorageOf(Slot slot);
 
   Screen& screen_;

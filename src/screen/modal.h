@@ -1,9 +1,14 @@
-// The one way a window waits for keys. Every window that takes keys of its
-// own (the archive listing, the line editor, prompts and message boxes)
-// gives the modal loop its key handling; the loop owns refreshing the
-// terminal, the status line's clock, the insert state and the answer to a
-// request to quit. Windows nest as they are opened inside each other.
+// The one way a window waits for keys. Every window that takes keys (the
+// main screen, the archive listing, the line editor, prompts and message
+// boxes) gives the modal loop its key handling; the loop owns the keyboard,
+// the keys typed ahead, refreshing the terminal at its one pace, the status
+// line's clock, the insert state and the answer to a request to quit.
+// Windows nest as they are opened inside each other.
 #pragma once
+
+#include <chrono>
+#include <initializer_list>
+#include <optional>
 
 #include "pure/keys.h"
 
@@ -15,6 +20,12 @@ class ModalWindow {
   virtual ~ModalWindow() = default;
   // Handles one key; returns true when the window is done.
   virtual bool HandleKey(const Key& key) = 0;
+  // Work the window does between keys once the keyboard has rested this
+  // long; nothing when it has none.
+  virtual std::optional<std::chrono::milliseconds> IdleWorkRest() const { return std::nullopt; }
+  // Does that work. Long work polls the loop (KeyWaiting, TakeWaitingKeyIf)
+  // to give way to a key and refreshes through it (RefreshIfDue).
+  virtual void DoIdleWork() {}
 };
 
 struct ModalOptions {
@@ -40,6 +51,14 @@ class ModalLoop {
   // screen now (a window shown again after long work). A loop over a key
   // script has none typed ahead.
   virtual void DropTypedKeys() {}
+
+  // For work done between keys. True when a key is waiting; it stays
+  // waiting for the window that runs next.
+  virtual bool KeyWaiting() = 0;
+  // Takes the waiting key when it is one of these; any other stays waiting.
+  virtual std::optional<Key> TakeWaitingKeyIf(std::initializer_list<Key> keys) = 0;
+  // Shows the screen on the terminal when the loop's pace says it is time.
+  virtual void RefreshIfDue() = 0;
 
   // Waits for any one key through Run and returns it (ESC after a quit request).
   Key WaitKey(ModalOptions options = {}) {

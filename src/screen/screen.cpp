@@ -21,41 +21,39 @@ void Screen::PrintAt(std::string_view text, int row, int col, uint8_t attr) {
   }
 }
 
-void Screen::PaintBox(int top, int left, int bottom, int right, uint8_t attr) {
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c)
+void Screen::PaintBox(const Rect& box, uint8_t attr) {
+  for (int r = box.top; r <= box.bottom; ++r)
+    for (int c = box.left; c <= box.right; ++c)
       if (grid_.Contains(r, c)) grid_.at(r, c).attr = attr;
 }
 
-std::vector<Cell> Screen::SaveRect(int top, int left, int bottom, int right) const {
+std::vector<Cell> Screen::SaveRect(const Rect& area) const {
   std::vector<Cell> buffer;
-  buffer.reserve(static_cast<size_t>(std::max(0, (bottom - top + 1) * (right - left + 1))));
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) buffer.push_back(grid_.Contains(r, c) ? grid_.at(r, c) : Cell{0, 0});
+  buffer.reserve(static_cast<size_t>(std::max(0, area.height() * area.width())));
+  for (int r = area.top; r <= area.bottom; ++r)
+    for (int c = area.left; c <= area.right; ++c) buffer.push_back(grid_.Contains(r, c) ? grid_.at(r, c) : Cell{0, 0});
   return buffer;
 }
 
-void Screen::RestoreRect(const std::vector<Cell>& buffer, int top, int left, int bottom, int right) {
+void Screen::RestoreRect(const std::vector<Cell>& buffer, const Rect& area) {
   size_t i = 0;
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = left; c <= right; ++c, ++i) {
+  for (int r = area.top; r <= area.bottom; ++r) {
+    for (int c = area.left; c <= area.right; ++c, ++i) {
       const Cell cell = i < buffer.size() ? buffer[i] : Cell{0, 0};
       if (grid_.Contains(r, c)) grid_.at(r, c) = cell;
     }
   }
 }
 
-void Screen::ScrollUp(int top, int left, int bottom, int right, int lines) { Scroll(top, left, bottom, right, lines, true); }
+void Screen::ScrollUp(const Rect& window, int lines) { Scroll(window, lines, true); }
 
-void Screen::ScrollDown(int top, int left, int bottom, int right, int lines) {
-  Scroll(top, left, bottom, right, lines, false);
-}
+void Screen::ScrollDown(const Rect& window, int lines) { Scroll(window, lines, false); }
 
-void Screen::Scroll(int top, int left, int bottom, int right, int lines, bool up) {
-  top = std::max(top, 1);
-  left = std::max(left, 1);
-  bottom = std::min(bottom, grid_.rows());
-  right = std::min(right, kScreenColumns);
+void Screen::Scroll(Rect window, int lines, bool up) {
+  const int top = std::max(window.top, 1);
+  const int left = std::max(window.left, 1);
+  const int bottom = std::min(window.bottom, grid_.rows());
+  const int right = std::min(window.right, kScreenColumns);
   cursor_.row = top;
   cursor_.col = left;
   if (top > bottom || left > right) return;

@@ -11,6 +11,11 @@
 
 namespace kivo {
 
+// A cell position of the cursor.
+struct CursorAt {
+  int row = 1, col = 1;
+};
+
 // Returns the attribute byte for a foreground (0-31) and background (0-15)
 // colour number: numbers 16-31 and backgrounds 8-15 set bit 7.
 constexpr uint8_t MakeAttr(int fg, int bg) {
@@ -36,21 +41,28 @@ class Screen {
   // Writes text into the cells from (row, col) on, running on into the next row.
   void PrintAt(std::string_view text, int row, int col, uint8_t attr);
   // Sets the attribute of every cell of the rectangle; characters stay.
-  void PaintBox(int top, int left, int bottom, int right, uint8_t attr);
+  void PaintBox(const Rect& box, uint8_t attr);
   // Copies the rectangle's cells, row by row.
-  std::vector<Cell> SaveRect(int top, int left, int bottom, int right) const;
+  std::vector<Cell> SaveRect(const Rect& area) const;
   // Copies saved cells back into the rectangle.
-  void RestoreRect(const std::vector<Cell>& buffer, int top, int left, int bottom, int right);
-  // Scroll the window's contents by lines rows, filling with blanks in the
-  // attribute of its top-left cell; the cursor is left at (top, left).
-  void ScrollUp(int top, int left, int bottom, int right, int lines);
-  void ScrollDown(int top, int left, int bottom, int right, int lines);
+  void RestoreRect(const std::vector<Cell>& buffer, const Rect& area);
+  // Scroll the window's contents by lines rows (0, or more than it has,
+  // blanks it all), filling with blanks in the attribute of its top-left
+  // cell; the cursor is left at its top-left corner.
+  void ScrollUp(const Rect& window, int lines);
+  void ScrollDown(const Rect& window, int lines);
 
   void SetCursor(int row, int col) {
     cursor_.row = row;
     cursor_.col = col;
   }
+  void SetCursor(CursorAt at) { SetCursor(at.row, at.col); }
   void HideCursor() { cursor_.visible = false; }
+  // Puts the hidden cursor at a resting place (layout.h names them).
+  void ParkCursor(CursorAt at) {
+    SetCursor(at);
+    HideCursor();
+  }
   // Shows the cursor as a full block (insert) or the lower half (overwrite).
   void ShowCursor(bool block) {
     cursor_.visible = true;
@@ -62,7 +74,7 @@ class Screen {
   void Refresh() { console_->Present(grid_, cursor_); }
 
  private:
-  void Scroll(int top, int left, int bottom, int right, int lines, bool up);
+  void Scroll(Rect window, int lines, bool up);
 
   Console* console_;
   CellGrid grid_;

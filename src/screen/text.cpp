@@ -39,14 +39,4 @@ std::string RightJustify(std::string_view text, size_t width) {
   return std::string(width - text.size(), ' ') + std::string(text);
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return TrimTrailingBlanks(text);
-}
-
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace kivo

@@ -6,6 +6,10 @@
 
 namespace kivo {
 
+// The mark of a tagged entry in the Files window and the archive window: a
+// check mark in code page 437.
+inline constexpr char kCheckMark = '\xFB';
+
 // Start (1-based) and length of a field of a delimited text.
 struct Field {
   int start = 0;
@@ -25,9 +29,5 @@ std::string PadRight(std::string_view text, size_t width);
 // Returns text right-justified in width: padded on the left, or first losing
 // a leading blank and then keeping its first characters when it is too long.
 std::string RightJustify(std::string_view text, size_t width);
-
-// Returns text without its leading and trailing blanks.
-std::string_view TrimBlanks(std::string_view text);
-std::string_view TrimTrailingBlanks(std::string_view text);
 
 }  // namespace kivo

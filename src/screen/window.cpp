@@ -19,12 +19,11 @@ FrameChars CharsOf(int style) {
 
 }  // namespace
 
-void DrawWindow(Screen& screen, int top, int left, int bottom, int right, int style, int fg, int bg,
-                int title_colour, std::string_view title) {
+void DrawWindow(Screen& screen, const Rect& inner, const FrameLook& look, std::string_view title) {
   screen.HideCursor();
-  const FrameChars f = CharsOf(style == 0 ? frame::kBlank : style);
-  const uint8_t frame_attr = MakeAttr(fg, bg);
-  const size_t w = static_cast<size_t>(right - left + 1);
+  const FrameChars f = CharsOf(look.style == 0 ? frame::kBlank : look.style);
+  const uint8_t frame_attr = MakeAttr(look.colours.fg, look.colours.bg);
+  const size_t w = static_cast<size_t>(inner.width());
 
   std::string top_row = f.top_left + std::string(w, f.horizontal) + f.top_right;
   const std::string middle_row = f.vertical + std::string(w, ' ') + f.vertical;
@@ -37,26 +36,27 @@ void DrawWindow(Screen& screen, int top, int left, int bottom, int right, int st
     top_row[title.size() + 2] = ']';
   }
 
-  screen.PrintAt(top_row, top - 1, left - 1, frame_attr);
-  if (show_title) screen.PrintAt(title, top - 1, left + 1, MakeAttr(title_colour, bg));
-  for (int r = top; r <= bottom; ++r) screen.PrintAt(middle_row, r, left - 1, frame_attr);
-  screen.PrintAt(bottom_row, bottom + 1, left - 1, frame_attr);
+  screen.PrintAt(top_row, inner.top - 1, inner.left - 1, frame_attr);
+  if (show_title) screen.PrintAt(title, inner.top - 1, inner.left + 1, MakeAttr(look.title_colour, look.colours.bg));
+  for (int r = inner.top; r <= inner.bottom; ++r) screen.PrintAt(middle_row, r, inner.left - 1, frame_attr);
+  screen.PrintAt(bottom_row, inner.bottom + 1, inner.left - 1, frame_attr);
+}
+
+MessageLines MessageLines::Fitted(std::string_view title, std::string_view line2, std::string_view line3) {
+  return {std::string(title), std::string(line2.substr(0, kLine2Width)), std::string(line3.substr(0, kLine3Width))};
 }
 
 void ShowMessageBox(Screen& screen, const ColourScheme& scheme, const MessageLines& lines) {
-  screen.PaintBox(10, 12, 13, 14, scheme.message_shadow);
-  DrawWindow(screen, 10, 14, 12, 69, frame::kDoubleHorizontal, scheme.message_frame.fg, scheme.message_frame.bg,
-             scheme.message_title, lines.title);
-  screen.PaintBox(14, 12, 14, 68, scheme.message_shadow);
+  screen.PaintBox({10, 12, 13, 14}, scheme.message_shadow);
+  DrawWindow(screen, {10, 14, 12, 69}, {frame::kDoubleHorizontal, scheme.message_frame, scheme.message_title},
+             lines.title);
+  screen.PaintBox({14, 12, 14, 68}, scheme.message_shadow);
   screen.PrintAt(lines.line2, 10, 17, scheme.message_text);
   screen.PrintAt(lines.line3, 12, 37, scheme.message_text);
 }
 
-void ShowMessageAndWait(Screen& screen, const ColourScheme& scheme, ModalLoop& loop, MessageLines lines) {
-  constexpr size_t kLine2Width = 69 - 17 + 1, kLine3Width = 69 - 37 + 1;
-  if (lines.line2.size() > kLine2Width) lines.line2.resize(kLine2Width);
-  if (lines.line3.size() > kLine3Width) lines.line3.resize(kLine3Width);
-  ShowMessageBox(screen, scheme, lines);
+void ShowMessageAndWait(Screen& screen, const ColourScheme& scheme, ModalLoop& loop, const MessageLines& lines) {
+  ShowMessageBox(screen, scheme, MessageLines::Fitted(lines.title, lines.line2, lines.line3));
   loop.WaitKey(ModalOptions{.clock_runs = false});
 }
 

@@ -4,7 +4,7 @@ namespace kivo {
 
 const std::string& DirTree::operator[](int i) const {
   static const std::string kNone;
-  if (i < 1 || i > TreeCount()) return kNone;
+  if (i < 1 || i > count()) return kNone;
   return entries_[static_cast<size_t>(i - 1)];
 }
 

@@ -12,16 +12,16 @@ class DirTree {
  public:
   static constexpr int kCapacity = 256;
 
-  int TreeCount() const { return static_cast<int>(entries_.size()); }
-  bool full() const { return TreeCount() >= kCapacity; }
-  // Entry i (1 to TreeCount); any other index reads as "".
+  int count() const { return static_cast<int>(entries_.size()); }
+  bool full() const { return count() >= kCapacity; }
+  // Entry i (1 to count); any other index reads as "".
   const std::string& operator[](int i) const;
   // The drive of entry i: its first two characters ("" out of range).
   std::string DriveOf(int i) const { return (*this)[i].substr(0, 2); }
 
   // Appends a path; false (and nothing stored) once the table is full.
   bool Append(std::string_view path);
-  // Empties the table: TreeCount 0.
+  // Empties the table: count 0.
   void Clear() { entries_.clear(); }
 
  private:

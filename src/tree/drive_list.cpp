@@ -7,7 +7,7 @@ DriveList DriveList::NamedInTail(std::string_view tail) {
   const size_t plus = tail.find('+');
   if (plus == std::string_view::npos) return list;
   for (char c : tail.substr(plus + 1)) {
-    if (list.DriveCount() == kCapacity) break;
+    if (list.count() == kCapacity) break;
     list.drives_.push_back(std::string{c, ':'});
   }
   return list;

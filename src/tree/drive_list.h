@@ -19,9 +19,9 @@ class DriveList {
   // The entries the tail itself names (none without "+" or with nothing after it).
   static DriveList NamedInTail(std::string_view tail);
 
-  int DriveCount() const { return static_cast<int>(drives_.size()); }
+  int count() const { return static_cast<int>(drives_.size()); }
   bool empty() const { return drives_.empty(); }
-  // Entry i (1 to DriveCount), two characters such as "C:".
+  // Entry i (1 to count), two characters such as "C:".
   const std::string& operator[](int i) const { return drives_[static_cast<size_t>(i - 1)]; }
   const std::vector<std::string>& entries() const { return drives_; }
 

@@ -14,7 +14,7 @@ void DriveScan::ScanDrive(std::string_view drive) {
     visited_.insert(root->id());
     ScanDirectory(*root, std::string(drive) + "\\");
   }
-  RefreshIfDue(true);
+  pace_.Refresh();
 }
 
 bool DriveScan::ShouldStop() {
@@ -41,16 +41,7 @@ void DriveScan::AddTreeEntry(const std::string& path) {
   if (file_ && !write_failed_ && !file_->Write(TreeFileLine(path))) write_failed_ = true;
   main_.screen().PrintAt(PadRight(path, ScreenLayout::kPaneTextWidth), main_.layout().path_row(),
                          ScreenLayout::kTreeTextColumn, main_.scheme().selection_bar);
-  RefreshIfDue(false);
-}
-
-void DriveScan::RefreshIfDue(bool force) {
-  const long long now = clock_.MonotonicMs();
-  if (force || !refreshed_ || now - last_refresh_ms_ >= kRefreshIntervalMs) {
-    main_.screen().Refresh();
-    refreshed_ = true;
-    last_refresh_ms_ = now;
-  }
+  pace_.RefreshIfDue();
 }
 
 }  // namespace kivo

@@ -14,25 +14,23 @@
 #include <string>
 #include <string_view>
 
-#include "pure/clock.h"
 #include "host/dos_fs.h"
 #include "host/host_file.h"
 #include "screen/main_screen.h"
+#include "screen/refresh_pace.h"
 #include "tree/dir_tree.h"
 
 namespace kivo {
 
 class DriveScan {
  public:
-  // While scanning, the terminal is refreshed at most this often.
-  static constexpr long long kRefreshIntervalMs = 50;
-
-  // file: the open tree file, or nullptr to scan into memory only.
+  // file: the open tree file, or nullptr to scan into memory only. The
+  // terminal is refreshed at the program's pace while the scan runs.
   // should_stop is asked before each directory is read and between its
   // entries; once it returns true the walk ends (stopped() from then on).
-  DriveScan(const DosFileSystem& fs, const Clock& clock, MainScreen& main, DirTree& tree, OutputFile* file,
+  DriveScan(const DosFileSystem& fs, RefreshPace& pace, MainScreen& main, DirTree& tree, OutputFile* file,
             std::function<bool()> should_stop = {})
-      : fs_(fs), clock_(clock), main_(main), tree_(tree), file_(file), should_stop_(std::move(should_stop)) {}
+      : fs_(fs), pace_(pace), main_(main), tree_(tree), file_(file), should_stop_(std::move(should_stop)) {}
 
   // Appends the directories of a drive ("C:") to the DirTree and the tree
   // file, showing each on the output path line; the last one is on the
@@ -51,10 +49,9 @@ class DriveScan {
   // Records a directory (path ends in a backslash) and walks below it.
   void ScanDirectory(DosDirectory& dir, const std::string& path);
   bool ShouldStop();
-  void RefreshIfDue(bool force);
 
   const DosFileSystem& fs_;
-  const Clock& clock_;
+  RefreshPace& pace_;
   MainScreen& main_;
   DirTree& tree_;
   OutputFile* file_;
@@ -62,8 +59,6 @@ class DriveScan {
   std::set<HostDirId> visited_;
   bool write_failed_ = false;
   bool stopped_ = false;
-  bool refreshed_ = false;
-  long long last_refresh_ms_ = 0;
 };
 
 }  // namespace kivo

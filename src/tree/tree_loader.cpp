@@ -16,12 +16,12 @@ bool UsableDrive(const DosFileSystem& fs, const std::string& drive) {
 
 // Scans a drive into the DirTree, writing its tree file when it can be:
 // a new file renamed into place once complete. Returns the problem met, if any.
-std::optional<TreeProblem::Kind> ScanIntoTreeFile(MainScreen& main, DosFileSystem& fs, const Clock& clock,
+std::optional<TreeProblem::Kind> ScanIntoTreeFile(MainScreen& main, DosFileSystem& fs, RefreshPace& pace,
                                                   DirTree& tree, const std::string& drive, const TreeLoad& how,
                                                   bool& stopped) {
   std::error_code error;
   std::optional<ReplacementFile> file = fs.ReplaceRootFile(drive[0], kTreeFileDosName, kTreeFileHostName, &error);
-  DriveScan scan(fs, clock, main, tree, file ? &file->file() : nullptr, how.should_stop);
+  DriveScan scan(fs, pace, main, tree, file ? &file->file() : nullptr, how.should_stop);
   scan.ScanDrive(drive);
   stopped = scan.stopped();
   if (stopped) return std::nullopt;  // the new file goes with `file`; the old one stays
@@ -51,7 +51,7 @@ std::array<std::string, 2> TreeProblemText(const TreeProblem& problem) {
   return {"", ""};
 }
 
-std::vector<TreeProblem> LoadDriveTrees(MainScreen& main, DosFileSystem& fs, const Clock& clock, TreeState& state,
+std::vector<TreeProblem> LoadDriveTrees(MainScreen& main, DosFileSystem& fs, RefreshPace& pace, TreeState& state,
                                         std::string_view tail, const TreeLoad& how) {
   DriveList named = DriveList::NamedInTail(tail);
   if (!named.empty()) {
@@ -66,7 +66,7 @@ std::vector<TreeProblem> LoadDriveTrees(MainScreen& main, DosFileSystem& fs, con
     if (std::find(problems.begin(), problems.end(), p) == problems.end()) problems.push_back(p);
   };
 
-  state.tree.Clear();
+  state.dirs.Clear();
   std::vector<std::pair<HostDirId, std::string>> loaded;  // the host directory of each drive taken
   for (const std::string& drive : state.drives.entries()) {
     if (!UsableDrive(fs, drive)) {
@@ -82,7 +82,7 @@ std::vector<TreeProblem> LoadDriveTrees(MainScreen& main, DosFileSystem& fs, con
       continue;
     }
     if (id) loaded.emplace_back(*id, drive);
-    if (state.tree.full()) {
+    if (state.dirs.full()) {
       report(drive, TreeProblem::kTreeFull);
       continue;
     }
@@ -90,20 +90,18 @@ std::vector<TreeProblem> LoadDriveTrees(MainScreen& main, DosFileSystem& fs, con
     std::optional<InputFile> file;
     if (drive != how.rescan) file = fs.OpenRootFile(drive[0], kTreeFileDosName, kTreeFileHostName, &error);
     if (file) {
-      ReadTreeFile(*file, state.tree);
+      ReadTreeFile(*file, state.dirs);
     } else if (drive != how.rescan && error != std::errc::no_such_file_or_directory && error != NotRegularFile() &&
                error != std::errc::is_a_directory) {
       report(drive, TreeProblem::kTreeFileUnread);
     } else {
       bool stopped = false;
-      if (const auto problem = ScanIntoTreeFile(main, fs, clock, state.tree, drive, how, stopped)) {
+      if (const auto problem = ScanIntoTreeFile(main, fs, pace, state.dirs, drive, how, stopped)) {
         report(drive, *problem);
       }
       if (stopped) return problems;
     }
   }
-
-  if (!how.trees_only) LoadHelpText(state.help, main.rows());
   return problems;
 }
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pure/clock.h"
 #include "host/dos_fs.h"
 #include "screen/main_screen.h"
+#include "screen/refresh_pace.h"
 #include "tree/tree_state.h"
 
 namespace kivo {
@@ -35,7 +35,7 @@ struct TreeProblem {
 std::array<std::string, 2> TreeProblemText(const TreeProblem& problem);
 
 struct TreeLoad {
-  bool trees_only = false;  // a rescan: keep the start-up drive list when the tail names none, skip the help
+  bool trees_only = false;  // a rescan: keep the start-up drive list when the tail names none
   std::string rescan;       // a drive scanned even when its tree file is still there ("" for none)
   // Asked while drives are scanned; once true (a request to quit) the load
   // ends at once, leaving no tree file of the drive being scanned behind.
@@ -43,11 +43,11 @@ struct TreeLoad {
 };
 
 // Builds the drive list from the command tail and fills the DirTree drive
-// by drive; at start-up also loads the help text. A tree file is read and
+// by drive, refreshing the terminal at the pace while drives are scanned. A tree file is read and
 // written only as a regular file in the drive's root, never through a link;
 // a new one replaces the old only once wholly written. Returns the problems met,
 // one per drive and kind.
-std::vector<TreeProblem> LoadDriveTrees(MainScreen& main, DosFileSystem& fs, const Clock& clock, TreeState& state,
+std::vector<TreeProblem> LoadDriveTrees(MainScreen& main, DosFileSystem& fs, RefreshPace& pace, TreeState& state,
                                         std::string_view tail, const TreeLoad& how = {});
 
 }  // namespace kivo

@@ -5,36 +5,33 @@
 #include <string>
 #include <vector>
 
+#include "screen/scrolling_list.h"
 #include "tree/dir_tree.h"
 #include "tree/drive_list.h"
-#include "tree/help.h"
 
 namespace kivo {
 
-// Move codes of the selection bars.
-inline constexpr int kMoveUp = -1, kMoveDown = -2;
-
 // The output directory as a DirTree index, and whether it is locked.
 struct OutputPathState {
-  int output_path = 0;             // 0: none chosen
+  int output_path = 0;              // 0: none chosen
   bool output_path_locked = false;  // while true, the output path is the current drive and directory
 };
 
 struct TreeState {
-  DriveList drives;                          // the drives shown, in order
-  DirTree tree;                              // every directory of those drives
-  std::vector<std::string> tree_display;      // display line of each DirTree entry, entry i at [i - 1]
-  int tree_selection = 1;                     // the selected DirTree entry
-  int tree_bar_offset = 0;                     // row of the bar below the pane's first row
-  OutputPathState output;                    // the output path
-  HelpText help;                             // the help lines and bar
+  DriveList drives;                        // the drives shown, in order
+  DirTree dirs;                            // every directory of those drives
+  std::vector<std::string> display_lines;  // display line of each DirTree entry, entry i at [i - 1]
+  ListBar bar;                             // the selected entry and the row of the bar in the pane
+  OutputPathState output;                  // the output path
 
   // True when the tree holds an entry, so that a directory is selected.
-  bool HasSelection() const { return tree.TreeCount() > 0; }
+  bool HasSelection() const { return dirs.count() > 0; }
+  // The selected DirTree entry (1 while the tree is empty).
+  int selection() const { return bar.entry; }
   // The selected directory ("" when the tree is empty).
-  const std::string& Selected() const { return tree[tree_selection]; }
-  // The display line of entry i (1 to TreeCount).
-  const std::string& DisplayLine(int i) const { return tree_display[static_cast<size_t>(i - 1)]; }
+  const std::string& Selected() const { return dirs[bar.entry]; }
+  // The display line of entry i (1 to count).
+  const std::string& DisplayLine(int i) const { return display_lines[static_cast<size_t>(i - 1)]; }
 };
 
 }  // namespace kivo

@@ -6,21 +6,14 @@
 namespace kivo {
 namespace {
 
-constexpr int kPaneTop = ScreenLayout::kTreeTop, kPaneLeft = ScreenLayout::kTreeTextColumn;
-constexpr int kPaneWidth = ScreenLayout::kPaneTextWidth, kPaneRight = kPaneLeft + kPaneWidth - 1;
+constexpr int kPaneWidth = ScreenLayout::kPaneTextWidth;
 
-int PaneBottom(const MainScreen& main) { return main.layout().tree_bottom(); }
-
-void ParkCursor(MainScreen& main) {
-  main.screen().SetCursor(main.layout().park_row(), ScreenLayout::kParkColumn);
-  main.screen().HideCursor();
-}
-
-// One step; false when the selection is already at that end.
-bool Step(MainScreen& main, TreeState& state, int direction) {
-  const int before = state.tree_selection;
-  MoveTreeSelection(main, state, direction, 0);
-  return state.tree_selection != before;
+ListRules TreeRules(const ScreenLayout& at) {
+  return ListRules{.pages = ListRules::Pages::kSteps,
+                   .page_steps = at.tree_page_steps(),
+                   .redraw_bar_at_end = false,
+                   .wraps = false,
+                   .park_after_scroll = at.park()};
 }
 
 }  // namespace
@@ -43,104 +36,96 @@ std::string FitTreeLine(std::string_view line) {
   return std::string(width - name.size(), ' ') + std::string(name);
 }
 
-void BuildTreeDisplay(MainScreen& main, TreeState& state) {
-  state.tree_display.clear();
-  for (int i = 1; i <= state.tree.TreeCount(); ++i) state.tree_display.push_back(TreeDisplayLine(state.tree[i]));
+TreeWindow::TreeWindow(MainScreen& main, TreeState& state)
+    : main_(main), state_(state), list_(main.screen(), main.layout().tree_text(), *this, state.bar,
+                                        TreeRules(main.layout())) {}
 
-  Screen& screen = main.screen();
-  const uint8_t normal = main.scheme().normal_text;
-  screen.PrintAt(std::string(kPaneWidth, ' '), 5, kPaneLeft, normal);
-  for (int i = 1; i <= state.tree.TreeCount() && i + 3 <= PaneBottom(main); ++i) {
-    const std::string& line = state.DisplayLine(i);
-    screen.PrintAt(FitTreeLine(line), i + 3, kPaneLeft, normal);
+void TreeWindow::ShowNewTree() {
+  state_.display_lines.clear();
+  for (int i = 1; i <= state_.dirs.count(); ++i) state_.display_lines.push_back(TreeDisplayLine(state_.dirs[i]));
+
+  // The first screenful is written over the blank pane, each line as long as
+  // it is; the blanks over the scan message are the only others.
+  Screen& screen = main_.screen();
+  const Rect pane = main_.layout().tree_text();
+  const uint8_t normal = main_.scheme().normal_text;
+  screen.PrintAt(std::string(kPaneWidth, ' '), pane.top + 1, pane.left, normal);
+  for (int i = 1; i <= state_.dirs.count() && i <= pane.height(); ++i)
+    screen.PrintAt(FitTreeLine(state_.DisplayLine(i)), pane.top + i - 1, pane.left, normal);
+
+  SelectFirst();
+  if (state_.HasSelection())
+    screen.PrintAt(FitTreeLine(state_.DisplayLine(1)), pane.top, pane.left, main_.scheme().selection_bar);
+}
+
+void TreeWindow::SelectFirst() {
+  list_.Reset();
+  ShowOutputPathLine(main_, state_);
+}
+
+void TreeWindow::DrawRow(int entry, int screen_row, bool bar) {
+  if (entry < 1 || entry > Count()) return;
+  const int left = ScreenLayout::kTreeTextColumn;
+  if (bar) {
+    const std::string text = state_.dirs[entry] + "*.*";
+    main_.screen().PrintAt(std::string_view(text).substr(0, kPaneWidth), screen_row, left, main_.scheme().selection_bar);
+  } else {
+    main_.screen().PrintAt(PadRight(FitTreeLine(state_.DisplayLine(entry)), kPaneWidth), screen_row, left,
+                           main_.scheme().normal_text);
   }
 }
 
-void PaintFirstEntryBar(MainScreen& main, const TreeState& state) {
-  if (!state.HasSelection()) return;
-  main.screen().PrintAt(FitTreeLine(state.DisplayLine(1)), kPaneTop, kPaneLeft, main.scheme().selection_bar);
+void TreeWindow::MoveTo(int entry) {
+  const int before = state_.selection();
+  list_.MoveTo(entry);
+  if (state_.selection() != before) ShowOutputPathLine(main_, state_);
 }
 
-void MoveTreeSelection(MainScreen& main, TreeState& state, int direction, int entry) {
-  if (entry == -1) {
-    ShowOutputPathLine(main, state);
-    return;
-  }
-  if (entry == 1) {
-    state.tree_selection = 1;
-    state.tree_bar_offset = 0;
-    ShowOutputPathLine(main, state);
-    return;
-  }
-  if (direction == kMoveUp && state.tree_selection <= 1) return;
-  if (direction == kMoveDown && state.tree_selection >= state.tree.TreeCount()) return;
-  if (direction != kMoveUp && direction != kMoveDown) return;
-
-  Screen& screen = main.screen();
-  const ColourScheme& scheme = main.scheme();
-  const int bottom = PaneBottom(main);
-  const int row = kPaneTop + state.tree_bar_offset;
-  screen.PrintAt(std::string(kPaneWidth, ' '), row, kPaneLeft, scheme.normal_text);
-  screen.PrintAt(FitTreeLine(state.DisplayLine(state.tree_selection)), row, kPaneLeft,
-                 scheme.normal_text);
-
-  const int delta = direction == kMoveDown ? 1 : -1;
-  state.tree_bar_offset += delta;
-  state.tree_selection += delta;
-  if (kPaneTop + state.tree_bar_offset > bottom) {
-    screen.ScrollUp(kPaneTop, kPaneLeft, bottom, kPaneRight, 1);
-    ParkCursor(main);
-    state.tree_bar_offset = main.layout().tree_page_steps();  // the last pane row
-  } else if (state.tree_bar_offset < 0) {
-    screen.ScrollDown(kPaneTop, kPaneLeft, bottom, kPaneRight, 1);
-    ParkCursor(main);
-    state.tree_bar_offset = 0;
-  }
-
-  const std::string bar = state.Selected() + "*.*";
-  screen.PrintAt(std::string_view(bar).substr(0, kPaneWidth), kPaneTop + state.tree_bar_offset, kPaneLeft,
-                 scheme.selection_bar);
-  ShowOutputPathLine(main, state);
-}
-
-void TreePage(MainScreen& main, TreeState& state, int direction) {
-  for (int i = 0; i < main.layout().tree_page_steps(); ++i) {
-    if (!Step(main, state, direction)) break;
-  }
-}
-
-bool TreeHome(MainScreen& main, TreeState& state) {
-  if (state.tree_selection <= 1) return false;
-  main.RestoreScreen(MainScreen::kBlankFiles);
-  while (Step(main, state, kMoveUp)) {
-  }
+bool TreeWindow::StepUp() {
+  if (state_.selection() <= 1) return false;
+  MoveTo(state_.selection() - 1);
   return true;
 }
 
-bool TreeEnd(MainScreen& main, TreeState& state) {
-  if (state.tree_selection >= state.tree.TreeCount()) return false;
-  main.RestoreScreen(MainScreen::kBlankFiles);
-  while (Step(main, state, kMoveDown)) {
-  }
+bool TreeWindow::StepDown() {
+  if (state_.selection() >= Count()) return false;
+  MoveTo(state_.selection() + 1);
   return true;
 }
 
-bool SelectPreviousDrive(MainScreen& main, TreeState& state) {
-  if (state.drives.DriveCount() < 2 || !state.HasSelection() || state.tree_selection == 1) return false;
-  const std::string drive = state.tree.DriveOf(state.tree_selection);
-  while (state.tree.DriveOf(state.tree_selection) == drive && state.tree_selection != 1) {
-    if (!Step(main, state, kMoveUp)) break;
-  }
+void TreeWindow::PageUp() { MoveTo(state_.selection() - main_.layout().tree_page_steps()); }
+
+void TreeWindow::PageDown() { MoveTo(state_.selection() + main_.layout().tree_page_steps()); }
+
+bool TreeWindow::Home() {
+  if (state_.selection() <= 1) return false;
+  main_.RestoreScreen(MainScreen::kBlankFiles);
+  MoveTo(1);
   return true;
 }
 
-bool SelectNextDrive(MainScreen& main, TreeState& state) {
-  if (state.drives.DriveCount() < 2 || !state.HasSelection() || state.tree_selection == state.tree.TreeCount())
-    return false;
-  const std::string drive = state.tree.DriveOf(state.tree_selection);
-  while (state.tree.DriveOf(state.tree_selection) == drive && state.tree_selection != state.tree.TreeCount()) {
-    if (!Step(main, state, kMoveDown)) break;
-  }
+bool TreeWindow::End() {
+  if (state_.selection() >= Count()) return false;
+  main_.RestoreScreen(MainScreen::kBlankFiles);
+  MoveTo(Count());
+  return true;
+}
+
+bool TreeWindow::PreviousDrive() {
+  if (state_.drives.count() < 2 || !state_.HasSelection() || state_.selection() == 1) return false;
+  const std::string drive = state_.dirs.DriveOf(state_.selection());
+  int to = state_.selection();
+  while (to > 1 && state_.dirs.DriveOf(to) == drive) --to;
+  MoveTo(to);
+  return true;
+}
+
+bool TreeWindow::NextDrive() {
+  if (state_.drives.count() < 2 || !state_.HasSelection() || state_.selection() == Count()) return false;
+  const std::string drive = state_.dirs.DriveOf(state_.selection());
+  int to = state_.selection();
+  while (to < Count() && state_.dirs.DriveOf(to) == drive) ++to;
+  MoveTo(to);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "screen/main_screen.h"
+#include "screen/scrolling_list.h"
 #include "tree/tree_state.h"
 
 namespace kivo {
@@ -21,30 +22,47 @@ std::string TreeDisplayLine(std::string_view path);
 // and first 54 characters.
 std::string FitTreeLine(std::string_view line);
 
-// Fills tree_display from the DirTree and draws the first screenful of the
-// pane over the scan message.
-void BuildTreeDisplay(MainScreen& main, TreeState& state);
+// The pane over the tree state. Each move of the bar scrolls the pane at its
+// edges and shows the selected directory on the output path line; a move
+// that cannot go further draws nothing.
+class TreeWindow final : public ListRows {
+ public:
+  TreeWindow(MainScreen& main, TreeState& state);
 
-// entry 1: select entry 1 with the bar on the first row, drawing only the
-// output path line (the caller paints the bar). entry -1: only the output
-// path line. entry 0: move the bar one line in direction kMoveUp or
-// kMoveDown, scrolling the pane at its edges; nothing at the ends of the tree.
-void MoveTreeSelection(MainScreen& main, TreeState& state, int direction, int entry);
+  // After the DirTree was loaded: fills the display lines, draws the first
+  // screenful of the pane over the scan message and selects entry 1, its
+  // bar showing the display line (the moves show the full path).
+  void ShowNewTree();
+  // Entry 1 with the bar on the first row; draws only the output path line.
+  void SelectFirst();
 
-// Paints entry 1's display line as the bar on the pane's first row.
-void PaintFirstEntryBar(MainScreen& main, const TreeState& state);
+  // One line up or down; false at that end of the tree.
+  bool StepUp();
+  bool StepDown();
+  // Up to ScreenRows - 14 lines, stopping at either end of the tree.
+  void PageUp();
+  void PageDown();
+  // To entry 1 / the last entry with the Files list area blanked first;
+  // false (and nothing done) when already there.
+  bool Home();
+  bool End();
+  // To the last entry of the drive before the selected one (entry 1 on the
+  // first drive) / to the root of the next drive (the last entry on the
+  // last); false (and nothing done) with one drive or at that end.
+  bool PreviousDrive();
+  bool NextDrive();
+  // Walks the bar to the entry (kept within the tree) as single steps would;
+  // the output path line follows when it moved.
+  void MoveTo(int entry);
 
-// Multi-line moves, made of single moves drawn one by one. The caller
-// reloads the Files window afterwards; the bool ones return false when they
-// did nothing (and the caller then does nothing either).
-// Up to ScreenRows - 14 steps, stopping at either end of the tree.
-void TreePage(MainScreen& main, TreeState& state, int direction);
-// To entry 1 / the last entry; the Files list area is blanked first.
-bool TreeHome(MainScreen& main, TreeState& state);
-bool TreeEnd(MainScreen& main, TreeState& state);
-// To the last entry of the drive before the selected one (entry 1 on the
-// first drive) / to the root of the next drive (the last entry on the last).
-bool SelectPreviousDrive(MainScreen& main, TreeState& state);
-bool SelectNextDrive(MainScreen& main, TreeState& state);
+  // ListRows: a plain row is the display line; the bar is the full path and "*.*".
+  int Count() const override { return state_.dirs.count(); }
+  void DrawRow(int entry, int screen_row, bool bar) override;
+
+ private:
+  MainScreen& main_;
+  TreeState& state_;
+  ScrollingList list_;
+};
 
 }  // namespace kivo

@@ -75,7 +75,7 @@ TEST(ArchiveEndToEnd, ArchivesOfTheRealToolsOpenListExtractAndView) {
     ASSERT_TRUE(made.ok()) << made.problem;
     k.Start();
     const std::string main_chars = k.grid().Dump();
-    const std::string main_attrs = k.grid().DumpAttrs(1, 1, 25, 80);
+    const std::string main_attrs = k.grid().DumpAttrs({1, 1, 25, 80});
     const auto before = Snapshot(k.root.path());
 
     // ENTER opens the listing; V shows the member under the bar; ESC.
@@ -96,7 +96,7 @@ TEST(ArchiveEndToEnd, ArchivesOfTheRealToolsOpenListExtractAndView) {
     EXPECT_TRUE(shown.string().starts_with(k.tmp.string())) << shown;
     EXPECT_FALSE(fs::exists(shown.parent_path())) << "the private directory is left: " << shown.parent_path();
     EXPECT_EQ(k.grid().Dump(), main_chars);
-    EXPECT_EQ(k.grid().DumpAttrs(1, 1, 25, 80), main_attrs);
+    EXPECT_EQ(k.grid().DumpAttrs({1, 1, 25, 80}), main_attrs);
     EXPECT_TRUE(Changed(before, Snapshot(k.root.path())).empty());
 
     // Down, SPACE tags the second member; E extracts just that one.
@@ -370,7 +370,7 @@ TEST(ArchiveEndToEnd, PackingRefusesLinksOutAndTellsWhatWasNotAdded) {
     std::string box;
     k.keys.PushText(c.keys);
     k.keys.Then([&] {
-      box = k.grid().Dump(9, 13, 13, 70);
+      box = k.grid().Dump({9, 13, 13, 70});
       k.keys.PushText(" ");
     });
     k.Run();

@@ -30,7 +30,7 @@ TEST(FilesKeys, StartUpListsTheRootAndTabGivesTheFilesWindowTheKeys) {
   h.drive_dir('C').MakeDir("SUB");
   h.Start();
   // kivotree.lst is an ordinary file of the root too.
-  EXPECT_EQ(h.Dump(5, 62, 10, 77),
+  EXPECT_EQ(h.Dump({5, 62, 10, 77}),
             " 1ST.DOC        \n A              \n A.TXT          \n B.TXT          \n KIVOTREE.LST   \n"
             "                \n");
   EXPECT_EQ(h.grid().at(5, 62).attr, 0xE1);
@@ -41,12 +41,12 @@ TEST(FilesKeys, StartUpListsTheRootAndTabGivesTheFilesWindowTheKeys) {
   EXPECT_EQ(h.Text(6, 62, 16), ListLine("A", true));
   EXPECT_EQ(h.grid().at(7, 62).attr, 0xE1);  // SPACE moved the bar on
   h.Press(scan::kEnd);
-  EXPECT_EQ(h.files().selected_entry, 5);
+  EXPECT_EQ(h.files().selected(), 5);
 
   h.Type("\t\t");  // to the tree and back: the list is read again and the tag is gone
   EXPECT_EQ(h.Text(6, 62, 16), ListLine("A"));
   EXPECT_EQ(h.grid().at(5, 62).attr, 0xE1);
-  EXPECT_EQ(h.files().selected_entry, 1);
+  EXPECT_EQ(h.files().selected(), 1);
 }
 
 TEST(FilesKeys, TreeMovesReloadTheListWhenTheKeyboardRests) {
@@ -60,7 +60,7 @@ TEST(FilesKeys, TreeMovesReloadTheListWhenTheKeyboardRests) {
   h.keys.PushExtended(scan::kDown);
   h.keys.PushExtended(scan::kUp);  // read ahead as one more step Down
   h.Run();
-  EXPECT_EQ(h.kivo().tree().tree_selection, 3);
+  EXPECT_EQ(h.kivo().tree().selection(), 3);
   EXPECT_EQ(h.Text(5, 62, 16), ListLine("TETRIS.EXE"));
   EXPECT_EQ(h.Text(6, 62, 16), std::string(16, ' '));
 }
@@ -106,9 +106,9 @@ TEST(FilesKeys, AKeyDuringTheLoadIsDispatchedAtOnceAndTheListComesLater) {
   keys.PushAfter(0, Key::Extended(scan::kDown));
   keys.PushAfter(6, Key::Extended(scan::kDown));
   k.RunUntilIdle();
-  EXPECT_EQ(k.tree().tree_selection, 3);
+  EXPECT_EQ(k.tree().selection(), 3);
   EXPECT_EQ(k.screen().grid().Text(5, 62, 16), ListLine("ONLY.TXT"));
-  EXPECT_TRUE(k.loop().files_loaded);
+  EXPECT_TRUE(k.panes().files_loaded);
 }
 
 TEST(FilesKeys, DelRemovesTheTaggedFilesAfterConfirmation) {
@@ -136,9 +136,9 @@ TEST(FilesKeys, DelRemovesTheTaggedFilesAfterConfirmation) {
   EXPECT_FALSE(fs::exists(h.drive('C') / "TWO.TXT"));
   EXPECT_TRUE(fs::exists(h.drive('C') / "THREE.TXT"));
   EXPECT_TRUE(fs::exists(h.drive('C') / "kivotree.lst"));
-  EXPECT_EQ(h.Dump(5, 62, 7, 77),
+  EXPECT_EQ(h.Dump({5, 62, 7, 77}),
             ListLine("KIVOTREE.LST") + "\n" + ListLine("THREE.TXT") + "\n" + std::string(16, ' ') + "\n");
-  EXPECT_EQ(h.files().selected_entry, 1);
+  EXPECT_EQ(h.files().selected(), 1);
 }
 
 TEST(FilesKeys, NoUsableDriveGivesAnEmptyTreeAndThePlaceholder) {
@@ -146,7 +146,7 @@ TEST(FilesKeys, NoUsableDriveGivesAnEmptyTreeAndThePlaceholder) {
   h.keys.PushText("x");  // closes the message box about drive Q:
   h.Start("+Q");
   h.Run();
-  EXPECT_EQ(h.kivo().tree().tree.TreeCount(), 0);
+  EXPECT_EQ(h.kivo().tree().dirs.count(), 0);
   EXPECT_EQ(h.Text(5, 62, 15), " No Files!     ");
   h.Press(scan::kDown);
   h.Type("\r+-\t ");
@@ -154,7 +154,7 @@ TEST(FilesKeys, NoUsableDriveGivesAnEmptyTreeAndThePlaceholder) {
   h.keys.PushAnswerText("y");
   h.Run();
   h.Press(scan::kF1);
-  EXPECT_TRUE(h.kivo().loop().help_shown);
+  EXPECT_TRUE(h.kivo().panes().help_shown);
   h.Press(scan::kF10);
   EXPECT_TRUE(h.kivo().ended());
 }
@@ -174,7 +174,7 @@ TEST(FilesKeys, TabRightAfterATreeStepKeepsTheBarOnTheFileDelWillTake) {
   h.keys.PushText("\t");
   h.keys.PushExtended(scan::kDown);
   h.Run();
-  EXPECT_EQ(h.files().selected_entry, 2);
+  EXPECT_EQ(h.files().selected(), 2);
   EXPECT_EQ(h.grid().at(6, 62).attr, 0xE1);  // the bar is on THREE.TXT, the selected entry
   h.keys.PushExtended(scan::kDel);
   h.keys.PushAnswerText("y");
@@ -188,11 +188,11 @@ TEST(FilesKeys, TabAndSpaceWaitWhileTheHelpIsShown) {
   h.drive_dir('C').WriteFile("ONE.TXT", "x");
   h.Start();
   h.Type("\t");
-  const std::string before = h.Dump(1, 1, 24, 80);
+  const std::string before = h.Dump({1, 1, 24, 80});
   h.Press(scan::kF1);
   h.Type("\t \x1b");
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
-  EXPECT_EQ(h.kivo().loop().active_pane, Pane::kFiles);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
+  EXPECT_EQ(h.kivo().panes().active_pane, Pane::kFiles);
   EXPECT_FALSE(h.files().list.Tagged(1));
 }
 
@@ -215,20 +215,20 @@ TEST(FilesKeys, FileLocatorOpensTheFilesWindowOnTheFile) {
   h.Start();
 
   h.Press(scan::kF1);
-  const std::string help = h.Dump(1, 1, 24, 80);
+  const std::string help = h.Dump({1, 1, 24, 80});
   h.Type("f");
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), help) << "no prompt over the help";
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), help) << "no prompt over the help";
   h.Type("\x1b");
 
   h.Type("fzzz.txt\r");
-  EXPECT_EQ(h.kivo().loop().active_pane, Pane::kFiles);
-  EXPECT_EQ(h.kivo().tree().tree_selection, 3);
-  EXPECT_EQ(h.files().list.Name(h.files().selected_entry), "ZZZ.TXT");
+  EXPECT_EQ(h.kivo().panes().active_pane, Pane::kFiles);
+  EXPECT_EQ(h.kivo().tree().selection(), 3);
+  EXPECT_EQ(h.files().list.Name(h.files().selected()), "ZZZ.TXT");
   EXPECT_EQ(h.grid().at(3, 61).attr, h.kivo().scheme().active_title);
 
   // The same name again walks on; the only other holder is the same directory.
   h.Type("f\r");
-  EXPECT_EQ(h.kivo().tree().tree_selection, 3);
+  EXPECT_EQ(h.kivo().tree().selection(), 3);
   // A new name (the field holds the last one: Home, Ctrl+End empties it):
   // the selected directory first, then, repeated, on to the next holder.
   for (int expected : {3, 2, 3}) {
@@ -236,7 +236,7 @@ TEST(FilesKeys, FileLocatorOpensTheFilesWindowOnTheFile) {
     h.keys.PushExtended(scan::kHome);
     h.keys.PushExtended(scan::kCtrlEnd);
     h.Type("A.TXT\r");
-    EXPECT_EQ(h.kivo().tree().tree_selection, expected);
+    EXPECT_EQ(h.kivo().tree().selection(), expected);
   }
 }
 

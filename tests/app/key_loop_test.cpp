@@ -1,24 +1,26 @@
 #include <gtest/gtest.h>
 
 #include "support/kivo_harness.h"
+#include "tree/tree_file.h"
 
 namespace kivo {
 namespace {
 
 using testing::KivoHarness;
+using std::chrono::milliseconds;
 
 TEST(KeyLoop, StartsOnTheTreeAndTabSwitchesTheFocusMark) {
   KivoHarness h;
   h.Start();
   h.Run();
-  EXPECT_EQ(h.kivo().loop().active_pane, Pane::kTree);
+  EXPECT_EQ(h.kivo().panes().active_pane, Pane::kTree);
   EXPECT_EQ(h.grid().at(3, 3).attr, 0x4E);
   h.Type("\t");
-  EXPECT_EQ(h.kivo().loop().active_pane, Pane::kFiles);
+  EXPECT_EQ(h.kivo().panes().active_pane, Pane::kFiles);
   EXPECT_EQ(h.grid().at(3, 3).attr, 0x1F);
   EXPECT_EQ(h.grid().at(3, 61).attr, 0x4E);
   h.Type("\t");
-  EXPECT_EQ(h.kivo().loop().active_pane, Pane::kTree);
+  EXPECT_EQ(h.kivo().panes().active_pane, Pane::kTree);
   EXPECT_EQ(h.grid().at(3, 3).attr, 0x4E);
 }
 
@@ -57,6 +59,53 @@ TEST(KeyLoop, StatusLineFollowsTheClockWhileIdle) {
   h.Run();
   EXPECT_EQ(h.Text(25, 27, 12), " 9:05:08pm \xB3");
   EXPECT_EQ(h.Text(25, 48, 10), " CAPS ON  ");
+}
+
+// A tree of C:\ and C:\A\ to C:\E\, each directory holding a file named
+// after it, with every presented frame kept.
+struct HeldKeyFixture {
+  HeldKeyFixture() {
+    std::string tree = TreeFileLine("C:\\");
+    for (char d = 'A'; d <= 'E'; ++d) {
+      h.drive_dir('C').WriteFile(std::string(1, d) + "/IN_" + d + ".TXT", "x");
+      tree += TreeFileLine(std::string("C:\\") + d + "\\");
+    }
+    h.drive_dir('C').WriteFile("kivotree.lst", tree);
+    h.Start();
+    h.Run();
+    h.console.KeepFrames();
+  }
+  // Down, `count` times, each `apart` after the one before.
+  void HoldDown(int count, milliseconds apart) {
+    for (int i = 0; i < count; ++i) h.keys.PushExtended(scan::kDown, apart);
+    h.Run();
+  }
+  // Whether the Files window of some presented frame listed the directory's file.
+  bool Listed(char dir) const {
+    const std::string name = std::string(" IN_") + dir + ".TXT";
+    for (const CellGrid& frame : h.console.frames())
+      if (frame.Text(5, 62, static_cast<int>(name.size())) == name) return true;
+    return false;
+  }
+  KivoHarness h;
+};
+
+// A held cursor key repeats faster than the keyboard's rest: the tree moves
+// and no directory on the way is read; the last is read once the keys stop.
+TEST(KeyLoop, AHeldCursorKeyInTheTreeReadsNoDirectoryOnTheWay) {
+  HeldKeyFixture f;
+  f.HoldDown(5, milliseconds(30));
+  EXPECT_EQ(f.h.kivo().tree().selection(), 6);
+  for (char dir : {'A', 'B', 'C', 'D'}) EXPECT_FALSE(f.Listed(dir)) << dir;
+  EXPECT_TRUE(f.Listed('E'));
+  EXPECT_TRUE(f.h.kivo().panes().files_loaded);
+}
+
+// Keys further apart than the rest: each directory is read as the bar reaches it.
+TEST(KeyLoop, EveryDirectoryIsReadOnceTheKeyboardRests) {
+  HeldKeyFixture f;
+  f.HoldDown(5, milliseconds(100));
+  for (char dir : {'A', 'B', 'C', 'D', 'E'}) EXPECT_TRUE(f.Listed(dir)) << dir;
 }
 
 // Bright backgrounds need 16 colours and no /CO: the tree bar shows it.

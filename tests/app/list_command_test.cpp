@@ -9,6 +9,7 @@
 #include <string>
 
 #include "archive/archive_fixtures.h"
+#include "archive/libarchive_fixtures.h"
 #include "support/test_support.h"
 
 namespace kivo {
@@ -71,9 +72,10 @@ TEST(ListCommand, FailsWithOneLineNamingTheFileAndTheReason) {
       {dir.MakeDir("FOLDER.ZIP"), "directory"},
       {dir.WriteFile("NOTZIP.ZIP", "just text, no end record"), "no end record"},
       {dir.WriteFile("EMPTY.QWK", ""), "no end record"},
-      {dir.WriteFile("ARCHIVE.TXT", zip), ".ZIP, .QWK, .REP or .ARC"},
-      {dir.WriteFile("ARCHIVE", zip), ".ZIP, .QWK, .REP or .ARC"},
-      {dir.WriteFile("ARCHIVE.ZIP.BAK", zip), ".ZIP, .QWK, .REP or .ARC"},
+      {dir.WriteFile("ARCHIVE.TXT", zip), "not an archive kivo reads"},  // ZIP and ARC go by name
+      {dir.WriteFile("ARCHIVE", zip), "not an archive kivo reads"},
+      {dir.WriteFile("ARCHIVE.ZIP.BAK", zip), "not an archive kivo reads"},
+      {dir.WriteFile("TEXT.TAR.GZ", "plain words"), "not an archive kivo reads"},
       {dir.path() / "PIPE.ZIP", "not a regular file"},  // a FIFO: refused, never waited on
   };
   ASSERT_EQ(::mkfifo((dir.path() / "PIPE.ZIP").c_str(), 0644), 0);
@@ -135,6 +137,47 @@ TEST(ListCommand, ListsNamesFromLinuxZipAsZipinfoDoes) {
   std::sort(zipinfo_names.begin(), zipinfo_names.end());
   std::sort(kivo_names.begin(), kivo_names.end());
   EXPECT_EQ(kivo_names, zipinfo_names);
+}
+
+TEST(ListCommand, ListsTheLibarchiveFormatsByContentInTheWindowsLines) {
+  testing::TempDir dir;
+  dir.WriteFile("in/pkg-1.0/src/main.c", std::string(1234, 'm'));
+  dir.WriteFile("in/pkg-1.0/\xC3\xBC" "ber.txt", "u");
+  const auto tar = testing::RunTool({"tar", "-czf", (dir.path() / "pkg-1.0.tar.gz").string(), "pkg-1.0"}, dir.path() / "in");
+  ASSERT_TRUE(tar.ok()) << tar.problem;
+  const std::string expected = " --Filename--   Reg_Size      Method       Packed    Saved    Tagged\n"
+                               "main.c              1234    gzip        in stream     n/a\n"
+                               "\xC3\xBC" "ber.txt               1    gzip        in stream     n/a\n";
+  // The content decides: the same bytes under any name.
+  std::filesystem::copy_file(dir.path() / "pkg-1.0.tar.gz", dir.path() / "PKG10~1.DAT");
+  for (const char* name : {"pkg-1.0.tar.gz", "PKG10~1.DAT"}) {
+    const Listed got = List(dir.path() / name);
+    EXPECT_EQ(got.code, 0) << name;
+    EXPECT_EQ(got.out, expected) << name;
+    EXPECT_EQ(got.err, "") << name;
+  }
+
+  // Cut short: the lines before the damage, then the reason, and exit 1.
+  const std::string cut = testing::HandTar({{"a.txt", "a"}, {"b.txt", std::string(3000, 'b')}}).substr(0, 2048);
+  const Listed got = List(dir.WriteFile("CUT.TAR", cut));
+  EXPECT_EQ(got.code, 1);
+  EXPECT_EQ(got.out, " --Filename--   Reg_Size      Method       Packed    Saved    Tagged\n"
+                     "a.txt                  1    Stored              1      0%\n"
+                     "b.txt               3000    Stored           3000      0%\n");
+  EXPECT_EQ(got.err, "kivo: " + (dir.path() / "CUT.TAR").string() + ": listing cut short: the archive ends early\n");
+
+  // Control bytes of a name never reach the terminal: the code page's glyphs stand for them.
+  const Listed escape = List(dir.WriteFile("ESC.TAR", testing::HandTar({{"x/\x1b[2J\x9b" "1m.txt", "e"}})));
+  EXPECT_EQ(escape.code, 0);
+  EXPECT_EQ(escape.out.find('\x1b'), std::string::npos) << escape.out;
+  EXPECT_NE(escape.out.find("\xE2\x86\x90[2J"), std::string::npos) << escape.out;  // U+2190 for the escape byte
+
+  // --list-names: each full stored name in archive order, one a line.
+  std::string out, err;
+  const std::string names_tar =
+      testing::HandTar({{"pkg/src/z.c", "z"}, {"pkg/", "", '5'}, {"pkg/a.c", "a"}, {"x/\x1b[2J.txt", "e"}});
+  ASSERT_EQ(RunListNamesCommand(dir.WriteFile("NAMES.TAR", names_tar), out, err), 0) << err;
+  EXPECT_EQ(out, "pkg/src/z.c\npkg/a.c\nx/?[2J.txt\n");
 }
 
 TEST(ListNamesCommand, EachFullStoredNameInArchiveOrderAsUtf8) {

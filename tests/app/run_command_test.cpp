@@ -25,7 +25,7 @@ TEST(RunCommand, RunsThroughTheHostRunnerAndRedrawsAfterTheTerminalComesBack) {
   EXPECT_EQ(h.console.repaints(), 1);
   EXPECT_FALSE(h.console.left());
   EXPECT_GT(h.console.presents(), presents);
-  EXPECT_EQ(h.console.last().Dump(1, 1, 25, 80), h.grid().Dump(1, 1, 25, 80));
+  EXPECT_EQ(h.console.last().Dump({1, 1, 25, 80}), h.grid().Dump({1, 1, 25, 80}));
 
   h.kivo().RunCommand(Command{Program::kZipAdd, {"C:\\BACKUP", "C:\\README.TXT   "}, Redirect::kNullFile});
   EXPECT_EQ(h.console.leaves(), 1) << "a packer took the screen";

@@ -38,7 +38,7 @@ TEST(TreeKeys, StartUpScansShowsTheTreeAndTheSecondStartReadsTheFile) {
   h.drive_dir('C').MakeDir("DOS/UTIL");
   h.Start();
   h.Run();
-  EXPECT_EQ(h.Dump(3, 1, 8, 58),
+  EXPECT_EQ(h.Dump({3, 1, 8, 58}),
             "╔[Directory Structure]═══════════════════════════════════╗\n"
             "║ C:                                                     ║\n"
             "║   \\DOS                                                 ║\n"
@@ -84,15 +84,15 @@ TEST(TreeKeys, KeysWaitingDuringAStepAreFurtherSteps) {
   h.Press(scan::kDown);
   h.Press(scan::kDown);
   h.Press(scan::kDown);
-  EXPECT_EQ(h.kivo().tree().tree_selection, 4);
+  EXPECT_EQ(h.kivo().tree().selection(), 4);
   h.keys.PushExtended(scan::kUp);
   h.keys.PushExtended(scan::kDown);  // arrives while Up is handled: one more step up
   h.Run();
-  EXPECT_EQ(h.kivo().tree().tree_selection, 2);
-  EXPECT_TRUE(h.kivo().loop().files_loaded);  // reloaded once the keyboard fell idle
+  EXPECT_EQ(h.kivo().tree().selection(), 2);
+  EXPECT_TRUE(h.kivo().panes().files_loaded);  // reloaded once the keyboard fell idle
 
   h.Press(scan::kLeft);  // moves nothing
-  EXPECT_EQ(h.kivo().tree().tree_selection, 2);
+  EXPECT_EQ(h.kivo().tree().selection(), 2);
 
   // Other keys typed during the steps are not swallowed: ENTER still locks.
   h.drive_dir('C').MakeDir("B");
@@ -100,10 +100,10 @@ TEST(TreeKeys, KeysWaitingDuringAStepAreFurtherSteps) {
   h.keys.PushText("\r");
   h.keys.PushExtended(scan::kDown);
   h.Run();
-  EXPECT_EQ(h.kivo().tree().tree_selection, 4);
+  EXPECT_EQ(h.kivo().tree().selection(), 4);
   EXPECT_TRUE(h.kivo().tree().output.output_path_locked);
   EXPECT_EQ(h.kivo().tree().output.output_path, 3);
-  EXPECT_TRUE(h.kivo().loop().files_loaded);
+  EXPECT_TRUE(h.kivo().panes().files_loaded);
 }
 
 TEST(TreeKeys, PagingHomeEndAndDriveJumps) {
@@ -158,9 +158,9 @@ TEST(TreeKeys, EachUnusableDriveTakesOneKeyAndTheScreenComesBack) {
   h.keys.PushText("1234\t");
   h.Start("+C /25");  // C:, " :", "/:", "2:" and "5:": four drives that cannot be used
   EXPECT_EQ(h.keys.pending(), 1u);
-  EXPECT_EQ(h.kivo().tree().tree.TreeCount(), 1);
-  EXPECT_EQ(h.kivo().tree().drives.DriveCount(), 5);
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), clean.Dump(1, 1, 24, 80));
+  EXPECT_EQ(h.kivo().tree().dirs.count(), 1);
+  EXPECT_EQ(h.kivo().tree().drives.count(), 5);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), clean.Dump({1, 1, 24, 80}));
 }
 
 TEST(TreeKeys, NoUsableDriveGivesAnEmptyTreeThatIgnoresTheTreeKeys) {
@@ -168,16 +168,16 @@ TEST(TreeKeys, NoUsableDriveGivesAnEmptyTreeThatIgnoresTheTreeKeys) {
   h.keys.PushText(" ");
   h.Start("+Q");
   h.Run();
-  const std::string screen = h.Dump(1, 1, 24, 80);
+  const std::string screen = h.Dump({1, 1, 24, 80});
   for (uint8_t key : {scan::kDown, scan::kUp, scan::kPgDn, scan::kPgUp, scan::kHome, scan::kEnd, scan::kDel})
     h.Press(key);
   h.Type("\r+-");
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), screen);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), screen);
   EXPECT_FALSE(h.kivo().tree().output.output_path_locked);
   h.Press(scan::kF1);
-  EXPECT_TRUE(h.kivo().loop().help_shown);
+  EXPECT_TRUE(h.kivo().panes().help_shown);
   h.Type("\x1b");
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), screen);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), screen);
   h.Press(scan::kF10);
   EXPECT_TRUE(h.kivo().ended());
 }
@@ -193,7 +193,7 @@ TEST(TreeKeys, UnwritableRootKeepsTheScanInMemoryAndSaysSo) {
   h.Start();
   fs::permissions(h.drive('C'), fs::perms::owner_write, fs::perm_options::add);
   EXPECT_TRUE(h.keys.empty());
-  EXPECT_EQ(h.kivo().tree().tree.TreeCount(), 2);
+  EXPECT_EQ(h.kivo().tree().dirs.count(), 2);
   EXPECT_EQ(h.Text(5, 3, 6), "  \\DOS");
 }
 
@@ -211,11 +211,11 @@ TEST(TreeKeys, RescanRebuildsOnlyTheSelectedDrive) {
   h.Press(scan::kDown);
   h.Type("\r");  // locked on D:\OLD\: the rescan releases it
   h.Press(scan::kDel);
-  const DirTree& tree = h.kivo().tree().tree;
-  ASSERT_EQ(tree.TreeCount(), 5);
+  const DirTree& tree = h.kivo().tree().dirs;
+  ASSERT_EQ(tree.count(), 5);
   EXPECT_EQ(tree[2], "C:\\OLD\\");
   EXPECT_EQ(tree[3], "D:\\");
-  EXPECT_EQ(h.kivo().tree().tree_selection, 1);
+  EXPECT_EQ(h.kivo().tree().selection(), 1);
   EXPECT_FALSE(h.kivo().tree().output.output_path_locked);
   EXPECT_EQ(h.Text(4, 3, 4), "C:  ");
   EXPECT_EQ(h.grid().at(4, 3).attr, 0xE1);
@@ -234,7 +234,7 @@ TEST(TreeKeys, HelpOverTheMovedTreeAndEscBringsTheScreenBack) {
     h.Start("/" + std::to_string(rows));
     h.Press(scan::kDown);
     h.Type("\r");
-    const std::string before = h.Dump(1, 1, rows - 1, 80) + h.grid().DumpAttrs(1, 1, rows - 1, 80);
+    const std::string before = h.Dump({1, 1, rows - 1, 80}) + h.grid().DumpAttrs({1, 1, rows - 1, 80});
     h.Press(scan::kF1);
     h.Press(scan::kF1);  // drawn again, bar on line 2
     EXPECT_EQ(h.Text(5, 17, 11), " Up / Down ") << rows;
@@ -246,11 +246,11 @@ TEST(TreeKeys, HelpOverTheMovedTreeAndEscBringsTheScreenBack) {
     h.Press(scan::kDel);
     h.Press(scan::kDown);
     EXPECT_EQ(h.grid().at(6, 17).attr, 0xCF) << rows;
-    EXPECT_EQ(h.kivo().tree().tree_selection, 2) << rows;
+    EXPECT_EQ(h.kivo().tree().selection(), 2) << rows;
     EXPECT_TRUE(h.kivo().tree().output.output_path_locked) << rows;
     h.Type("\x1b");
-    EXPECT_FALSE(h.kivo().loop().help_shown);
-    EXPECT_EQ(h.Dump(1, 1, rows - 1, 80) + h.grid().DumpAttrs(1, 1, rows - 1, 80), before) << rows;
+    EXPECT_FALSE(h.kivo().panes().help_shown);
+    EXPECT_EQ(h.Dump({1, 1, rows - 1, 80}) + h.grid().DumpAttrs({1, 1, rows - 1, 80}), before) << rows;
     h.Press(scan::kF1);
     h.Press(scan::kF10);
     EXPECT_TRUE(h.kivo().ended());
@@ -293,8 +293,8 @@ TEST(TreeKeys, AHostileDriveStartsAndLeavesEverythingOutsideUntouched) {
 
   h.keys.PushText(" ");  // the message box about C:'s tree file
   h.Start("+CD");
-  const DirTree& tree = h.kivo().tree().tree;
-  ASSERT_EQ(tree.TreeCount(), 3);
+  const DirTree& tree = h.kivo().tree().dirs;
+  ASSERT_EQ(tree.count(), 3);
   EXPECT_EQ(tree[1], "C:\\");
   EXPECT_EQ(tree[2], "C:\\REAL\\");
   EXPECT_EQ(tree[3], "D:\\");

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "archive/archive_fixtures.h"
+#include "archive/libarchive_fixtures.h"
 #include "support/kivo_harness.h"
 #include "tree/tree_file.h"
 
@@ -40,7 +41,7 @@ TEST(ViewOrRun, OtherFilesGoToThePagerFromTheirOwnDirectory) {
   KivoHarness h;
   h.drive_dir('C').WriteFile("DATA/READ.ME", "text");
   StartInData(h);
-  const std::string before = h.Dump(1, 1, 24, 80);
+  const std::string before = h.Dump({1, 1, 24, 80});
   h.Type("\r");
   ASSERT_EQ(h.processes.calls.size(), 1u);
   const ProcessSpec& pager = h.processes.calls[0];
@@ -48,7 +49,7 @@ TEST(ViewOrRun, OtherFilesGoToThePagerFromTheirOwnDirectory) {
   EXPECT_TRUE(pager.terminal);
   EXPECT_EQ(Canonical(pager.cwd), Canonical(h.drive('C') / "DATA"));  // the file's directory became current
   EXPECT_EQ(h.kivo().host().fs.CurrentDir('C'), "\\DATA");
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
 }
 
 TEST(ViewOrRun, ProgramsRunWithAPromptUnderTheirOutput) {
@@ -57,13 +58,13 @@ TEST(ViewOrRun, ProgramsRunWithAPromptUnderTheirOutput) {
   fs::permissions(prog, fs::perms::owner_exec, fs::perm_options::add);
   h.drive_dir('C').WriteFile("DATA/TEXT.EXE", "not a program here");
   StartInData(h);
-  const std::string before = h.Dump(1, 1, 24, 80);
+  const std::string before = h.Dump({1, 1, 24, 80});
   h.Type("\r");  // PROG.COM is entry 1
   ASSERT_EQ(h.processes.calls.size(), 1u);
   EXPECT_EQ(h.processes.calls[0].argv, std::vector<std::string>{prog.string()});
   EXPECT_EQ(h.processes.calls[0].pause_prompt, "Press any key to continue ");
   EXPECT_EQ(h.console.prompts(), std::vector<std::string>{"Press any key to continue "});
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
 
   // A file the host cannot run: nothing starts; the reason and the prompt
   // stand on kivo's own cleared screen until a key comes.
@@ -72,7 +73,7 @@ TEST(ViewOrRun, ProgramsRunWithAPromptUnderTheirOutput) {
   h.keys.PushText("x");
   h.Run();
   EXPECT_EQ(h.processes.calls.size(), 1u);
-  EXPECT_EQ(h.Dump(1, 1, 24, 80).substr(0, 80 * 15), before.substr(0, 80 * 15));
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}).substr(0, 80 * 15), before.substr(0, 80 * 15));
 }
 
 // A pager that could not start, or that failed, is told in a box with the
@@ -88,19 +89,19 @@ TEST(ViewOrRun, APagerThatCouldNotStartOrFailedIsTold) {
     KivoHarness h;
     h.drive_dir('C').WriteFile("DATA/READ.ME", "text");
     StartInData(h);
-    const std::string before = h.Dump(1, 1, 24, 80);
+    const std::string before = h.Dump({1, 1, 24, 80});
     h.processes.program = [&](const ProcessSpec&) { return c.run; };
     std::string box;
     h.keys.PushText("\r");
     h.keys.Then([&] {
-      box = h.Dump(9, 13, 13, 70);
+      box = h.Dump({9, 13, 13, 70});
       h.keys.PushText(" ");
     });
     h.Run();
     EXPECT_NE(box.find("[Cannot view:]"), std::string::npos) << box;
     EXPECT_NE(box.find("READ.ME"), std::string::npos) << box;
     EXPECT_NE(box.find(c.reason), std::string::npos) << box;
-    EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+    EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
   }
 }
 
@@ -120,12 +121,12 @@ TEST(ViewOrRun, ZipOpensTheListingWindowAndExtractionRefreshesTheList) {
   KivoHarness h;
   h.drive_dir('C').WriteFile("DATA/BOOKS.ZIP", HandZip({Member("A.TXT", 0, 5, 5), Member("B.TXT", 0, 7, 7)}));
   StartInData(h);
-  const std::string before = h.Dump(1, 1, 24, 80);
+  const std::string before = h.Dump({1, 1, 24, 80});
   // The window drops what was typed before it opened: its keys are typed after.
   h.keys.PushText("\r");
   h.keys.PushAnswerText("\x1b");
   h.Run();
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
   EXPECT_TRUE(h.processes.calls.empty());
 
   // E extracts the current member into the archive's own directory (by a
@@ -181,10 +182,102 @@ TEST(ViewOrRun, ThePlaceholderDoesNothing) {
   KivoHarness h;
   h.drive_dir('C').MakeDir("DATA");
   StartInData(h);
-  const std::string before = h.Dump(1, 1, 24, 80);
+  const std::string before = h.Dump({1, 1, 24, 80});
   h.Type("\r");
   EXPECT_TRUE(h.processes.calls.empty());
-  EXPECT_EQ(h.Dump(1, 1, 24, 80), before);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
+}
+
+TEST(ViewOrRun, TarballsAndTheirKinOpenTheWindowWhenTheContentIsAnArchive) {
+  KivoHarness h;
+  testing::TempDir src;
+  src.WriteFile("pkg-1.0/src/parser/grammar.y", std::string(300, 'g'));
+  src.WriteFile("pkg-1.0/README", "read me\n");
+  // pkg-1.0.tar.gz shows as an alias ending in .GZ.
+  h.drive_dir('C').MakeDir("DATA");
+  const auto tar = testing::RunTool({"tar", "-czf", (h.drive('C') / "DATA" / "pkg-1.0.tar.gz").string(), "pkg-1.0"},
+                                    src.path());
+  ASSERT_TRUE(tar.ok()) << tar.problem;
+  h.drive_dir('C').WriteFile("DATA/NOTES.GZ", testing::Packed({"gzip", "-c"}, "plain words\n", src));
+  StartInData(h);
+  ASSERT_EQ(h.files().list.Name(1).substr(0, 5), "NOTES");
+  ASSERT_EQ(h.files().list.Name(2).substr(h.files().list.Name(2).find('.')), ".GZ");
+  const std::string before = h.Dump({1, 1, 24, 80});
+
+  // A .GZ that holds no archive goes to the pager as any file does.
+  h.Type("\r");
+  ASSERT_EQ(h.processes.calls.size(), 1u);
+  EXPECT_EQ(h.processes.calls[0].argv.front(), "less");
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
+
+  // The tarball's window: the ZIP window's frame and keys, the members' own names.
+  h.Press(scan::kDown);
+  std::vector<std::string> rows;
+  h.keys.PushText("\r");
+  h.keys.Then([&] {
+    for (int row = 7; row <= 20; ++row) rows.push_back(h.Text(row, 7, 69));
+    h.keys.PushText("e");  // not extracted from here yet: nothing runs
+  });
+  h.keys.Then([&] { h.keys.PushText("\x1b"); });
+  h.Run();
+  ASSERT_EQ(rows.size(), 14u);
+  EXPECT_EQ(rows[0], " --Filename--   Reg_Size      Method       Packed    Saved    Tagged ");
+  EXPECT_EQ(rows[2], " README                 8    gzip        in stream     n/a           ");
+  EXPECT_EQ(rows[3], " grammar.y            300    gzip        in stream     n/a           ");
+  EXPECT_EQ(rows[4], std::string(69, ' '));  // the directories are not listed
+  EXPECT_EQ(rows[13], "  <ESC> ENTER>View E>xtract F>loppy T>ag_All U>ntag_All  <SPACE>tag  ");
+  EXPECT_EQ(h.processes.calls.size(), 1u);
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
+}
+
+TEST(ViewOrRun, EachLibarchiveExtensionIsTriedAndACutShortListingIsTold) {
+  const std::string tar = testing::HandTar({{"dir/member.txt", "m"}});
+  // Host names; the Files window shows their 8.3 names (x.tar.bz2 as an alias ending in .BZ2).
+  const char* const names[] = {"a.tar",  "b.tgz",    "c.tar.bz2", "d.tbz2",  "e.txz",    "f.tar.xz",
+                               "g.tzst", "h.tar.zst", "i.tar.gz",  "j.7z",    "k.rar",    "l.lzh",
+                               "m.lha",  "n.iso",    "o.cpio",    "p.cab",   "q.tar.Z",  "r.taz",
+                               "s.tar.lzma", "t.tlz", "u.xar",     "v.tar.old"};
+  KivoHarness h;
+  for (const char* name : names) h.drive_dir('C').WriteFile(std::string("DATA/") + name, tar);
+  StartInData(h);
+  const std::string before = h.Dump({1, 1, 24, 80});
+  std::vector<std::string> headers;
+  for (size_t i = 0; i < std::size(names); ++i) {
+    if (i > 0) h.Press(scan::kDown);
+    h.keys.PushText("\r");
+    h.keys.Then([&] {
+      headers.push_back(h.Text(7, 7, 69));
+      h.keys.PushText("\x1b");
+    });
+    h.Run();
+  }
+  ASSERT_EQ(headers.size(), std::size(names));
+  const std::string window_header = " --Filename--   Reg_Size      Method       Packed    Saved    Tagged ";
+  for (size_t i = 0; i + 1 < std::size(names); ++i) EXPECT_EQ(headers[i], window_header) << names[i];
+  EXPECT_NE(headers.back(), window_header) << ".OLD is no archive extension: the pager shows it";
+  ASSERT_EQ(h.processes.calls.size(), 1u);
+  EXPECT_EQ(h.processes.calls[0].argv.back(), (h.drive('C') / "DATA" / "v.tar.old").string());
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}).substr(0, 80 * 6), before.substr(0, 80 * 6));
+
+  // A listing cut short: the members before the damage under a box that says why.
+  KivoHarness cut;
+  cut.drive_dir('C').WriteFile("DATA/CUT.TAR",
+                               testing::HandTar({{"a.txt", "a"}, {"b.txt", std::string(3000, 'b')}}).substr(0, 2048));
+  StartInData(cut);
+  std::string box, row_after;
+  cut.keys.PushText("\r");
+  cut.keys.Then([&] {
+    box = cut.Text(9, 13, 58) + cut.Text(10, 13, 58) + cut.Text(11, 13, 58) + cut.Text(12, 13, 58);
+    cut.keys.PushText("x");  // any key: the box goes, the window stays
+  });
+  cut.keys.Then([&] {
+    row_after = cut.Text(10, 7, 69);
+    cut.keys.PushText("\x1b");
+  });
+  cut.Run();
+  EXPECT_NE(box.find("Listing cut short:"), std::string::npos) << box;
+  EXPECT_NE(box.find("the archive ends early"), std::string::npos) << box;
+  EXPECT_EQ(row_after.substr(0, 30), " b.txt               3000    S");
 }
 
 }  // namespace

@@ -42,6 +42,9 @@ class ScriptedLoop : public ModalLoop {
   }
   bool InsertOn() const override { return false; }
   bool QuitRequested() const override { return quit; }
+  bool KeyWaiting() override { return false; }
+  std::optional<Key> TakeWaitingKeyIf(std::initializer_list<Key>) override { return std::nullopt; }
+  void RefreshIfDue() override {}
   // Drops the keys "typed" meanwhile (by a fake program); the script's keys
   // stand for keys typed after the screen showed.
   void DropTypedKeys() override {

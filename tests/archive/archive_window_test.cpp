@@ -11,6 +11,7 @@
 #include "archive/listing_line.h"
 #include "archive_fixtures.h"
 #include "archive_window_fakes.h"
+#include "pure/fixed_text.h"
 #include "screen/text.h"
 #include "support/test_support.h"
 
@@ -129,7 +130,7 @@ TEST_F(ZipViewerTest, DrawsTheWindowSortedAndGivesTheScreenBackOnEsc) {
   EXPECT_EQ(g.Text(14, 8, 67), std::string(67, ' '));
   EXPECT_EQ(BarRow(g, s, 9, 18), 9);
   EXPECT_EQ(rig.screen.grid().Dump(), before.Dump());  // ESC gives the screen back cell for cell
-  EXPECT_EQ(rig.screen.grid().DumpAttrs(1, 1, 25, 80), before.DumpAttrs(1, 1, 25, 80));
+  EXPECT_EQ(rig.screen.grid().DumpAttrs({1, 1, 25, 80}), before.DumpAttrs({1, 1, 25, 80}));
 }
 
 // Keys, in the order they are typed.
@@ -296,7 +297,7 @@ TEST(ZipViewerOpen, MissingArchiveOrNoEndRecordLeavesTheScreenAlone) {
   EXPECT_FALSE(ZipViewer(rig.context, "C:\\NOTZIP.ZIP   "));
   EXPECT_TRUE(rig.loop.runs.empty());
   EXPECT_EQ(rig.screen.grid().Dump(), before.Dump());
-  EXPECT_EQ(rig.screen.grid().DumpAttrs(1, 1, 25, 80), before.DumpAttrs(1, 1, 25, 80));
+  EXPECT_EQ(rig.screen.grid().DumpAttrs({1, 1, 25, 80}), before.DumpAttrs({1, 1, 25, 80}));
 }
 
 const Key kSpace = Key::Char(' ');
@@ -388,8 +389,8 @@ TEST_F(ZipViewerTest, ViewingPutsTheListingBackAsItWas) {
   for (Key key : {kDown, kSpace, Key::Char('V'), kEsc}) rig.loop.Push(key);
   EXPECT_FALSE(ZipViewer(rig.context, kPath));
   ASSERT_EQ(rig.loop.seen.size(), 4u);
-  EXPECT_EQ(rig.loop.seen[3].Dump(1, 1, 43, 80), rig.loop.seen[2].Dump(1, 1, 43, 80));
-  EXPECT_EQ(rig.loop.seen[3].DumpAttrs(1, 1, 43, 80), rig.loop.seen[2].DumpAttrs(1, 1, 43, 80));
+  EXPECT_EQ(rig.loop.seen[3].Dump({1, 1, 43, 80}), rig.loop.seen[2].Dump({1, 1, 43, 80}));
+  EXPECT_EQ(rig.loop.seen[3].DumpAttrs({1, 1, 43, 80}), rig.loop.seen[2].DumpAttrs({1, 1, 43, 80}));
   ASSERT_EQ(rig.view_space.calls.size(), 1u);
   EXPECT_EQ(rig.view_space.calls[0].member, "b.txt");  // the bar had moved on to entry 3
 }

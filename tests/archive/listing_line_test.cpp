@@ -17,6 +17,48 @@ TEST(ListingLine, PutsEachFieldInItsColumns) {
   EXPECT_EQ(ListingLine("", 0, "", 0).size(), 58u);
 }
 
+TEST(ListingLine, LibarchiveMembersShowTheirOwnNameAndOnlyWhatTheFormatKnows) {
+  struct Case {
+    const char* stored;
+    bool utf8;
+    uint64_t size;
+    const char* method;
+    PackedSize packed_size;
+    uint64_t packed;
+    const char* line;
+  } cases[] = {
+      //                                                                    1...5...10...15...20...25...30...35...40...45...50...55..58
+      {"linux-6.1/drivers/net/e1000e/netdev.c", false, 12345, "xz", PackedSize::kInStream, 0,
+       "netdev.c           12345    xz          in stream     n/a "},
+      {"./a/very_long_member_name.txt", false, 7, "gzip", PackedSize::kInStream, 0,
+       "very_long_me           7    gzip        in stream     n/a "},
+      {"dir/x.txt", false, 100, "Stored", PackedSize::kKnown, 100,
+       "x.txt                100    Stored            100      0% "},
+      {"docs/readme", false, 2000, "7-Zip", PackedSize::kUnknown, 0,
+       "readme              2000    7-Zip         unknown     n/a "},
+      {"d/\xC3\xBC.txt", true, 1, "-lh5-", PackedSize::kUnknown, 0,
+       "\x81.txt                  1    -lh5-         unknown     n/a "},
+      {"odd/", false, 0, "Stored", PackedSize::kKnown, 0,
+       "odd                    0    Stored              0      0% "},
+      {"top", false, 0, "Symlink", PackedSize::kInStream, 0,
+       "top                    0    Symlink     in stream     n/a "},
+  };
+  for (const auto& c : cases) {
+    ArchiveEntry entry;
+    entry.format = ArchiveFormat::kLibarchive;
+    entry.stored_name = c.stored;
+    entry.utf8_name = c.utf8;
+    entry.unpacked = c.size;
+    entry.method_name = c.method;
+    entry.packed_size = c.packed_size;
+    entry.packed = c.packed;
+    EXPECT_EQ(ListingLine(entry), c.line) << c.stored;
+    EXPECT_EQ(ListingLine(entry).size(), kListingLineWidth);
+  }
+  EXPECT_EQ(std::string(ListingHeader(ArchiveFormat::kLibarchive)),
+            " --Filename--   Reg_Size      Method       Packed    Saved    Tagged ");
+}
+
 TEST(ListingLine, LongNumbersLoseTheirBlankBeforeAnyDigit) {
   struct Case {
     uint64_t size;

@@ -121,7 +121,6 @@ TEST_P(ZipToolArchives, ListTheMembersZipinfoReports) {
     EXPECT_EQ(got.unpacked, expected[i].unpacked) << expected[i].name;
     EXPECT_EQ(got.packed, expected[i].packed) << expected[i].name;
     EXPECT_EQ(ListingLine(entries[i]).size(), kListingLineWidth);
-    EXPECT_TRUE(entries[i].tag.empty());
   }
   EXPECT_EQ(entries[4].stored_name, "SUBDIR/README.TXT");
   EXPECT_EQ(Split(ListingLine(entries[4])).name, "SUBDIR/READM");

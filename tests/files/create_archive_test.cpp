@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "prompt_fixture.h"
+#include "tree/output_path.h"
 #include "screen/text.h"
 
 namespace kivo::testing {
@@ -21,10 +22,10 @@ class RecordingRunner : public CommandRunner {
   CommandResult Run(const Command& command) override {
     lines.push_back(command.Text());
     commands.push_back(command);
-    boxes.push_back(screen_.grid().Dump(9, 13, 13, 70));
-    bar_at.push_back(files_.selected_entry);
+    boxes.push_back(screen_.grid().Dump({9, 13, 13, 70}));
+    bar_at.push_back(files_.selected());
     std::string shown_marks;
-    for (int row = FilesWindow::kListTop; row < FilesWindow::kListTop + 5; ++row)
+    for (int row = ScreenLayout::kListTop; row < ScreenLayout::kListTop + 5; ++row)
       shown_marks += screen_.grid().Text(row, 77, 1) == " " ? '.' : 'v';
     marks.push_back(shown_marks);
     if (on_run) on_run();
@@ -53,19 +54,19 @@ class CreateArchiveTest : public ::testing::Test {
   }
   void Tag(std::initializer_list<int> entries) {
     for (int e : entries) {
-      while (f.files.selected_entry < e) f.files.StepDown();
-      while (f.files.selected_entry > e) f.files.StepUp();
+      while (f.files.selected() < e) f.files.StepDown();
+      while (f.files.selected() > e) f.files.StepUp();
       f.files.TagSelectedFile();
     }
   }
   void Select(int e) {
-    while (f.files.selected_entry < e) f.files.StepDown();
-    while (f.files.selected_entry > e) f.files.StepUp();
+    while (f.files.selected() < e) f.files.StepDown();
+    while (f.files.selected() > e) f.files.StepUp();
   }
   void LockOutput() { f.tree.output = {3, true}; }
   bool Create(ArchiveKind kind = ArchiveKind::kZip) {
     f.main.SaveMainScreen();  // as the key loop leaves it
-    return CreateArchive(kind, f.main, f.tree, f.files, f.fs, f.loop, runner, f.prompt);
+    return CreateArchive(kind, f.main, f.tree.Selected(), OutputDir(f.tree), f.files, f.fs, f.loop, runner, f.prompt);
   }
   int TaggedCount() const {
     int n = 0;
@@ -137,8 +138,8 @@ TEST_F(CreateArchiveTest, EveryTaggedFileOnceInListOrderFromWhereverTheBarWas) {
     EXPECT_EQ(runner.lines[1], "pkzip -a -ex C:\\DATA\\B C:\\DATA\\C.DAT         > null ");
     EXPECT_EQ(runner.lines[2], "pkzip -a -ex C:\\DATA\\B C:\\DATA\\Z.BIN         > null ");
     EXPECT_EQ(TaggedCount(), 0) << start;
-    EXPECT_EQ(f.files.selected_entry, 1) << start;
-    EXPECT_EQ(f.files.selection_row, 0) << start;
+    EXPECT_EQ(f.files.selected(), 1) << start;
+    EXPECT_EQ(f.files.selection_row(), 0) << start;
   }
 }
 
@@ -150,10 +151,10 @@ TEST_F(CreateArchiveTest, ListIsReadAgainAndSaved) {
   EXPECT_EQ(f.files.list.file_count(), 6);
   EXPECT_EQ(f.screen.grid().Text(5, 62, 16), " A.TXT          ");
   EXPECT_EQ(f.screen.grid().at(5, 70).attr, f.scheme.selection_bar);
-  const std::string shown = f.screen.grid().Dump(1, 1, 24, 80);
+  const std::string shown = f.screen.grid().Dump({1, 1, 24, 80});
   EXPECT_NE(shown.find(" NEW.ZIP "), std::string::npos);
   f.main.RestoreMainScreen();
-  EXPECT_EQ(f.screen.grid().Dump(1, 1, 24, 80), shown);
+  EXPECT_EQ(f.screen.grid().Dump({1, 1, 24, 80}), shown);
   EXPECT_FALSE(f.screen.cursor().visible);
 }
 
@@ -198,10 +199,10 @@ TEST_F(CreateArchiveTest, FilesNotAddedKeepTheirTagsAndAreNamedInABox) {
       const bool kept = std::find(c.failing.begin(), c.failing.end(), f.files.list.Name(i)) != c.failing.end();
       EXPECT_EQ(f.screen.grid().Text(4 + i, 77, 1), kept ? "\xFB" : " ") << i;
     }
-    const std::string shown = f.screen.grid().Dump(1, 1, 24, 80);
+    const std::string shown = f.screen.grid().Dump({1, 1, 24, 80});
     EXPECT_EQ(shown.find("Not added"), std::string::npos);
     f.main.RestoreMainScreen();
-    EXPECT_EQ(f.screen.grid().Dump(1, 1, 24, 80), shown);
+    EXPECT_EQ(f.screen.grid().Dump({1, 1, 24, 80}), shown);
     // Untag for the next case.
     for (int i = 1; i <= f.files.list.file_count(); ++i)
       if (f.files.list.Tagged(i)) f.files.list.ToggleTag(i);
@@ -256,7 +257,7 @@ TEST_F(CreateArchiveTest, NamesTheHostCannotUseAreRefused) {
     f.loop.Push(Key::Char(' '));
     EXPECT_FALSE(Create()) << name;
     EXPECT_TRUE(f.loop.empty()) << name;
-    EXPECT_NE(f.loop.grids_seen.back().Dump(9, 28, 9, 54).find("Not a usable file name:"), std::string::npos) << name;
+    EXPECT_NE(f.loop.grids_seen.back().Dump({9, 28, 9, 54}).find("Not a usable file name:"), std::string::npos) << name;
     EXPECT_EQ(f.loop.grids_seen.back().Text(11, 28, 27), " Strike a key to continue. ") << name;
     EXPECT_EQ(f.prompt.last_spec, "OLD") << name;
     EXPECT_EQ(f.screen.grid().Dump(), before.Dump()) << name;

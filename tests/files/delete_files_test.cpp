@@ -12,6 +12,33 @@
 namespace kivo::testing {
 namespace {
 
+// A modal loop whose keys come from a function, called once per wait. As
+// the program's loop does, it shows the screen before it drops the keys
+// typed ahead of a window (on_flush).
+class AnsweringLoop : public ModalLoop {
+ public:
+  AnsweringLoop(Screen& screen, std::function<Key()> next, std::function<void()> on_flush = {})
+      : screen_(screen), next_(std::move(next)), on_flush_(std::move(on_flush)) {}
+  void Run(ModalWindow& window, ModalOptions options) override {
+    if (options.flush_first) {
+      screen_.Refresh();
+      if (on_flush_) on_flush_();
+    }
+    while (!window.HandleKey(next_())) {
+    }
+  }
+  bool InsertOn() const override { return false; }
+  bool QuitRequested() const override { return false; }
+  bool KeyWaiting() override { return false; }
+  std::optional<Key> TakeWaitingKeyIf(std::initializer_list<Key>) override { return std::nullopt; }
+  void RefreshIfDue() override {}
+
+ private:
+  Screen& screen_;
+  std::function<Key()> next_;
+  std::function<void()> on_flush_;
+};
+
 // Keeps every grid the screen presents, to see each message box.
 class RecordingConsole : public Console {
  public:
@@ -28,7 +55,7 @@ class DeleteFilesTest : public ::testing::TestWithParam<int> {
   }
 
   void Select(int entry) {
-    while (f.window.selected_entry < entry) f.window.StepDown();
+    while (f.window.selected() < entry) f.window.StepDown();
   }
   void Tag(int entry) {
     Select(entry);
@@ -38,7 +65,7 @@ class DeleteFilesTest : public ::testing::TestWithParam<int> {
   void Delete(Key answer = Key::Char('y'), std::function<void()> at_dialog = nullptr) {
     f.main.SaveMainScreen();  // as the key loop leaves it
     keys_asked = 0;
-    DeleteFiles(f.window, f.fs, "C:\\", [&] {
+    AnsweringLoop loop(f.screen, [&] {
       if (keys_asked++ == 0) {
         dialog = f.grid();
         if (at_dialog) at_dialog();
@@ -46,6 +73,7 @@ class DeleteFilesTest : public ::testing::TestWithParam<int> {
       }
       return Key::Char(' ');
     });
+    DeleteFiles(f.window, f.fs, "C:\\", loop);
   }
   bool Exists(int i) const { return std::filesystem::exists(f.drive.path() / FilesFixture::Numbered(i)); }
   // Names of the files in the deletion message boxes presented, in order.
@@ -55,7 +83,7 @@ class DeleteFilesTest : public ::testing::TestWithParam<int> {
       if (g.Text(9, 14, 15) == "[File Deletion]") names.push_back(g.Text(12, 37, 14));
     return names;
   }
-  std::string Whole() const { return f.grid().Dump() + f.grid().DumpAttrs(1, 1, f.rows(), 80); }
+  std::string Whole() const { return f.grid().Dump() + f.grid().DumpAttrs({1, 1, f.rows(), 80}); }
 
   RecordingConsole console;
   FilesFixture f;
@@ -70,7 +98,7 @@ TEST_P(DeleteFilesTest, DialogCountsTheTaggedFiles) {
   Tag(5);
   Tag(7);
   Delete(Key::Char(keych::kEsc));
-  EXPECT_EQ(dialog.Dump(7, 24, 14, 57),
+  EXPECT_EQ(dialog.Dump({7, 24, 14, 57}),
             "╒════════════════════════════════╕\n"
             "│   You are requesting to erase  │\n"
             "│    3 of  12 files.             │\n"
@@ -93,7 +121,7 @@ TEST_P(DeleteFilesTest, EscapeAndNoLeaveFilesTagsAndScreenAsTheyWere) {
     EXPECT_EQ(Whole(), before);
     for (int i = 1; i <= 12; ++i) EXPECT_TRUE(Exists(i)) << i;
     EXPECT_TRUE(f.window.list.Tagged(2));
-    EXPECT_EQ(f.window.selected_entry, 3);
+    EXPECT_EQ(f.window.selected(), 3);
   }
 }
 
@@ -106,7 +134,7 @@ TEST_P(DeleteFilesTest, WithoutTagsOnlyTheSelectedFileGoes) {
   EXPECT_EQ(keys_asked, 1);
   // The list is read again, entry 1 selected, and the main screen saved with it.
   EXPECT_EQ(f.window.list.file_count(), 11);
-  EXPECT_EQ(f.window.selected_entry, 1);
+  EXPECT_EQ(f.window.selected(), 1);
   EXPECT_EQ(f.Line(9), " F0000006.DAT   ");
   EXPECT_EQ(f.BarRow(), 5);
   const std::string after = Whole();
@@ -139,7 +167,7 @@ TEST_P(DeleteFilesTest, TaggedFilesGoWithTheBarWalkingFromTheFirstTagged) {
           if (g.at(r, 75).attr == f.scheme.selection_bar) bar_rows.push_back(r);
     EXPECT_EQ(bar_rows, (std::vector<int>{7, 11}));
     EXPECT_EQ(f.window.list.file_count(), 10);
-    EXPECT_EQ(f.window.selected_entry, 1);
+    EXPECT_EQ(f.window.selected(), 1);
     for (int i = 1; i <= 10; ++i) EXPECT_FALSE(f.window.list.Tagged(i));
   }
 }
@@ -197,11 +225,12 @@ TEST(DeleteFilesAliasTest, OnlyTheListedFilesGoWhileAliasesRenumber) {
     f.Open();
     ASSERT_EQ(f.Line(7), " LONGFI~3.TXT   ");
     for (int entry : c.tagged) {
-      while (f.window.selected_entry < entry) f.window.StepDown();
+      while (f.window.selected() < entry) f.window.StepDown();
       f.window.TagSelectedFile();
     }
     f.main.SaveMainScreen();
-    DeleteFiles(f.window, f.fs, "C:\\", [] { return Key::Char('y'); });
+    AnsweringLoop yes(f.screen, [] { return Key::Char('y'); });
+    DeleteFiles(f.window, f.fs, "C:\\", yes);
     for (int i = 1; i <= 3; ++i) {
       const bool tagged = std::find(c.tagged.begin(), c.tagged.end(), i) != c.tagged.end();
       EXPECT_EQ(std::filesystem::exists(f.drive.path() / ("longfilename" + std::to_string(i) + ".txt")), !tagged)
@@ -219,10 +248,11 @@ TEST(DeleteFilesEmptyTest, PlaceholderDeletesNothing) {
   f.drive.WriteFile("No Files!");
   f.main.SaveMainScreen();
   CellGrid dialog;
-  DeleteFiles(f.window, f.fs, "C:\\", [&] {
+  AnsweringLoop loop(f.screen, [&] {
     dialog = f.grid();
     return Key::Char('y');
   });
+  DeleteFiles(f.window, f.fs, "C:\\", loop);
   EXPECT_EQ(dialog.Text(9, 28, 15), " 1 of  1 files.");
   EXPECT_TRUE(std::filesystem::exists(f.drive.path() / "No Files!"));
   EXPECT_EQ(f.window.list.file_count(), 1);
@@ -241,10 +271,11 @@ TEST(DeleteFilesTypedAheadTest, OnlyAKeyAfterTheDialogAnswersIt) {
     typed.pop_front();
     return k;
   };
-  DeleteFiles(f.window, f.fs, "C:\\", wait_key, [&] {
+  AnsweringLoop loop(f.screen, wait_key, [&] {
     dialog_shown_before_drop = f.grid().Text(8, 28, 27) == "You are requesting to erase";
     typed.clear();
   });
+  DeleteFiles(f.window, f.fs, "C:\\", loop);
   EXPECT_TRUE(dialog_shown_before_drop);
   for (int i = 1; i <= 3; ++i) EXPECT_TRUE(std::filesystem::exists(f.drive.path() / FilesFixture::Numbered(i))) << i;
 }

@@ -7,7 +7,7 @@
 namespace kivo {
 namespace {
 
-// The order of the name entries as the window shows them: blank before full
+// The order of the name fields as the window shows them: blank before full
 // stop before letters, digits before letters, bytes unsigned; each entry
 // keeps its own host identity.
 TEST(FileList, SortsByThePaddedNameEntries) {
@@ -19,7 +19,7 @@ TEST(FileList, SortsByThePaddedNameEntries) {
   std::vector<std::string> sorted;
   for (int i = 1; i <= list.file_count(); ++i) {
     sorted.emplace_back(list.Name(i));
-    EXPECT_EQ(list.entry(i).host.name, "host-" + sorted.back());
+    EXPECT_EQ(list.Entry(i).host.name, "host-" + sorted.back());
   }
   EXPECT_EQ(sorted, (std::vector<std::string>{"9.TXT", "A", "A.TXT", "AB.TXT", "LONGFILE", "LONGFI~1.TXT", "ZZ",
                                               "\x80X"}));

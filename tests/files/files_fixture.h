@@ -35,10 +35,10 @@ class FilesFixture {
     return "F" + std::string(7 - n.size(), '0') + n + ".DAT";
   }
 
-  bool Load(bool blank_first = true) { return LoadFileList(window, fs, "C:\\", blank_first, nullptr); }
+  bool Load(ListArea area = ListArea::kBlankFirst) { return LoadFileList(window, fs, "C:\\", area); }
   // Loads and hands the window to the user, as TAB does.
   void Open() {
-    window.MoveFileSelection(FilesWindow::kReset);
+    window.Reset();
     Load();
   }
 
@@ -48,7 +48,7 @@ class FilesFixture {
   // The screen row showing the bar, or 0 when none of the list rows does.
   int BarRow() const {
     int found = 0;
-    for (int r = FilesWindow::kListTop; r <= screen.rows() - 3; ++r)
+    for (int r = ScreenLayout::kListTop; r <= screen.rows() - 3; ++r)
       if (grid().at(r, 70).attr == scheme.selection_bar) found = found ? -1 : r;
     return found;
   }

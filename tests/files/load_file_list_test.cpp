@@ -17,11 +17,11 @@ class LoadFileListTest : public ::testing::TestWithParam<int> {
 
   // The whole blank-window area, characters and attributes.
   std::string Area() const {
-    return f.grid().Dump(4, 60, f.rows() - 3, 78) + f.grid().DumpAttrs(4, 60, f.rows() - 3, 78);
+    return f.grid().Dump({4, 60, f.rows() - 3, 78}) + f.grid().DumpAttrs({4, 60, f.rows() - 3, 78});
   }
   std::string BlankArea() {
     FilesFixture blank(f.rows());
-    return blank.grid().Dump(4, 60, f.rows() - 3, 78) + blank.grid().DumpAttrs(4, 60, f.rows() - 3, 78);
+    return blank.grid().Dump({4, 60, f.rows() - 3, 78}) + blank.grid().DumpAttrs({4, 60, f.rows() - 3, 78});
   }
 };
 
@@ -41,7 +41,7 @@ TEST_P(LoadFileListTest, ListsOrdinaryFilesSortedWithTheBarOnTheFirst) {
                                           " ZED.C          "};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(f.Line(5 + i), expected[static_cast<size_t>(i)]) << i;
   const std::string normal = "1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F";
-  EXPECT_EQ(f.grid().DumpAttrs(5, 62, 7, 77), "E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1\n" + normal + "\n" + normal + "\n");
+  EXPECT_EQ(f.grid().DumpAttrs({5, 62, 7, 77}), "E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1\n" + normal + "\n" + normal + "\n");
   // Below the list the window stays blank, down to the frame.
   for (int r = 12; r <= f.rows() - 2; ++r) EXPECT_EQ(f.grid().Text(r, 60, 19), std::string(19, ' ')) << r;
   EXPECT_EQ(f.grid().at(f.rows() - 1, 62).ch, 0xCD);
@@ -51,11 +51,11 @@ TEST_P(LoadFileListTest, EmptyOrMissingDirectoryShowsThePlaceholderWithOneCellHi
   f.drive.WriteFile(".profile");
   f.drive.MakeDir("DOS");
   for (const char* dir : {"C:\\", "C:\\NOWHERE\\", "X:\\", ""}) {
-    ASSERT_TRUE(LoadFileList(f.window, f.fs, dir, true, nullptr)) << dir;
+    ASSERT_TRUE(LoadFileList(f.window, f.fs, dir, ListArea::kBlankFirst)) << dir;
     EXPECT_EQ(f.window.list.file_count(), 1) << dir;
     EXPECT_TRUE(f.window.list.IsPlaceholder()) << dir;
     EXPECT_EQ(f.Line(5), " No Files!      ") << dir;
-    EXPECT_EQ(f.grid().DumpAttrs(5, 62, 5, 77), "E11F1F1F1F1F1F1F1F1F1F1F1F1F1F1F\n") << dir;
+    EXPECT_EQ(f.grid().DumpAttrs({5, 62, 5, 77}), "E11F1F1F1F1F1F1F1F1F1F1F1F1F1F1F\n") << dir;
     EXPECT_EQ(f.grid().Text(6, 62, 16), std::string(16, ' '));
   }
 }
@@ -63,7 +63,7 @@ TEST_P(LoadFileListTest, EmptyOrMissingDirectoryShowsThePlaceholderWithOneCellHi
 TEST_P(LoadFileListTest, ListsAtMost1023FilesReadInOnePass) {
   f.NumberedFiles(1100);
   int polls = 0;
-  ASSERT_TRUE(LoadFileList(f.window, f.fs, "C:\\", true, [&] {
+  ASSERT_TRUE(LoadFileList(f.window, f.fs, "C:\\", ListArea::kBlankFirst, [&] {
     ++polls;
     return false;
   }));
@@ -71,7 +71,7 @@ TEST_P(LoadFileListTest, ListsAtMost1023FilesReadInOnePass) {
   ASSERT_EQ(list.file_count(), 1023);
   EXPECT_EQ(polls, 1023);  // once per entry
   std::vector<std::string> names;
-  for (int i = 1; i <= list.file_count(); ++i) names.push_back(list.NameColumn(i));
+  for (int i = 1; i <= list.file_count(); ++i) names.push_back(list.NameField(i));
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 1023u);
   // Only the visible rows are drawn; the last inner row of the pane stays blank.
@@ -86,16 +86,16 @@ TEST_P(LoadFileListTest, KeyAbandonsTheLoadBeforeAnythingIsDrawn) {
 
   int polls = 0;
   auto key_on_third = [&] { return ++polls == 3; };
-  EXPECT_FALSE(LoadFileList(f.window, f.fs, "C:\\", false, key_on_third));
+  EXPECT_FALSE(LoadFileList(f.window, f.fs, "C:\\", ListArea::kDrawOver, key_on_third));
   EXPECT_EQ(polls, 3);
   EXPECT_EQ(Area(), shown);  // without blanking: the old list stays as it was
 
   polls = 0;
-  EXPECT_FALSE(LoadFileList(f.window, f.fs, "C:\\", true, key_on_third));
+  EXPECT_FALSE(LoadFileList(f.window, f.fs, "C:\\", ListArea::kBlankFirst, key_on_third));
   EXPECT_EQ(Area(), BlankArea());
 
   // The next load, with the keyboard quiet, brings the list.
-  ASSERT_TRUE(LoadFileList(f.window, f.fs, "C:\\", true, [] { return false; }));
+  ASSERT_TRUE(LoadFileList(f.window, f.fs, "C:\\", ListArea::kBlankFirst, [] { return false; }));
   EXPECT_EQ(Area(), shown);
 }
 
@@ -104,16 +104,16 @@ TEST_P(LoadFileListTest, ReloadDropsTagsAndLeavesNoStaleLines) {
   f.Open();
   f.window.TagSelectedFile();
   ASSERT_TRUE(f.window.list.Tagged(1));
-  ASSERT_TRUE(f.Load(false));
+  ASSERT_TRUE(f.Load(ListArea::kDrawOver));
   for (int i = 1; i <= f.window.list.file_count(); ++i) EXPECT_FALSE(f.window.list.Tagged(i)) << i;
   EXPECT_EQ(f.grid().at(5, 77).ch, ' ');
 
   // Without blanking, a shorter list still leaves the rows below it blank.
   for (int i = 4; i <= f.rows(); ++i) std::filesystem::remove(f.drive.path() / FilesFixture::Numbered(i));
-  ASSERT_TRUE(f.Load(false));
+  ASSERT_TRUE(f.Load(ListArea::kDrawOver));
   EXPECT_EQ(f.window.list.file_count(), 3);
   const std::string unblanked = Area();
-  ASSERT_TRUE(f.Load(true));
+  ASSERT_TRUE(f.Load(ListArea::kBlankFirst));
   EXPECT_EQ(unblanked, Area());
 }
 

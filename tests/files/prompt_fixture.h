@@ -32,18 +32,16 @@ class PromptFixture {
   // Makes the directories (host names as DOS names, relative to C:\) the
   // tree, after C:\ itself, selects entry `selected` and lists it.
   void Tree(std::initializer_list<std::string> dirs, int selected = 1) {
-    tree.tree.Append("C:\\");
+    tree.dirs.Append("C:\\");
     for (const std::string& d : dirs) {
       drive.MakeDir(d);
-      tree.tree.Append("C:\\" + d + "\\");
+      tree.dirs.Append("C:\\" + d + "\\");
     }
     tree.drives = DriveList::FromTail("+C", 'C');
-    BuildTreeDisplay(main, tree);
-    MoveTreeSelection(main, tree, 0, 1);
-    PaintFirstEntryBar(main, tree);
-    while (tree.tree_selection < selected) MoveTreeSelection(main, tree, kMoveDown, 0);
-    files.MoveFileSelection(FilesWindow::kReset);
-    LoadFileList(files, fs, tree.Selected(), true, nullptr);
+    tree_window.ShowNewTree();
+    while (tree.selection() < selected) tree_window.StepDown();
+    files.Reset();
+    LoadFileList(files, fs, tree.Selected(), ListArea::kBlankFirst);
     main.SaveMainScreen();
   }
   void Files(std::initializer_list<std::string> paths) const {
@@ -55,7 +53,7 @@ class PromptFixture {
     loop.Push(Key::Char(end));
   }
   // The dialog box as shown at the n-th key handed to a window.
-  std::string DialogAt(size_t n) const { return loop.grids_seen.at(n).Dump(7, 24, 14, 57); }
+  std::string DialogAt(size_t n) const { return loop.grids_seen.at(n).Dump({7, 24, 14, 57}); }
 
   HeadlessConsole console;
   ColourScheme scheme = MakeColourScheme(true, 1);
@@ -64,6 +62,7 @@ class PromptFixture {
   TempDir drive;
   DosFileSystem fs{{{'C', drive.path()}}, 'C'};
   TreeState tree;
+  TreeWindow tree_window{main, tree};
   FilesWindow files{main};
   NamePrompt prompt;
   ScriptedModalLoop loop{&screen};

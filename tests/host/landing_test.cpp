@@ -205,7 +205,7 @@ TEST(Landing, MovesOnlyWhatTheRulesAllowAndLeavesNothingBehind) {
     EXPECT_EQ(fs::status(landing->dir()).permissions(), fs::perms::owner_all);
     for (const auto& [rel, content] : c.written) Write(landing->dir(), rel, content);
 
-    const MemberOutcome outcome = landing->Land(c.written_path, Parsed(c.landing));
+    const LandingOutcome outcome = landing->Land(c.written_path, Parsed(c.landing));
     EXPECT_EQ(outcome.landed, c.landed);
     EXPECT_EQ(outcome.replaced, c.replaced);
     EXPECT_EQ(outcome.reason, c.reason);
@@ -227,7 +227,7 @@ TEST(Landing, AReplacedFileIsNeverWrittenInto) {
   auto landing = Landing::Make(*target, nullptr);
   ASSERT_TRUE(landing);
   PutFile(landing->dir() / "a.txt", "new");
-  const MemberOutcome outcome = landing->Land("a.txt", Parsed("a.txt"));
+  const LandingOutcome outcome = landing->Land("a.txt", Parsed("a.txt"));
   EXPECT_TRUE(outcome.landed);
   EXPECT_TRUE(outcome.replaced);
   EXPECT_EQ(ReadHostFile(rig.target / "a.txt"), "new");
@@ -245,7 +245,7 @@ TEST(Landing, NeverReplacesTheArchiveBeingRead) {
     ASSERT_TRUE(landing);
     PutFile(landing->dir() / name, "a member");
     EXPECT_EQ(target->Look(Parsed(name)), Standing::kBeingRead) << name;
-    const MemberOutcome outcome = landing->Land(name, Parsed(name));
+    const LandingOutcome outcome = landing->Land(name, Parsed(name));
     EXPECT_FALSE(outcome.landed) << name;
     EXPECT_EQ(outcome.reason, "it is the archive being read") << name;
   }

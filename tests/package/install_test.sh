@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The release kivo of build_package.sh installs with `cmake --install`
 # (DESTDIR honoured) and is removed by cmake/uninstall.cmake without a trace;
-# its kivo_VERSION_ARCH.deb has the ncursesw runtime in Depends, the files a
-# Debian package ships, and the kivo unpacked from it runs.
+# its kivo_VERSION_ARCH.deb has the ncursesw and libarchive runtimes in
+# Depends, the files a Debian package ships, and the kivo unpacked from it runs.
 #
 # Usage: install_test.sh PATH_TO_KIVO SOURCE_DIR BUILD_DIR   (after build_package.sh)
 set -u
@@ -56,6 +56,7 @@ check "package named kivo_${number}_${arch}.deb" test -f "$deb"
 if [ -f "$deb" ]; then
   depends="$(dpkg-deb -f "$deb" Depends)"
   check "Depends names the ncursesw runtime ($depends)" grep -q 'libncursesw6' <<<"$depends"
+  check "Depends names the libarchive runtime ($depends)" grep -q 'libarchive13' <<<"$depends"
   check "Recommends the archivers and the pager" test "$(dpkg-deb -f "$deb" Recommends)" = "unzip, zip, arc, less"
   check "package version" test "$(dpkg-deb -f "$deb" Version)" = "$number"
   unpacked="$SCRATCH/unpacked"

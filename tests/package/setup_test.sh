@@ -68,8 +68,8 @@ run_setup() {
   calls="$(cat "$SCRATCH/calls")"
 }
 
-run_line="g++ cmake ninja-build pkg-config libncurses-dev zip unzip arc less"
-test_line="$run_line libgtest-dev tmux ncurses-term foot-terminfo p7zip-full python3 groff-base man-db dpkg-dev file lintian libbenchmark-dev clang"
+run_line="g++ cmake ninja-build pkg-config libncurses-dev libarchive-dev zip unzip arc less"
+test_line="$run_line libgtest-dev tmux ncurses-term foot-terminfo p7zip-full python3 xz-utils bzip2 zstd ncompress jlha-utils genisoimage cpio groff-base man-db dpkg-dev file lintian libbenchmark-dev clang"
 
 # The command word comes first: help answers, a wrong one is refused, and
 # neither installs anything, even as root.

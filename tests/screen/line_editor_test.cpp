@@ -135,6 +135,9 @@ TEST(LineEditorTest, FirstShowIsDrawnBeforeAnyKey) {
     }
     bool InsertOn() const override { return false; }
     bool QuitRequested() const override { return false; }
+    bool KeyWaiting() override { return false; }
+    std::optional<Key> TakeWaitingKeyIf(std::initializer_list<Key>) override { return std::nullopt; }
+    void RefreshIfDue() override {}
   } peek;
   peek.screen = &f.screen;
   f.screen.SetCursor(kRow, kCol);

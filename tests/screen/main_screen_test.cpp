@@ -30,7 +30,7 @@ struct Fixture {
 
 TEST(MainScreen, LayoutAt25Rows) {
   Fixture f(25);
-  EXPECT_EQ(f.screen.grid().Dump(1, 1, 24, 80),
+  EXPECT_EQ(f.screen.grid().Dump({1, 1, 24, 80}),
             R"(                         MOSSGLADE SOFTWARE                           V1.02     
                                                            F1-Help F10-Exit     
 ╔[Directory Structure]═══════════════════════════════════╗╔[Dir Files]═════════╗
@@ -107,7 +107,7 @@ TEST(MainScreen, FocusMarkTogglesAndSlotOneFollows) {
   f.screen.PrintAt("overlay", 10, 10, 0x30);
   f.screen.PrintAt("status", 25, 1, 0x2F);
   f.main.RestoreMainScreen();
-  EXPECT_EQ(f.screen.grid().Dump(1, 1, 24, 80), shown.Dump(1, 1, 24, 80));
+  EXPECT_EQ(f.screen.grid().Dump({1, 1, 24, 80}), shown.Dump({1, 1, 24, 80}));
   EXPECT_EQ(f.screen.grid().Text(25, 1, 6), "status");  // the status row lies outside slot 1
 }
 
@@ -137,7 +137,7 @@ TEST(MainScreen, DialogBoxShadowIsTransparent) {
 
 TEST(MainScreen, HelpBoxOfEighteenLines) {
   Fixture f(25);
-  f.main.DrawHelpBox(16, 76, 18);
+  f.main.DrawHelpBox(18);
   const CellGrid& g = f.screen.grid();
   EXPECT_EQ(g.Text(3, 15, 1), "\xD5");
   EXPECT_EQ(g.Text(21, 77, 1), "\xBE");

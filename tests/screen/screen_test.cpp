@@ -40,7 +40,7 @@ TEST_F(ScreenTest, PrintAtRunsOnIntoTheNextRowAndNeverPastTheLastCell) {
 
 TEST_F(ScreenTest, PaintBoxChangesAttributesOnly) {
   screen.PrintAt("hello", 3, 10, 0x1F);
-  screen.PaintBox(3, 11, 4, 12, 0x4E);
+  screen.PaintBox({3, 11, 4, 12}, 0x4E);
   EXPECT_EQ(screen.grid().Text(3, 10, 5), "hello");
   EXPECT_EQ(screen.grid().Attrs(3, 10, 4), (std::vector<uint8_t>{0x1F, 0x4E, 0x4E, 0x1F}));
   EXPECT_EQ(screen.grid().Attrs(4, 11, 2), (std::vector<uint8_t>{0x4E, 0x4E}));
@@ -48,13 +48,13 @@ TEST_F(ScreenTest, PaintBoxChangesAttributesOnly) {
 
 TEST_F(ScreenTest, SaveRectAndRestoreRectRoundTrip) {
   for (int r = 1; r <= 25; ++r) screen.PrintAt(std::string(80, static_cast<char>('A' + r)), r, 1, static_cast<uint8_t>(r));
-  const auto saved = screen.SaveRect(4, 60, 22, 78);
+  const auto saved = screen.SaveRect({4, 60, 22, 78});
   EXPECT_EQ(saved.size(), 361u);
   const CellGrid before = screen.grid();
   screen.PrintAt(std::string(80 * 25, ' '), 1, 1, 0);
-  screen.RestoreRect(saved, 4, 60, 22, 78);
-  EXPECT_EQ(screen.grid().Dump(4, 60, 22, 78), before.Dump(4, 60, 22, 78));
-  EXPECT_EQ(screen.grid().DumpAttrs(4, 60, 22, 78), before.DumpAttrs(4, 60, 22, 78));
+  screen.RestoreRect(saved, {4, 60, 22, 78});
+  EXPECT_EQ(screen.grid().Dump({4, 60, 22, 78}), before.Dump({4, 60, 22, 78}));
+  EXPECT_EQ(screen.grid().DumpAttrs({4, 60, 22, 78}), before.DumpAttrs({4, 60, 22, 78}));
   EXPECT_EQ(screen.grid().at(3, 60).ch, ' ');
 }
 
@@ -62,13 +62,13 @@ TEST_F(ScreenTest, ScrollMovesTheWindowAndFillsWithItsTopLeftAttribute) {
   screen.PrintAt("one", 5, 62, 0x1F);
   screen.PrintAt("two", 6, 62, 0x71);
   screen.PrintAt("three", 7, 62, 0x1F);
-  screen.ScrollUp(5, 62, 7, 66, 1);
-  EXPECT_EQ(screen.grid().Dump(5, 62, 7, 66), "two  \nthree\n     \n");
+  screen.ScrollUp({5, 62, 7, 66}, 1);
+  EXPECT_EQ(screen.grid().Dump({5, 62, 7, 66}), "two  \nthree\n     \n");
   EXPECT_EQ(screen.grid().at(7, 62).attr, 0x1F);  // the fill takes the top-left attribute before the move
   EXPECT_EQ(screen.cursor().row, 5);
   EXPECT_EQ(screen.cursor().col, 62);
-  screen.ScrollDown(5, 62, 7, 66, 1);
-  EXPECT_EQ(screen.grid().Dump(5, 62, 7, 66), "     \ntwo  \nthree\n");
+  screen.ScrollDown({5, 62, 7, 66}, 1);
+  EXPECT_EQ(screen.grid().Dump({5, 62, 7, 66}), "     \ntwo  \nthree\n");
   EXPECT_EQ(screen.grid().at(5, 61).ch, ' ');  // outside the window nothing moved
 }
 

@@ -14,10 +14,10 @@ class WindowTest : public ::testing::Test {
 
 TEST_F(WindowTest, TitleFitsWhenFiveCellsShorterThanTheFrame) {
   // Inner width 20: a frame row of 22 holds a title of up to 17 characters.
-  DrawWindow(screen, 4, 60, 6, 79, 2, 14, 1, 10, std::string(17, 'T'));
-  EXPECT_EQ(screen.grid().Dump(3, 59, 3, 80), "╔[TTTTTTTTTTTTTTTTT]═╗\n");
-  DrawWindow(screen, 4, 60, 6, 79, 2, 14, 1, 10, std::string(18, 'T'));
-  EXPECT_EQ(screen.grid().Dump(3, 59, 3, 80), "╔════════════════════╗\n");
+  DrawWindow(screen, {4, 60, 6, 79}, {2, {14, 1}, 10}, std::string(17, 'T'));
+  EXPECT_EQ(screen.grid().Dump({3, 59, 3, 80}), "╔[TTTTTTTTTTTTTTTTT]═╗\n");
+  DrawWindow(screen, {4, 60, 6, 79}, {2, {14, 1}, 10}, std::string(18, 'T'));
+  EXPECT_EQ(screen.grid().Dump({3, 59, 3, 80}), "╔════════════════════╗\n");
 }
 
 TEST_F(WindowTest, FramesInEveryStyle) {
@@ -28,9 +28,9 @@ TEST_F(WindowTest, FramesInEveryStyle) {
   for (const Case c : {Case{1, "┌──┐\n│  │\n└──┘\n"}, {2, "╔══╗\n║  ║\n╚══╝\n"}, {3, "╓──╖\n║  ║\n╙──╜\n"},
                        {4, "╒══╕\n│  │\n╘══╛\n"}, {5, "    \n    \n    \n"}, {0, "    \n    \n    \n"}}) {
     screen.PrintAt(std::string(80 * 25, 'x'), 1, 1, 0x07);
-    DrawWindow(screen, 3, 3, 3, 4, c.style, 0, 3, 1, "");
-    EXPECT_EQ(screen.grid().Dump(2, 2, 4, 5), c.dump) << c.style;
-    EXPECT_EQ(screen.grid().DumpAttrs(2, 2, 2, 5), "30303030\n");
+    DrawWindow(screen, {3, 3, 3, 4}, {c.style, {0, 3}, 1}, "");
+    EXPECT_EQ(screen.grid().Dump({2, 2, 4, 5}), c.dump) << c.style;
+    EXPECT_EQ(screen.grid().DumpAttrs({2, 2, 2, 5}), "30303030\n");
   }
 }
 

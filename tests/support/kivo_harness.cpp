@@ -3,8 +3,9 @@
 namespace kivo::testing {
 
 KivoHarness::KivoHarness(int colours) : console(colours) {
-  // Wednesday 4 January 1989, 21:05:07.
+  // Wednesday 4 January 1989, 21:05:07; the keys carry their times on it.
   clock.Set(LocalTime{.year = 1989, .month = 1, .day = 4, .weekday = 3, .hour = 21, .minute = 5, .second = 7});
+  keys.UseClock(clock);
   AddDrive('C');
 }
 

@@ -1,5 +1,7 @@
 // A whole kivo on the headless console: scripted keys, a fixed clock, fixed
-// lock lights and temporary drives.
+// lock lights and temporary drives. The keys run on the clock: a key pushed
+// with a delay comes that much later, and every wait of the program moves
+// the clock on by as long as it waited.
 #pragma once
 
 #include <filesystem>
@@ -34,7 +36,7 @@ class KivoHarness {
   FilesWindow& files() { return kivo_->files(); }
   const CellGrid& grid() const { return kivo_->screen().grid(); }
   std::string Text(int row, int col, int len) const { return grid().Text(row, col, len); }
-  std::string Dump(int top, int left, int bottom, int right) const { return grid().Dump(top, left, bottom, right); }
+  std::string Dump(const Rect& area) const { return grid().Dump(area); }
 
   HeadlessConsole console;
   ScriptedKeys keys;

@@ -45,6 +45,10 @@ class ScriptedModalLoop : public ModalLoop {
   }
   bool InsertOn() const override { return insert; }
   bool QuitRequested() const override { return false; }
+  // No key arrives while a window works between keys.
+  bool KeyWaiting() override { return false; }
+  std::optional<Key> TakeWaitingKeyIf(std::initializer_list<Key>) override { return std::nullopt; }
+  void RefreshIfDue() override {}
   // Keys in the script stand for keys typed after the screen showed; only counted.
   void DropTypedKeys() override { ++drops; }
   int drops = 0;

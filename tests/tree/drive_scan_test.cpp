@@ -37,7 +37,7 @@ std::string ReadHost(const fs::path& p) {
 
 std::vector<std::string> Entries(const DirTree& tree) {
   std::vector<std::string> out;
-  for (int i = 1; i <= tree.TreeCount(); ++i) out.push_back(tree[i]);
+  for (int i = 1; i <= tree.count(); ++i) out.push_back(tree[i]);
   return out;
 }
 
@@ -52,11 +52,12 @@ std::vector<std::string> HostOrder(const fs::path& dir) {
 struct ScanFixture : TreeScreen {
   ScanFixture() : dos({{'C', c.path()}, {'D', d.path()}}, 'C') {}
   std::vector<TreeProblem> Load(const std::string& tail, TreeLoad how = {}) {
-    return LoadDriveTrees(main, dos, clock, state, tail, how);
+    return LoadDriveTrees(main, dos, pace, state, tail, how);
   }
   TempDir c, d;
   DosFileSystem dos;
   FixedClock clock;
+  RefreshPace pace{screen, clock};
 };
 
 TEST(DriveScan, PreOrderInListingOrderWithoutExtensionsOrFiles) {
@@ -77,7 +78,7 @@ TEST(DriveScan, PreOrderInListingOrderWithoutExtensionsOrFiles) {
       expected.push_back("C:\\ZZZ\\Z1\\Z2\\");
     }
   }
-  EXPECT_EQ(Entries(t.state.tree), expected);
+  EXPECT_EQ(Entries(t.state.dirs), expected);
 
   std::string file;
   for (const std::string& e : expected) file += TreeFileLine(e);
@@ -92,7 +93,7 @@ TEST(DriveScan, RootWithoutSubdirectoriesGivesOneLine) {
   ScanFixture t;
   t.c.WriteFile("A.TXT");
   t.Load("");
-  EXPECT_EQ(Entries(t.state.tree), std::vector<std::string>{"C:\\"});
+  EXPECT_EQ(Entries(t.state.dirs), std::vector<std::string>{"C:\\"});
   EXPECT_EQ(ReadHost(t.c.path() / "kivotree.lst"), TreeFileLine("C:\\"));
 }
 
@@ -102,7 +103,7 @@ TEST(DriveScan, SymlinkLoopsAreEnteredOnce) {
   fs::create_directory_symlink(t.c.path(), t.c.path() / "A" / "B" / "ROOT");
   fs::create_directory_symlink(t.c.path() / "A", t.c.path() / "A" / "B" / "UP");
   t.Load("");
-  EXPECT_EQ(Entries(t.state.tree), (std::vector<std::string>{"C:\\", "C:\\A\\", "C:\\A\\B\\"}));
+  EXPECT_EQ(Entries(t.state.dirs), (std::vector<std::string>{"C:\\", "C:\\A\\", "C:\\A\\B\\"}));
 }
 
 TEST(DriveScan, TableFillsAcrossTwoDrivesAndTheWalkStops) {
@@ -110,19 +111,19 @@ TEST(DriveScan, TableFillsAcrossTwoDrivesAndTheWalkStops) {
   for (int i = 0; i < 200; ++i) t.c.MakeDir("C" + std::to_string(i));
   for (int i = 0; i < 100; ++i) t.d.MakeDir("D" + std::to_string(i) + "/SUB");
   t.Load("+CD");
-  ASSERT_EQ(t.state.tree.TreeCount(), 256);
-  EXPECT_EQ(t.state.tree[202], "D:\\");
+  ASSERT_EQ(t.state.dirs.count(), 256);
+  EXPECT_EQ(t.state.dirs[202], "D:\\");
   const std::string c_file = ReadHost(t.c.path() / "kivotree.lst");
   const std::string d_file = ReadHost(t.d.path() / "kivotree.lst");
   EXPECT_EQ(std::count(c_file.begin(), c_file.end(), '\n'), 201);
   EXPECT_EQ(std::count(d_file.begin(), d_file.end(), '\n'), 55);
-  EXPECT_EQ(t.PathLine(), PadRight(t.state.tree[256], 55));
+  EXPECT_EQ(t.PathLine(), PadRight(t.state.dirs[256], 55));
 
   // A second load reads both files: the same table, nothing scanned.
-  const auto first = Entries(t.state.tree);
+  const auto first = Entries(t.state.dirs);
   fs::remove_all(t.d.path() / "D0");
   t.Load("+CD");
-  EXPECT_EQ(Entries(t.state.tree), first);
+  EXPECT_EQ(Entries(t.state.dirs), first);
 }
 
 TEST(DriveScan, RefreshesTheTerminalAtASteadyRate) {
@@ -130,9 +131,10 @@ TEST(DriveScan, RefreshesTheTerminalAtASteadyRate) {
   TempDir c;
   for (int i = 0; i < 100; ++i) c.MakeDir("D" + std::to_string(i));
   DosFileSystem dos({{'C', c.path()}}, 'C');
-  SteppingClock clock(5);  // 10 directories per refresh interval
+  SteppingClock clock(5);  // 8 directories per refresh interval
+  RefreshPace pace(t.screen, clock);
   DirTree tree;
-  DriveScan scan(dos, clock, t.main, tree, nullptr);
+  DriveScan scan(dos, pace, t.main, tree, nullptr);
   const int before = t.console.presents();
   scan.ScanDrive("C:");
   const int presents = t.console.presents() - before;
@@ -147,7 +149,7 @@ TEST(TreeLoader, ReadsTreeFilesWithAndWithoutZeroBytesHiddenOrEmpty) {
   t.c.WriteFile("kivotree.lst", "C:\\\r\nC:\\FAKE\\\r\n");  // not what is on disk: proves nothing is scanned
   t.d.WriteFile("kivotree.lst", "");
   EXPECT_TRUE(t.Load("+CD").empty());
-  EXPECT_EQ(Entries(t.state.tree), (std::vector<std::string>{"C:\\", "C:\\FAKE\\"}));
+  EXPECT_EQ(Entries(t.state.dirs), (std::vector<std::string>{"C:\\", "C:\\FAKE\\"}));
 }
 
 TEST(TreeLoader, UnusableDrivesAreReportedOnceAndTheOthersLoad) {
@@ -158,7 +160,7 @@ TEST(TreeLoader, UnusableDrivesAreReportedOnceAndTheOthersLoad) {
                                                 {" :", TreeProblem::kNoDrive},
                                                 {"/:", TreeProblem::kNoDrive},
                                                 }) );
-  EXPECT_EQ(Entries(t.state.tree), (std::vector<std::string>{"D:\\", "D:\\X\\"}));
+  EXPECT_EQ(Entries(t.state.dirs), (std::vector<std::string>{"D:\\", "D:\\X\\"}));
   EXPECT_EQ(TreeProblemText(problems[0])[0], "Drive Q: cannot be used; it is left out.");
 }
 
@@ -166,9 +168,9 @@ TEST(TreeLoader, MissingDriveDirectoryIsUnusable) {
   ScanFixture t;
   fs::path gone = t.d.path() / "GONE";
   DosFileSystem dos({{'C', t.c.path()}, {'E', gone}}, 'C');
-  const auto problems = LoadDriveTrees(t.main, dos, t.clock, t.state, "+EC");
+  const auto problems = LoadDriveTrees(t.main, dos, t.pace, t.state, "+EC");
   EXPECT_EQ(problems, (std::vector<TreeProblem>{{"E:", TreeProblem::kNoDrive}}));
-  EXPECT_EQ(Entries(t.state.tree), std::vector<std::string>{"C:\\"});
+  EXPECT_EQ(Entries(t.state.dirs), std::vector<std::string>{"C:\\"});
 }
 
 TEST(TreeLoader, RescanScansTheNamedDriveAndKeepsTheStartUpDrive) {
@@ -180,15 +182,7 @@ TEST(TreeLoader, RescanScansTheNamedDriveAndKeepsTheStartUpDrive) {
   t.c.MakeDir("NEW");
   t.Load("", TreeLoad{.trees_only = true, .rescan = "C:"});
   EXPECT_EQ(t.state.drives.entries(), std::vector<std::string>{"C:"});
-  EXPECT_EQ(t.state.tree.TreeCount(), 3);
-}
-
-TEST(TreeLoader, HelpIsLoadedAtStartUpOnly) {
-  ScanFixture t;
-  t.Load("", TreeLoad{.trees_only = true, .rescan = ""});
-  EXPECT_EQ(t.state.help.help_line_count, 1);
-  t.Load("");
-  EXPECT_EQ(t.state.help.help_line_count, 20);
+  EXPECT_EQ(t.state.dirs.count(), 3);
 }
 
 TEST(DriveScan, LinksOutOfTheDriveAreNotEntered) {
@@ -204,7 +198,7 @@ TEST(DriveScan, LinksOutOfTheDriveAreNotEntered) {
   fs::create_directory_symlink(t.c.path() / "LOOPA", t.c.path() / "LOOPB");
   EXPECT_TRUE(t.Load("").empty());
   // The link inside leads to IN, entered once under whichever name comes first.
-  std::vector<std::string> got = Entries(t.state.tree);
+  std::vector<std::string> got = Entries(t.state.dirs);
   std::sort(got.begin(), got.end());
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0], "C:\\");
@@ -224,14 +218,14 @@ TEST(DriveScan, DeepChainsAreRecordedBeyondTheCacheAndAStopEndsTheScan) {
   int asked = 0;
   TreeLoad stop_soon{.trees_only = true, .rescan = "C:", .should_stop = [&] { return ++asked > 10; }};
   EXPECT_TRUE(t.Load("", stop_soon).empty());
-  EXPECT_LE(t.state.tree.TreeCount(), 11);
+  EXPECT_LE(t.state.dirs.count(), 11);
   // Stopped: the old tree file as it was, no new one beside it.
   EXPECT_EQ(ReadHost(t.c.path() / "kivotree.lst"), TreeFileLine("C:\\") + TreeFileLine("C:\\OLD\\"));
   EXPECT_EQ(std::distance(fs::directory_iterator(t.c.path()), fs::directory_iterator()), 2);
 
   t.Load("", TreeLoad{.trees_only = true, .rescan = "C:"});
-  ASSERT_EQ(t.state.tree.TreeCount(), 101);
-  EXPECT_EQ(t.state.tree[101], expected_last);
+  ASSERT_EQ(t.state.dirs.count(), 101);
+  EXPECT_EQ(t.state.dirs[101], expected_last);
 }
 
 TEST(DriveScan, AliasesAreTheNamesTheSearchShows) {
@@ -241,7 +235,7 @@ TEST(DriveScan, AliasesAreTheNamesTheSearchShows) {
   t.c.MakeDir(".hidden");
   t.c.MakeDir("HAS.EXT");
   t.Load("");
-  std::vector<std::string> got = Entries(t.state.tree);
+  std::vector<std::string> got = Entries(t.state.dirs);
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{"C:\\", "C:\\LONGDI~1\\", "C:\\LONGDI~2\\"}));
 }
@@ -262,7 +256,7 @@ TEST(TreeLoader, ATreeFileThatIsNoRegularFileIsLeftAloneAndTheDriveScanned) {
     if (kind == 4) fs::create_directory(tree_file);
     const auto problems = t.Load("");
     EXPECT_EQ(problems, (std::vector<TreeProblem>{{"C:", TreeProblem::kTreeFileNotRegular}})) << kind;
-    EXPECT_EQ(Entries(t.state.tree), (std::vector<std::string>{"C:\\", "C:\\REAL\\"})) << kind;
+    EXPECT_EQ(Entries(t.state.dirs), (std::vector<std::string>{"C:\\", "C:\\REAL\\"})) << kind;
     EXPECT_FALSE(fs::exists(outside.path() / "made.lst")) << kind;
     EXPECT_EQ(ReadHost(outside.path() / "real.lst"), "C:\\FAKE\\\r\n") << kind;
     EXPECT_EQ(fs::symlink_status(tree_file).type(), kind == 0 || kind == 1 || kind == 3 ? fs::file_type::symlink
@@ -296,7 +290,7 @@ TEST(TreeLoader, OversizedTreeFilesAreReadOnlyAsFarAsUsed) {
     out << TreeFileLine("C:\\FAR\\");
   }
   EXPECT_TRUE(t.Load("").empty());
-  EXPECT_EQ(Entries(t.state.tree), (std::vector<std::string>{"C:\\", "C:\\A\\"}));
+  EXPECT_EQ(Entries(t.state.dirs), (std::vector<std::string>{"C:\\", "C:\\A\\"}));
 }
 
 TEST(TreeLoader, TwoLettersOnOneDirectoryAndDrivesLeftOutOfAFullTree) {
@@ -304,20 +298,20 @@ TEST(TreeLoader, TwoLettersOnOneDirectoryAndDrivesLeftOutOfAFullTree) {
   for (int i = 0; i < 300; ++i) t.c.MakeDir("C" + std::to_string(i));
   DosFileSystem dos({{'C', t.c.path()}, {'D', t.c.path()}, {'E', t.d.path()}}, 'C');
   t.d.WriteFile("kivotree.lst", TreeFileLine("E:\\"));
-  const auto problems = LoadDriveTrees(t.main, dos, t.clock, t.state, "+CDE");
+  const auto problems = LoadDriveTrees(t.main, dos, t.pace, t.state, "+CDE");
   EXPECT_EQ(problems, (std::vector<TreeProblem>{{"D:", TreeProblem::kSameDirectory, "C:"},
                                                 {"E:", TreeProblem::kTreeFull}}));
   EXPECT_EQ(TreeProblemText(problems[0])[0], "Drive D: is the same directory as C:; it is left out.");
   EXPECT_EQ(TreeProblemText(problems[1])[0], "The tree is full; drive E: is left out.");
-  EXPECT_EQ(t.state.tree.TreeCount(), 256);
-  EXPECT_EQ(t.state.tree.DriveOf(256), "C:");
+  EXPECT_EQ(t.state.dirs.count(), 256);
+  EXPECT_EQ(t.state.dirs.DriveOf(256), "C:");
   EXPECT_EQ(ReadHost(t.d.path() / "kivotree.lst"), TreeFileLine("E:\\"));  // untouched
 
   // Both letters on one directory with D: first: C: is the one left out.
   fs::remove(t.c.path() / "kivotree.lst");
-  const auto swapped = LoadDriveTrees(t.main, dos, t.clock, t.state, "+DC");
+  const auto swapped = LoadDriveTrees(t.main, dos, t.pace, t.state, "+DC");
   EXPECT_EQ(swapped, (std::vector<TreeProblem>{{"C:", TreeProblem::kSameDirectory, "D:"}}));
-  EXPECT_EQ(t.state.tree.DriveOf(1), "D:");
+  EXPECT_EQ(t.state.dirs.DriveOf(1), "D:");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST(DriveList, TakesEveryCharacterAfterThePlusElseTheCurrentDrive) {
   for (const Case& c : cases) {
     const DriveList list = DriveList::FromTail(c.tail, 'C');
     if (c.drives.empty()) {
-      ASSERT_EQ(list.DriveCount(), 26) << c.tail;
+      ASSERT_EQ(list.count(), 26) << c.tail;
       EXPECT_EQ(list[1], "A:");
       EXPECT_EQ(list[26], "Z:");
     } else {
@@ -58,7 +58,7 @@ TEST(TreeFile, ReaderAcceptsItsOwnLinesAndForeignOnes) {
     DirTree tree;
     EXPECT_EQ(ReadTreeFile(c.bytes, tree), static_cast<int>(c.entries.size())) << c.name;
     std::vector<std::string> got;
-    for (int i = 1; i <= tree.TreeCount(); ++i) got.push_back(tree[i]);
+    for (int i = 1; i <= tree.count(); ++i) got.push_back(tree[i]);
     EXPECT_EQ(got, c.entries) << c.name;
   }
 }
@@ -69,7 +69,7 @@ TEST(TreeFile, ReaderStopsAtTheTablesCapacity) {
   std::string bytes;
   for (int i = 0; i < 300; ++i) bytes += TreeFileLine("D:\\D" + std::to_string(i) + "\\");
   EXPECT_EQ(ReadTreeFile(bytes, tree), 255);
-  EXPECT_EQ(tree.TreeCount(), 256);
+  EXPECT_EQ(tree.count(), 256);
   EXPECT_EQ(tree[256], "D:\\D254\\");
   EXPECT_EQ(tree[257], "");
   EXPECT_EQ(tree[0], "");

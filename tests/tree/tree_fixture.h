@@ -25,19 +25,17 @@ struct TreeScreen {
   void Show(std::initializer_list<std::string> paths) {
     std::string drives;
     for (const std::string& p : paths) {
-      state.tree.Append(p);
+      state.dirs.Append(p);
       if (drives.find(p[0]) == std::string::npos) drives += p[0];
     }
     state.drives = DriveList::FromTail("+" + drives, 'C');
-    BuildTreeDisplay(main, state);
-    MoveTreeSelection(main, state, 0, 1);
-    PaintFirstEntryBar(main, state);
+    window.ShowNewTree();
   }
-  void Down() { MoveTreeSelection(main, state, kMoveDown, 0); }
-  void Up() { MoveTreeSelection(main, state, kMoveUp, 0); }
+  void Down() { window.StepDown(); }
+  void Up() { window.StepUp(); }
 
   // The tree pane's text area, one line per pane row.
-  std::string Pane() const { return screen.grid().Dump(4, 3, screen.rows() - 10, 57); }
+  std::string Pane() const { return screen.grid().Dump({4, 3, screen.rows() - 10, 57}); }
   std::string PathLine() const { return screen.grid().Text(screen.rows() - 7, 3, 55); }
 
   HeadlessConsole console;
@@ -45,6 +43,7 @@ struct TreeScreen {
   ColourScheme scheme;
   MainScreen main;
   TreeState state;
+  TreeWindow window{main, state};
 };
 
 // Returns lines joined with '\n' after each, padded to width: the form of a grid dump.

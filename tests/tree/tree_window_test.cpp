@@ -39,8 +39,8 @@ TEST(TreeWindow, BarShowsTheFullPathAndScrollsAtThePaneEdges) {
   EXPECT_EQ(t.screen.grid().Attrs(5, 3, 9), (std::vector<uint8_t>{0xE1, 0xE1, 0xE1, 0xE1, 0xE1, 0xE1, 0xE1, 0xE1, 0x1F}));
   EXPECT_EQ(t.screen.grid().Attrs(4, 3, 3), (std::vector<uint8_t>{0x1F, 0x1F, 0x1F}));
   for (int i = 0; i < 11; ++i) t.Down();  // onto entry 13: one line scrolled
-  EXPECT_EQ(t.state.tree_selection, 13);
-  EXPECT_EQ(t.state.tree_bar_offset, 11);
+  EXPECT_EQ(t.state.selection(), 13);
+  EXPECT_EQ(t.state.bar.row, 11);
   EXPECT_EQ(t.Pane(), Lines({"  \\A", "  \\B", "  \\C", "  \\D", "  \\E", "  \\F", "  \\G", "  \\H", "  \\I", "  \\J",
                              "  \\K", "C:\\L\\*.*"}));
   EXPECT_EQ(t.PathLine(), "C:\\L\\" + std::string(50, ' '));
@@ -49,10 +49,10 @@ TEST(TreeWindow, BarShowsTheFullPathAndScrollsAtThePaneEdges) {
   const std::string at_end = t.screen.grid().Dump();
   t.Down();
   EXPECT_EQ(t.screen.grid().Dump(), at_end);
-  EXPECT_EQ(t.state.tree_selection, 14);
+  EXPECT_EQ(t.state.selection(), 14);
   for (int i = 0; i < 13; ++i) t.Up();  // back to entry 1: the pane scrolls down again
-  EXPECT_EQ(t.state.tree_selection, 1);
-  EXPECT_EQ(t.state.tree_bar_offset, 0);
+  EXPECT_EQ(t.state.selection(), 1);
+  EXPECT_EQ(t.state.bar.row, 0);
   EXPECT_EQ(t.Pane(), Lines({"C:\\*.*", "  \\A", "  \\B", "  \\C", "  \\D", "  \\E", "  \\F", "  \\G", "  \\H", "  \\I",
                              "  \\J", "  \\K"}));
   const std::string at_top = t.screen.grid().Dump();
@@ -89,53 +89,52 @@ TEST(TreeWindow, DeepLinesDropLeadingBlanksSoTheirNameEndsInThePane) {
 TEST(TreeWindow, PagingTakesPaneHeightMinusOneStepsAt25_43_50Rows) {
   for (int rows : {25, 43, 50}) {
     TreeScreen t(rows);
-    t.state.tree.Append("C:\\");
-    for (int i = 0; i < 100; ++i) t.state.tree.Append("C:\\D" + std::to_string(i) + "\\");
+    t.state.dirs.Append("C:\\");
+    for (int i = 0; i < 100; ++i) t.state.dirs.Append("C:\\D" + std::to_string(i) + "\\");
     t.state.drives = DriveList::FromTail("", 'C');
-    BuildTreeDisplay(t.main, t.state);
-    MoveTreeSelection(t.main, t.state, 0, 1);
-    TreePage(t.main, t.state, kMoveDown);
-    EXPECT_EQ(t.state.tree_selection, 1 + rows - 14) << rows;
-    EXPECT_EQ(t.state.tree_bar_offset, rows - 14) << rows;
-    TreePage(t.main, t.state, kMoveDown);
-    EXPECT_EQ(t.state.tree_selection, 1 + 2 * (rows - 14)) << rows;
+    t.window.ShowNewTree();
+    t.window.PageDown();
+    EXPECT_EQ(t.state.selection(), 1 + rows - 14) << rows;
+    EXPECT_EQ(t.state.bar.row, rows - 14) << rows;
+    t.window.PageDown();
+    EXPECT_EQ(t.state.selection(), 1 + 2 * (rows - 14)) << rows;
     EXPECT_EQ(t.screen.grid().Text(rows - 10, 3, 10), ("C:\\D" + std::to_string(2 * (rows - 14) - 1) + "\\*.*").substr(0, 10)) << rows;
-    TreePage(t.main, t.state, kMoveUp);
-    EXPECT_EQ(t.state.tree_selection, 1 + rows - 14) << rows;
-    EXPECT_EQ(t.state.tree_bar_offset, 0) << rows;
-    EXPECT_TRUE(TreeEnd(t.main, t.state));
-    EXPECT_EQ(t.state.tree_selection, 101);
-    EXPECT_FALSE(TreeEnd(t.main, t.state));
-    EXPECT_TRUE(TreeHome(t.main, t.state));
-    EXPECT_EQ(t.state.tree_selection, 1);
-    EXPECT_FALSE(TreeHome(t.main, t.state));
+    t.window.PageUp();
+    EXPECT_EQ(t.state.selection(), 1 + rows - 14) << rows;
+    EXPECT_EQ(t.state.bar.row, 0) << rows;
+    EXPECT_TRUE(t.window.End());
+    EXPECT_EQ(t.state.selection(), 101);
+    EXPECT_FALSE(t.window.End());
+    EXPECT_TRUE(t.window.Home());
+    EXPECT_EQ(t.state.selection(), 1);
+    EXPECT_FALSE(t.window.Home());
   }
 }
 
 TEST(TreeWindow, PageDownStopsOnTheLastEntry) {
   TreeScreen t;
   t.Show({"C:\\", "C:\\A\\", "C:\\B\\", "C:\\C\\", "C:\\D\\"});
-  TreePage(t.main, t.state, kMoveDown);
-  EXPECT_EQ(t.state.tree_selection, 5);
-  TreePage(t.main, t.state, kMoveUp);
-  EXPECT_EQ(t.state.tree_selection, 1);
+  t.window.PageDown();
+  EXPECT_EQ(t.state.selection(), 5);
+  t.window.PageUp();
+  EXPECT_EQ(t.state.selection(), 1);
 }
 
 TEST(TreeWindow, DriveJumpsEndOnTheNeighbouringDrive) {
   TreeScreen t;
   t.Show({"C:\\", "C:\\A\\", "C:\\A\\B\\", "D:\\", "D:\\X\\", "E:\\"});
-  EXPECT_TRUE(SelectNextDrive(t.main, t.state));
+  EXPECT_TRUE(t.window.NextDrive());
   EXPECT_EQ(t.state.Selected(), "D:\\");
-  EXPECT_TRUE(SelectNextDrive(t.main, t.state));
+  EXPECT_TRUE(t.window.NextDrive());
   EXPECT_EQ(t.state.Selected(), "E:\\");
-  EXPECT_FALSE(SelectNextDrive(t.main, t.state));  // the last entry
-  EXPECT_TRUE(SelectPreviousDrive(t.main, t.state));
+  EXPECT_FALSE(t.window.NextDrive());  // the last entry
+  EXPECT_TRUE(t.window.PreviousDrive());
   EXPECT_EQ(t.state.Selected(), "D:\\X\\");
-  EXPECT_TRUE(SelectPreviousDrive(t.main, t.state));
+  EXPECT_TRUE(t.window.PreviousDrive());
   EXPECT_EQ(t.state.Selected(), "C:\\A\\B\\");
-  EXPECT_TRUE(SelectPreviousDrive(t.main, t.state));
-  EXPECT_EQ(t.state.tree_selection, 1);
-  EXPECT_FALSE(SelectPreviousDrive(t.main, t.state));
+  EXPECT_TRUE(t.window.PreviousDrive());
+  EXPECT_EQ(t.state.selection(), 1);
+  EXPECT_FALSE(t.window.PreviousDrive());
   EXPECT_EQ(t.screen.grid().Text(4, 3, 8), "C:\\*.*  ");
 }
 
@@ -144,8 +143,8 @@ TEST(TreeWindow, OneDriveOrAnEmptyTreeMakesEveryMoveANoOp) {
   one.Show({"C:\\", "C:\\A\\"});
   one.Down();
   const std::string before = one.screen.grid().Dump();
-  EXPECT_FALSE(SelectPreviousDrive(one.main, one.state));
-  EXPECT_FALSE(SelectNextDrive(one.main, one.state));
+  EXPECT_FALSE(one.window.PreviousDrive());
+  EXPECT_FALSE(one.window.NextDrive());
   EXPECT_EQ(one.screen.grid().Dump(), before);
 
   TreeScreen empty;
@@ -154,11 +153,11 @@ TEST(TreeWindow, OneDriveOrAnEmptyTreeMakesEveryMoveANoOp) {
   const std::string blank = empty.screen.grid().Dump();
   empty.Down();
   empty.Up();
-  TreePage(empty.main, empty.state, kMoveDown);
-  EXPECT_FALSE(TreeHome(empty.main, empty.state));
-  EXPECT_FALSE(TreeEnd(empty.main, empty.state));
-  EXPECT_FALSE(SelectNextDrive(empty.main, empty.state));
-  EXPECT_FALSE(SelectPreviousDrive(empty.main, empty.state));
+  empty.window.PageDown();
+  EXPECT_FALSE(empty.window.Home());
+  EXPECT_FALSE(empty.window.End());
+  EXPECT_FALSE(empty.window.NextDrive());
+  EXPECT_FALSE(empty.window.PreviousDrive());
   EXPECT_EQ(empty.screen.grid().Dump(), blank);
 }
 

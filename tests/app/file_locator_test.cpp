@@ -1,63 +1,13 @@
-#include "files/file_locator.h"
+#include "app/file_locator.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
-#include <vector>
 
-#include "prompt_fixture.h"
+#include "files/prompt_fixture.h"
 
 namespace kivo::testing {
 namespace {
-
-// Nine directories C:\D1\ .. C:\D9\; the file lies in the ones given.
-struct SearchCase {
-  const char* name;
-  std::set<int> holding;
-  int selection;
-  bool repeated;
-  int want;
-  int want_tests;  // directories asked, one open each
-};
-
-TEST(FindFileEntryTest, SearchOrder) {
-  DirTree tree;
-  for (int d = 1; d <= 9; ++d) tree.Append("C:\\D" + std::to_string(d) + "\\");
-  const SearchCase cases[] = {
-      {"new name: after the selection first", {3, 8}, 5, false, 8, 4},
-      {"repeated from 8: wraps to 3", {3, 8}, 8, true, 3, 5},
-      {"repeated from 3: on to 8", {3, 8}, 3, true, 8, 6},
-      {"found in the selected directory", {5}, 5, false, 5, 1},
-      {"repeated: the selected directory again, last", {5}, 5, true, 5, 10},
-      {"before the selection only", {2}, 5, false, 2, 7},
-      {"nowhere", {}, 5, false, 0, 10},
-      {"selection on the last entry", {1}, 9, false, 1, 2},
-  };
-  for (const SearchCase& c : cases) {
-    std::vector<std::string> asked;
-    const int got = FindFileEntry(tree, c.selection, "X.TXT", c.repeated, [&](std::string_view path) {
-      asked.emplace_back(path);
-      return c.holding.count(path[4] - '0') > 0;
-    });
-    EXPECT_EQ(got, c.want) << c.name;
-    EXPECT_EQ(static_cast<int>(asked.size()), c.want_tests) << c.name;
-    ASSERT_FALSE(asked.empty()) << c.name;
-    EXPECT_EQ(asked.front(), "C:\\D" + std::to_string(c.selection) + "\\X.TXT") << c.name;
-  }
-}
-
-TEST(FindFileEntryTest, PathsGetTheirBackslashAndLoseTrailingBlanks) {
-  DirTree tree;
-  tree.Append("C:\\DOS  ");
-  std::string asked;
-  FindFileEntry(tree, 1, "A.B", false, [&](std::string_view path) {
-    asked = path;
-    return false;
-  });
-  EXPECT_EQ(asked, "C:\\DOS\\A.B");
-  EXPECT_EQ(FindFileEntry(DirTree{}, 1, "A.B", false, [](std::string_view) { return true; }), 0);
-}
 
 class LocateFileTest : public ::testing::Test {
  protected:
@@ -65,8 +15,8 @@ class LocateFileTest : public ::testing::Test {
     f.Files({"B/TARGET.TXT", "G/AAA.TXT", "G/TARGET.TXT", "G/ZZZ.TXT", "G/ZZZZ.TXT", "D/OTHER.TXT"});
     f.Tree({"A", "B", "C", "D", "E", "F", "G"}, 5);  // entries 1..8; C:\D\ selected
   }
-  LocateResult Locate() { return LocateFile(f.main, f.tree, f.files, f.fs, f.loop, f.prompt); }
-  std::string Selected() const { return f.files.list.NameColumn(f.files.selected_entry); }
+  LocateResult Locate() { return LocateFile(f.main, f.tree, f.tree_window, f.files, f.fs, f.loop, f.prompt); }
+  std::string Selected() const { return f.files.list.NameField(f.files.selected()); }
 
   PromptFixture f;
 };
@@ -83,12 +33,12 @@ TEST_F(LocateFileTest, FindsInTreeOrderAndWalksOnWhenAskedAgain) {
             "│                                │\n"
             "│     Name :____________         │\n"
             "╘════════════════════════════════╛\n");
-  EXPECT_EQ(f.tree.tree_selection, 8);
+  EXPECT_EQ(f.tree.selection(), 8);
   EXPECT_EQ(f.prompt.last_spec, "TARGET.TXT");
   EXPECT_EQ(f.prompt.last_found_spec, "TARGET.TXT");
   EXPECT_EQ(Selected(), " TARGET.TXT   ");
-  EXPECT_EQ(f.files.selected_entry, 2);
-  EXPECT_EQ(f.screen.grid().at(5 + f.files.selection_row, 70).attr, f.scheme.selection_bar);
+  EXPECT_EQ(f.files.selected(), 2);
+  EXPECT_EQ(f.screen.grid().at(5 + f.files.selection_row(), 70).attr, f.scheme.selection_bar);
   // The tree bar travelled there, and the output path line follows it.
   EXPECT_EQ(f.screen.grid().Text(f.screen.rows() - 7, 3, 6), "C:\\G\\ ");
   // The Files window has the focus mark, and the saved main screen shows it all.
@@ -96,27 +46,27 @@ TEST_F(LocateFileTest, FindsInTreeOrderAndWalksOnWhenAskedAgain) {
   EXPECT_EQ(f.screen.grid().at(3, 61).attr, f.scheme.active_title);
   const CellGrid after = f.screen.grid();
   f.main.RestoreMainScreen();
-  EXPECT_EQ(f.screen.grid().Dump(1, 1, 24, 80), after.Dump(1, 1, 24, 80));
+  EXPECT_EQ(f.screen.grid().Dump({1, 1, 24, 80}), after.Dump({1, 1, 24, 80}));
   EXPECT_FALSE(f.screen.cursor().visible);
 
   f.loop.Push(Key::Char('\r'));  // the field holds the name already
   EXPECT_EQ(Locate(), LocateResult::kFound);
   EXPECT_EQ(f.loop.grids_seen.back().Text(13, 36, 12), "TARGET.TXT__");
   EXPECT_EQ(f.loop.cursors_seen.back().col, 46);
-  EXPECT_EQ(f.tree.tree_selection, 3);
+  EXPECT_EQ(f.tree.selection(), 3);
   EXPECT_TRUE(f.main.FocusOnFiles());  // already there: not toggled back
   EXPECT_EQ(Selected(), " TARGET.TXT   ");
 
   f.loop.Push(Key::Char('\r'));
   EXPECT_EQ(Locate(), LocateResult::kFound);
-  EXPECT_EQ(f.tree.tree_selection, 8);
+  EXPECT_EQ(f.tree.selection(), 8);
 }
 
 TEST_F(LocateFileTest, OnlyInTheSelectedDirectoryIsFoundThereAgain) {
   for (int round = 0; round < 2; ++round) {
     f.Type(round == 0 ? "OTHER.TXT" : "");  // the second time the field holds the name
     EXPECT_EQ(Locate(), LocateResult::kFound) << round;
-    EXPECT_EQ(f.tree.tree_selection, 5) << round;
+    EXPECT_EQ(f.tree.selection(), 5) << round;
     EXPECT_EQ(Selected(), " OTHER.TXT    ") << round;
   }
 }
@@ -140,7 +90,7 @@ TEST_F(LocateFileTest, NotFoundShowsTheNoticeAndKeepsTheName) {
   EXPECT_EQ(f.loop.cursors_seen.back().row, 25);
   EXPECT_EQ(f.loop.cursors_seen.back().col, 80);
   EXPECT_EQ(f.screen.grid().Dump(), before.Dump());
-  EXPECT_EQ(f.tree.tree_selection, 5);
+  EXPECT_EQ(f.tree.selection(), 5);
   EXPECT_EQ(f.prompt.last_spec, "*.TXT");
   EXPECT_EQ(f.prompt.last_found_spec, "");
 }
@@ -148,8 +98,8 @@ TEST_F(LocateFileTest, NotFoundShowsTheNoticeAndKeepsTheName) {
 TEST_F(LocateFileTest, FileFoundButNotListedLeavesTheBarOnTheLastEntry) {
   f.Type("G\\ZZZ.TXT");  // C:\D\G\ZZZ.TXT does not exist; C:\G\ZZZ.TXT is found from C:\ .
   EXPECT_EQ(Locate(), LocateResult::kFound);
-  EXPECT_EQ(f.tree.tree_selection, 1);
-  EXPECT_EQ(f.files.selected_entry, f.files.list.file_count());
+  EXPECT_EQ(f.tree.selection(), 1);
+  EXPECT_EQ(f.files.selected(), f.files.list.file_count());
 }
 
 TEST_F(LocateFileTest, CancelAndBlankNames) {
@@ -168,7 +118,7 @@ TEST_F(LocateFileTest, CancelAndBlankNames) {
   EXPECT_EQ(Locate(), LocateResult::kCancelled);
   EXPECT_EQ(f.prompt.last_spec, "");  // a blank name empties it
   EXPECT_EQ(f.screen.grid().Dump(), before.Dump());
-  EXPECT_EQ(f.tree.tree_selection, 5);
+  EXPECT_EQ(f.tree.selection(), 5);
 }
 
 TEST_F(LocateFileTest, WithoutALastNameTheFieldKeepsWhatTheLastPromptLeft) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/help_box.h"
 #include "pure/keys.h"
-#include "tree/help.h"
-#include "tree_fixture.h"
+#include "tree/tree_fixture.h"
 
 namespace kivo {
 namespace {
@@ -19,22 +19,25 @@ TEST(Help, LoadFitsTheTextToTheScreen) {
     int rows, count, separator;
   };
   for (const Case c : {Case{25, 20, 13}, Case{43, 21, 14}, Case{50, 21, 14}}) {
-    HelpText help;
-    LoadHelpText(help, c.rows);
-    EXPECT_EQ(help.help_line_count, c.count) << c.rows;
+    TreeScreen t(c.rows);
+    HelpBox help(t.main);
+    help.Load();
+    EXPECT_EQ(help.line_count(), c.count) << c.rows;
     EXPECT_EQ(static_cast<unsigned char>(help.Line(c.separator)[0]), 0xC4) << c.rows;
     EXPECT_EQ(help.Line(c.count - 1), kHelpText[19]) << c.rows;
     EXPECT_EQ(help.Line(c.count), "") << c.rows;
   }
-  HelpText small;
-  LoadHelpText(small, 20);  // never more than rows - 6 lines
-  EXPECT_EQ(small.help_line_count, 15);
+  TreeScreen twenty(20);
+  HelpBox small(twenty.main);
+  small.Load();  // never more than rows - 6 lines
+  EXPECT_EQ(small.line_count(), 15);
 }
 
 TEST(Help, BoxAt25RowsWithTheBarOnTheSecondLine) {
   TreeScreen t;
-  LoadHelpText(t.state.help, 25);
-  ShowHelp(t.main, t.state.help, false);
+  HelpBox help(t.main);
+  help.Load();
+  help.Show(false);
   const CellGrid& g = t.screen.grid();
   EXPECT_EQ(g.Text(3, 15, 63), "\xD5" + std::string(61, '\xCD') + "\xB8");
   EXPECT_EQ(g.Text(4, 16, 61), " " + std::string(kHelpText[0]) + " ");
@@ -44,8 +47,8 @@ TEST(Help, BoxAt25RowsWithTheBarOnTheSecondLine) {
   EXPECT_EQ(g.at(5, 17).attr, 0xCF);
   EXPECT_EQ(g.at(5, 75).attr, 0xCF);
   EXPECT_EQ(g.at(6, 17).attr, 0x30);
-  EXPECT_EQ(g.at(24, 14).attr, 0x07);  // the shadow reaches row help_line_count + 4
-  EXPECT_EQ(t.state.help.help_bar_line, 1);
+  EXPECT_EQ(g.at(24, 14).attr, 0x07);  // the shadow reaches row line_count + 4
+  EXPECT_EQ(help.bar_line(), 2);
 }
 
 // Up and Down from a fresh box, and the line the bar lands on after each key.
@@ -68,33 +71,35 @@ TEST(Help, BarSkipsTheBlankAndSeparatorLinesAndWraps) {
   };
   for (const Case& c : cases) {
     TreeScreen t(c.rows);
-    LoadHelpText(t.state.help, c.rows);
-    ShowHelp(t.main, t.state.help, false);
+    HelpBox help(t.main);
+    help.Load();
+    help.Show(false);
     for (size_t i = 0; i < c.keys.size(); ++i) {
-      MoveHelpBar(t.main, t.state.help, c.keys[i] == 'U' ? scan::kUp : scan::kDown);
+      help.MoveBar(Key::Extended(c.keys[i] == 'U' ? scan::kUp : scan::kDown));
       const int line = c.lines[i];
-      ASSERT_EQ(t.state.help.help_bar_line, line) << c.rows << " " << c.keys.substr(0, i + 1);
+      ASSERT_EQ(help.bar_line(), line) << c.rows << " " << c.keys.substr(0, i + 1);
     }
     // Exactly one line is in the bar colour: the one the bar is on.
     const int line = c.lines.back();
-    for (int r = 1; r < t.state.help.help_line_count; ++r)
+    for (int r = 1; r < help.line_count(); ++r)
       EXPECT_EQ(t.screen.grid().at(r + 3, 40).attr, r == line ? 0xCF : 0x30) << c.rows << " " << c.keys << " " << r;
   }
 }
 
 TEST(Help, OtherKeysChangeNothingAndShowingAgainStartsFromTheTop) {
   TreeScreen t;
-  LoadHelpText(t.state.help, 25);
+  HelpBox help(t.main);
+  help.Load();
   const std::string main_screen = t.screen.grid().Dump();
-  ShowHelp(t.main, t.state.help, false);
-  const std::string fresh = t.screen.grid().Dump() + t.screen.grid().DumpAttrs(1, 1, 24, 80);
-  MoveHelpBar(t.main, t.state.help, scan::kDown);
-  MoveHelpBar(t.main, t.state.help, scan::kDown);
-  const std::string moved = t.screen.grid().DumpAttrs(1, 1, 24, 80);
-  for (uint8_t key : {scan::kLeft, scan::kRight, scan::kPgDn, scan::kF9}) MoveHelpBar(t.main, t.state.help, key);
-  EXPECT_EQ(t.screen.grid().DumpAttrs(1, 1, 24, 80), moved);
-  ShowHelp(t.main, t.state.help, true);
-  EXPECT_EQ(t.screen.grid().Dump() + t.screen.grid().DumpAttrs(1, 1, 24, 80), fresh);
+  help.Show(false);
+  const std::string fresh = t.screen.grid().Dump() + t.screen.grid().DumpAttrs({1, 1, 24, 80});
+  help.MoveBar(Key::Extended(scan::kDown));
+  help.MoveBar(Key::Extended(scan::kDown));
+  const std::string moved = t.screen.grid().DumpAttrs({1, 1, 24, 80});
+  for (uint8_t key : {scan::kLeft, scan::kRight, scan::kPgDn, scan::kF9}) help.MoveBar(Key::Extended(key));
+  EXPECT_EQ(t.screen.grid().DumpAttrs({1, 1, 24, 80}), moved);
+  help.Show(true);
+  EXPECT_EQ(t.screen.grid().Dump() + t.screen.grid().DumpAttrs({1, 1, 24, 80}), fresh);
   t.main.RestoreMainScreen();
   EXPECT_EQ(t.screen.grid().Dump(), main_screen);
 }

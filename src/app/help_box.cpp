@@ -1,11 +1,12 @@
-#include "tree/help.h"
+#include "app/help_box.h"
 
 #include "pure/keys.h"
 
 namespace kivo {
 namespace {
 
-constexpr int kHelpLeft = 16, kHelpRight = 76, kHelpTextColumn = 17, kMaxHelpLines = 40;
+constexpr int kMaxHelpLines = 40;
+constexpr int kFirstKeyLine = 2;  // line 1 is the heading
 
 bool BlankOnly(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
 
@@ -19,13 +20,9 @@ bool IsEndMark(const std::string& line) {
   return j > i + 1 && nonzero;
 }
 
-void WriteLines(MainScreen& main, const HelpText& help) {
-  for (int r = 1; r <= help.help_line_count; ++r)
-    main.screen().PrintAt(help.Line(r), r + 3, kHelpTextColumn, main.scheme().dialog_text);
-}
-
-void PaintBar(MainScreen& main, const HelpText& help) {
-  main.screen().PrintAt(help.Line(help.help_bar_line), help.help_bar_line + 3, kHelpTextColumn, main.scheme().input_field);
+// The lines of the box are rows 4 onwards, all of them shown: the box never scrolls.
+Rect LinesArea(const MainScreen& main) {
+  return {4, ScreenLayout::kHelpTextColumn, 3 + main.layout().help_lines_max(), ScreenLayout::kHelpRight};
 }
 
 }  // namespace
@@ -57,60 +54,63 @@ const std::array<const char*, 21> kHelpText = {
     "-1",
 };
 
-const std::string& HelpText::Line(int i) const {
-  static const std::string kNone;  // also line help_line_count, the empty line after the last
-  if (i < 1 || i > static_cast<int>(help_lines.size())) return kNone;
-  return help_lines[static_cast<size_t>(i - 1)];
+HelpBox::HelpBox(MainScreen& main)
+    : main_(main),
+      list_(main.screen(), LinesArea(main), *this, bar_,
+            ListRules{.pages = ListRules::Pages::kSteps,
+                      .page_steps = 0,
+                      .redraw_bar_at_end = false,
+                      .wraps = true,
+                      .park_after_scroll = std::nullopt}) {}
+
+const std::string& HelpBox::Line(int i) const {
+  static const std::string kNone;
+  if (i < 1 || i > Count()) return kNone;
+  return lines_[static_cast<size_t>(i - 1)];
 }
 
-void LoadHelpText(HelpText& help, int screen_rows) {
-  help.help_lines.clear();
-  help.help_line_count = 1;
-  help.help_bar_line = 1;
+void HelpBox::Load() {
+  const int rows = main_.rows();
+  lines_.clear();
   int counted = 0;
   for (const char* text : kHelpText) {
     const std::string line = text;
     if (IsEndMark(line)) break;
-    if (screen_rows < 26 && BlankOnly(line)) continue;
+    if (rows < 26 && BlankOnly(line)) continue;
     ++counted;
-    if (counted > ScreenLayout{screen_rows}.help_lines_max() || counted > kMaxHelpLines) break;
-    help.help_lines.push_back(line);
-    ++help.help_line_count;
+    if (counted > main_.layout().help_lines_max() || counted > kMaxHelpLines) break;
+    lines_.push_back(line);
   }
+  bar_ = {kFirstKeyLine, kFirstKeyLine - 1};
 }
 
-void ShowHelp(MainScreen& main, HelpText& help, bool already_shown) {
-  help.help_bar_line = 1;
+bool HelpBox::Selectable(int line) const {
+  // The bar passes over the blank line and the separator (a line that begins
+  // with a line-drawing character).
+  const std::string& text = Line(line);
+  return line >= kFirstKeyLine && !BlankOnly(text) && static_cast<unsigned char>(text[0]) <= 123;
+}
+
+void HelpBox::DrawRow(int line, int screen_row, bool bar) {
+  const ColourScheme& scheme = main_.scheme();
+  main_.screen().PrintAt(Line(line), screen_row, ScreenLayout::kHelpTextColumn, bar ? scheme.input_field : scheme.dialog_text);
+}
+
+void HelpBox::Show(bool already_shown) {
   if (already_shown) {
-    main.RestoreMainScreen();
+    main_.RestoreMainScreen();
   } else {
-    main.SaveMainScreen();
+    main_.SaveMainScreen();
   }
-  main.DrawHelpBox(kHelpLeft, kHelpRight, help.help_line_count);
-  WriteLines(main, help);
-  main.screen().PrintAt(help.Line(2), 5, kHelpTextColumn, main.scheme().input_field);
+  main_.DrawHelpBox(line_count());
+  bar_ = {kFirstKeyLine, kFirstKeyLine - 1};
+  for (int line = 1; line <= Count(); ++line) DrawRow(line, 3 + line, false);
+  list_.RedrawBar();
 }
 
-void MoveHelpBar(MainScreen& main, HelpText& help, uint8_t scan_code) {
-  const bool up = scan_code == scan::kUp;
-  if (!up && scan_code != scan::kDown) return;
-  const int last = help.help_line_count - 1;
-  int& bar = help.help_bar_line;
-  if (up) {
-    if (--bar < 2) bar = last;
-  } else {
-    if (++bar == 2) bar = 3;
-    if (bar > last) bar = 2;
-  }
-  WriteLines(main, help);
-  // Carry the bar over the blank line and the separator (a line that begins with a line-drawing character).
-  if (BlankOnly(help.Line(bar))) bar += up ? -1 : 2;
-  if (!help.Line(bar).empty() && static_cast<unsigned char>(help.Line(bar)[0]) > 123) {
-    const int skip = main.rows() > 25 ? 2 : 1;
-    bar += up ? -skip : skip;
-  }
-  if (bar == 1) bar = 2;
-  PaintBar(main, help);
+void HelpBox::MoveBar(const Key& key) {
+  if (key == Key::Extended(scan::kUp)) list_.StepUp();
+  if (key == Key::Extended(scan::kDown)) list_.StepDown();
 }
 
 }  // namespace kivo

@@ -1,0 +1,101 @@
+#include "archive/libarchive_reader.h"
+
+#include <memory>
+
+namespace kivo {
+namespace {
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// code points above U+10FFFF).
+bool IsUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    size_t extra = 0;
+    uint32_t cp = 0, min = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1, cp = c & 0x1F, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2, cp = c & 0x0F, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3, cp = c & 0x07, min = 0x10000;
+    } else {
+      return false;
+    }
+    if (text.size() - i <= extra) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      const auto d = static_cast<uint8_t>(text[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (d & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+const char* SpecialMethod(MemberKind kind) {
+  switch (kind) {
+    case MemberKind::kSymlink: return "Symlink";
+    case MemberKind::kHardlink: return "Hardlink";
+    case MemberKind::kDevice: return "Device";
+    case MemberKind::kFifo: return "FIFO";
+    case MemberKind::kSocket: return "Socket";
+    default: return nullptr;
+  }
+}
+
+ArchiveEntry EntryOf(const StreamMember& member, const LibarchiveStream& stream) {
+  ArchiveEntry entry;
+  entry.format = ArchiveFormat::kLibarchive;
+  entry.stored_name = member.name;
+  entry.utf8_name = IsUtf8(member.name);
+  entry.unpacked = member.size.value_or(0);
+  bool stored = false;
+  const std::string format_method = stream.FormatMethod(&stored);
+  if (stream.compressed()) {
+    entry.method_name = stream.FilterName();
+    entry.packed_size = PackedSize::kInStream;
+  } else if (stored) {
+    entry.method_name = format_method;
+    entry.packed = entry.unpacked;
+  } else {
+    entry.method_name = format_method;
+    entry.packed_size = PackedSize::kUnknown;
+  }
+  if (const char* special = SpecialMethod(member.kind)) entry.method_name = special;
+  return entry;
+}
+
+}  // namespace
+
+bool IsLibarchiveArchive(const ByteSource& archive) {
+  return LibarchiveStream::Open(archive) != nullptr;
+}
+
+LibarchiveDirectory ReadLibarchiveDirectory(const ByteSource& archive, const StopRequest& stop, size_t max_entries) {
+  const auto stream = LibarchiveStream::Open(archive, stop);
+  if (!stream) return NotAnArchive{};
+  LibarchiveListing listing;
+  StreamMember member;
+  while (listing.entries.size() < max_entries) {
+    const LibarchiveStream::Step step = stream->Next(member);
+    if (step == LibarchiveStream::Step::kEnd) break;
+    if (step == LibarchiveStream::Step::kFailed) {
+      listing.problem = stream->problem();
+      break;
+    }
+    if (member.kind != MemberKind::kDirectory) listing.entries.push_back(EntryOf(member, *stream));
+    if (listing.entries.size() < max_entries && !stream->Skip()) {
+      listing.problem = stream->problem();
+      break;
+    }
+  }
+  listing.stopped = stream->stopped();
+  return listing;
+}
+
+}  // namespace kivo
