@@ -27,7 +27,9 @@ Kivo::Kivo(Host host, Options options)
       files_(main_),
       help_(main_),
       commands_(host.fs, host.processes, host.env),
-      view_space_([this](const Command& command, const std::filesystem::path& dir) { return commands_.RunIn(command, dir); },
+      extractor_(host.fs, host.processes),
+      view_space_([this](const MemberJob& job, const std::filesystem::path& dir) { return extractor_.ExtractInto(job, dir); },
+                  [this](const Command& command, const std::filesystem::path& dir) { return commands_.RunIn(command, dir); },
                   HostViewSpace::TempRoot(host.env)),
       tree_cache_(UserCache::FromEnvironment(host.env)),
       main_window_(*this) {

@@ -16,6 +16,8 @@
 #include "files/load_file_list.h"
 #include "files/name_prompt.h"
 #include "host/command_runner.h"
+#include "host/external_extractor.h"
+#include "host/view_space.h"
 #include "host/dos_fs.h"
 #include "host/host_env.h"
 #include "host/user_cache.h"
@@ -75,7 +77,9 @@ class Kivo {
   // The runner behind RunCommand, for the windows that run commands themselves.
   CommandRunner& commands() { return commands_; }
   // What the archive viewers work with.
-  ArchiveContext archive_context() { return ArchiveContext{main_, host_.fs, commands_, loop_, view_space_}; }
+  ArchiveContext archive_context() {
+    return ArchiveContext{main_, host_.fs, commands_, loop_, view_space_, extractor_};
+  }
 
   // Rebuilds the status line on the bottom row.
   void UpdateStatusLine();
@@ -129,6 +133,7 @@ class Kivo {
   FilesWindow files_;
   HelpBox help_;
   HostCommandRunner commands_;
+  ExternalExtractor extractor_;  // members landed through a private directory
   HostViewSpace view_space_;  // members viewed in a private directory of their own
   NamePrompt name_prompt_;    // the name field shared by F, Z and A
   UserCache tree_cache_;      // tree files of drives that cannot be written

@@ -51,7 +51,7 @@ class KeyLoop final : public ModalLoop {
   void Refresh() { pace_.Refresh(); }
   // Drops every key typed so far, once the screen is on the terminal: what
   // comes next answers what is on the screen now.
-  void DropTypedKeys();
+  void DropTypedKeys() override;
   // The pace long work refreshes at (the drive scan).
   RefreshPace& pace() { return pace_; }
 

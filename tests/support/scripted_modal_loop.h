@@ -49,6 +49,9 @@ class ScriptedModalLoop : public ModalLoop {
   bool KeyWaiting() override { return false; }
   std::optional<Key> TakeWaitingKeyIf(std::initializer_list<Key>) override { return std::nullopt; }
   void RefreshIfDue() override {}
+  // Keys in the script stand for keys typed after the screen showed; only counted.
+  void DropTypedKeys() override { ++drops; }
+  int drops = 0;
 
   bool insert = false;
   std::vector<ModalOptions> options_seen;  // the options of every Run
