@@ -6,12 +6,18 @@
 //                     the ESC after it, beside `zipinfo -1 FILE | head -n 256`;
 //                     and, measured once, the cells ESC sends beyond those
 //                     that differ between the window and the main screen;
-//   extract/50        T, E on a 50-member ZIP: one unzip run per member, as
-//                     kivo extracts, beside one `unzip -o -q ARCHIVE` of the 50 names;
+//   extract/50        T, E on a 50-member ZIP (one unzip run for the batch
+//                     into a private directory, the landing of the 50 members,
+//                     the Files window read again) beside one `unzip -o -q
+//                     ARCHIVE` of the 50 names, each into a directory emptied
+//                     before every run, the two in turn; medians of 21 runs
+//                     each; goal: kivo at most 1.5 times unzip's time;
 //   pack/100          100 tagged files packed with Z: one zip run per file,
 //                     beside one `zip -9 -j -q ARCHIVE` of the 100 files.
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -240,13 +246,6 @@ int main(int argc, char** argv) {
     for (auto _ : state)
       if (!kivo::bench::RunPipeline(commands)) state.SkipWithError("zipinfo failed");
   })->Unit(benchmark::kMicrosecond)->UseRealTime();
-  benchmark::RegisterBenchmark("kivo/extract50", [&](benchmark::State& state) {
-    for (auto _ : state) ex.OpenFirst({"te", "\x1b"});
-  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-  benchmark::RegisterBenchmark("unzip/extract50", [&](benchmark::State& state) {
-    for (auto _ : state)
-      if (!kivo::bench::RunPipeline({unzip_cmd})) state.SkipWithError("unzip failed");
-  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
   benchmark::RegisterBenchmark("kivo/pack100", [&](benchmark::State& state) {
     for (auto _ : state) {
       state.PauseTiming();
@@ -277,9 +276,34 @@ int main(int argc, char** argv) {
       std::printf("%s, 65,000 members: kivo %.1f us, zipinfo -1 | head -n 256 %.1f us, ratio %.2fx\n", what, *kivo,
                   *peer_list, *peer_list / *kivo);
   }
-  if (const double *kivo = reporter.Time("kivo/extract50"), *peer = reporter.Time("unzip/extract50"); kivo && peer)
-    std::printf("extract 50 members: kivo %.1f ms (%.2f ms per unzip run), one unzip -o -q %.1f ms, ratio %.2fx\n",
-                *kivo, *kivo / kMembers, *peer, *peer / *kivo);
+  {
+    // Both extract into a directory without the members (kivo would ask
+    // before replacing them), in turn, so a change of the machine's load
+    // falls on both alike.
+    auto remove_members = [&] {
+      for (int i = 0; i < kMembers; ++i) fs::remove(ex.data / Name("m%02d.txt", i));
+    };
+    std::vector<double> kivo_ms, unzip_ms;
+    bool ok = true;
+    for (int run = 0; run < 21; ++run) {
+      remove_members();
+      auto start = std::chrono::steady_clock::now();
+      ex.OpenFirst({"te", "\x1b"});
+      kivo_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      ok = ok && fs::exists(ex.data / Name("m%02d.txt", kMembers - 1));
+      remove_members();
+      start = std::chrono::steady_clock::now();
+      ok = kivo::bench::RunPipeline({unzip_cmd}) && ok;
+      unzip_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(kivo_ms.begin(), kivo_ms.end());
+    std::sort(unzip_ms.begin(), unzip_ms.end());
+    const double kivo = kivo_ms[kivo_ms.size() / 2], unzip = unzip_ms[unzip_ms.size() / 2];
+    if (!ok) std::printf("extract 50 members: a run extracted nothing\n");
+    std::printf("extract 50 tagged members (medians of 21, in turn): kivo %.2f ms, one unzip -o -q of the 50 %.2f ms:"
+                " kivo takes %.2fx unzip's time (goal: at most 1.50x)\n",
+                kivo, unzip, kivo / unzip);
+  }
   if (const double *kivo = reporter.Time("kivo/pack100"), *peer = reporter.Time("zip/pack100"); kivo && peer)
     std::printf("pack 100 files: kivo %.1f ms (%.2f ms per zip run), one zip -9 -j %.1f ms, ratio %.2fx\n", *kivo,
                 *kivo / kFiles, *peer, *peer / *kivo);

@@ -50,6 +50,16 @@ TempDir MakeFileDir(int count, const std::function<std::string(int)>& name) {
   return dir;
 }
 
+std::string ReadFile(const std::filesystem::path& path) {
+  std::string out;
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return out;
+  char block[65536];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) out.append(block, n);
+  std::fclose(in);
+  return out;
+}
+
 std::string FormatName(const char* format, ...) {
   char name[256];
   va_list args;

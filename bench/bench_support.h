@@ -36,6 +36,9 @@ class TempDir {
 // A temporary directory of count empty files, the i-th named name(i).
 TempDir MakeFileDir(int count, const std::function<std::string(int)>& name);
 
+// The bytes of a host file ("" when it cannot be read).
+std::string ReadFile(const std::filesystem::path& path);
+
 // printf into a string, for file names.
 [[gnu::format(printf, 1, 2)]] std::string FormatName(const char* format, ...);
 

@@ -1,15 +1,25 @@
-// The drive scan and a start-up with the tree file present, each beside
-// `find DIR -type d | head -n 256` on the same generated host tree in the same
-// run. The tree holds about 20,000 directories: 152 top-level directories,
-// each with a chain 20 deep and 10 subdirectories of 10 more. The scan fills
-// the DirTree (256 entries) and writes the tree file; the start-up is a whole
-// kivo on the headless console reading that file. A second host tree is one
-// chain of 256 directories, each holding 300 files: the scan must cost the
-// same per entry at any depth. Last, the scan as a user sees it: a whole kivo
-// started without a tree file on a drive of about 60,000 directories, until
-// its tree is drawn, less the same start-up on a drive of one directory.
-// Median of several runs, kivo and find alternating run by run.
+// The directory tree beside `find`, on generated host trees, in the same run.
+//
+// At the design's capacity (256 directories): the drive scan and a start-up
+// with the tree file present on a tree of about 20,000 directories (152
+// top-level directories, each with a chain 20 deep and 10 subdirectories of
+// 10 more), beside `find DIR -type d | head -n 256`; the scan of one chain of
+// 256 directories, each holding 300 files (the same cost per entry at any
+// depth); the scan as a user sees it (a whole kivo started without a tree
+// file on a drive of about 60,000 directories until its tree is drawn, less
+// the same start-up on a drive of one directory).
+//
+// With no limit, on a drive of 50,042 directories (382 top-level ones of the
+// same shape), beside `find DIR -type d | wc -l`: the scan to the full tree
+// (tree file written), the longest time the screen went without a new count
+// during it, how long a quit takes to end it, the next start-up from the
+// 50,043-line tree file (loaded and drawn), and the resident memory that
+// start-up keeps per directory beside its path's length.
+//
+// Medians of RUNS (5 by default) runs, kivo and find alternating run by run.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,8 +34,10 @@
 #include "host/fake_process_runner.h"
 #include "host/system_clock.h"
 #include "bench_support.h"
+#include "tree/drive_scan.h"
 #include "tree/tree_file.h"
 #include "tree/tree_loader.h"
+#include "tree/tree_window.h"
 
 namespace {
 
@@ -107,14 +119,188 @@ std::pair<double, double> MedianPairMs(int runs, const std::function<void()>& a,
   return {ms_a[ms_a.size() / 2], ms_b[ms_b.size() / 2]};
 }
 
-void Report(const char* what, double kivo_ms, double find_ms) {
-  std::printf("%-34s kivo %8.2f ms   find|head %8.2f ms   ratio %.2f\n", what, kivo_ms, find_ms, kivo_ms / find_ms);
+void Report(const char* what, double kivo_ms, double find_ms, const char* peer = "find|head") {
+  std::printf("%-34s kivo %8.2f ms   %-9s %8.2f ms   ratio %.2f\n", what, kivo_ms, peer, find_ms, kivo_ms / find_ms);
+}
+
+// A console that notes when each screen was shown.
+class TimedConsole : public kivo::HeadlessConsole {
+ public:
+  void Present(const kivo::CellGrid& grid, const kivo::CursorState& cursor) override {
+    times.push_back(Clock::now());
+    HeadlessConsole::Present(grid, cursor);
+  }
+  std::vector<Clock::time_point> times;
+};
+
+// A whole kivo on the headless console over one drive, with a tree of the given capacity.
+struct BenchKivo {
+  explicit BenchKivo(const fs::path& drive, size_t capacity)
+      : dos({{'C', drive}}, 'C'),
+        k(kivo::Host{console, keys, clock, locks, dos, env, processes}, kivo::ParseOptions("")) {
+    k.tree().dirs.SetCapacity(capacity);
+  }
+  kivo::HeadlessConsole console;
+  kivo::ScriptedKeys keys;
+  kivo::SystemClock clock;
+  kivo::FixedLocks locks;
+  kivo::HostEnv env;
+  kivo::FakeProcessRunner processes{&console};
+  kivo::DosFileSystem dos;
+  kivo::Kivo k;
+};
+
+// The resident bytes of a child process that ran work, as it reports them.
+long long ChildResidentBytes(const std::function<void()>& work) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) std::abort();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    work();
+    long long pages = 0, resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%lld %lld", &pages, &resident) != 2) ::_exit(1);
+    const long long bytes = resident * ::sysconf(_SC_PAGESIZE);
+    if (::write(pipe_fds[1], &bytes, sizeof bytes) != sizeof bytes) ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  long long bytes = -1;
+  if (::read(pipe_fds[0], &bytes, sizeof bytes) != sizeof bytes) bytes = -1;
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return bytes;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void Unlimited(int runs) {
+  const kivo::bench::TempDir tree("kivo-tree-bench-50k");
+  const fs::path& root = tree.path();
+  const int dirs = Generate(root, 382);
+  std::printf("\nno limit: host tree of %d directories below %s\n", dirs, root.c_str());
+  const std::vector<std::vector<std::string>> find_wc = {{"find", root.string(), "-type", "d"}, {"wc", "-l"}};
+  auto find = [&] {
+    if (!kivo::bench::RunPipeline(find_wc)) std::abort();
+  };
+  constexpr size_t kAll = kivo::DirTree::kUnlimited;
+
+  int entries = 0;
+  auto scan = [&] {
+    kivo::HeadlessConsole console;
+    kivo::Screen screen(console, 25);
+    const kivo::ColourScheme scheme = kivo::MakeColourScheme(true, 1);
+    kivo::MainScreen main(screen, scheme, kivo::BuildTitleRows());
+    kivo::DosFileSystem dos({{'C', root}}, 'C');
+    kivo::SystemClock clock;
+    kivo::RefreshPace pace(screen, clock);
+    kivo::TreeState state;
+    state.dirs.SetCapacity(kAll);
+    kivo::LoadDriveTrees(main, dos, pace, state, "", kivo::TreeLoad{.trees_only = true, .rescan = "C:"});
+    entries = state.dirs.count();
+  };
+  const auto [scan_ms, find_ms] = MedianPairMs(runs, scan, find);
+  std::printf("scan recorded %d entries\n", entries);
+  Report("scan to the full tree (goal 1.0)", scan_ms, find_ms, "find|wc");
+
+  // The count on the screen during a scan: the longest time without a new screen.
+  {
+    TimedConsole console;
+    kivo::Screen screen(console, 25);
+    const kivo::ColourScheme scheme = kivo::MakeColourScheme(true, 1);
+    kivo::MainScreen main(screen, scheme, kivo::BuildTitleRows());
+    kivo::DosFileSystem dos({{'C', root}}, 'C');
+    kivo::SystemClock clock;
+    kivo::RefreshPace pace(screen, clock);
+    kivo::DirTree dir_tree(kAll);
+    kivo::DriveScan walk(dos, pace, main, dir_tree, nullptr);
+    const auto start = Clock::now();
+    walk.ScanDrive("C:");
+    double longest = 0;
+    auto before = start;
+    for (const auto t : console.times) {
+      longest = std::max(longest, std::chrono::duration<double, std::milli>(t - before).count());
+      before = t;
+    }
+    std::printf("%-34s %zu screens, the longest %.1f ms apart (goal at most 100 ms)\n", "count shown during the scan",
+                console.times.size(), longest);
+  }
+
+  // A quit 150 ms into a rescan: how long until the scan has ended, the tree file as it was.
+  {
+    const std::string before = kivo::bench::ReadFile(root / std::string(kivo::kTreeFileHostName));
+    std::vector<double> late;
+    for (int i = 0; i < runs; ++i) {
+      kivo::HeadlessConsole console;
+      kivo::Screen screen(console, 25);
+      const kivo::ColourScheme scheme = kivo::MakeColourScheme(true, 1);
+      kivo::MainScreen main(screen, scheme, kivo::BuildTitleRows());
+      kivo::DosFileSystem dos({{'C', root}}, 'C');
+      kivo::SystemClock clock;
+      kivo::RefreshPace pace(screen, clock);
+      kivo::TreeState state;
+      state.dirs.SetCapacity(kAll);
+      const auto start = Clock::now();
+      const auto quit_at = start + std::chrono::milliseconds(150);
+      std::optional<Clock::time_point> asked;
+      kivo::TreeLoad how{.trees_only = true, .rescan = "C:", .should_stop = [&] {
+                           if (Clock::now() < quit_at) return false;
+                           if (!asked) asked = Clock::now();
+                           return true;
+                         }};
+      kivo::LoadDriveTrees(main, dos, pace, state, "", how);
+      late.push_back(asked ? std::chrono::duration<double, std::milli>(Clock::now() - *asked).count() : -1);
+    }
+    const bool untouched = kivo::bench::ReadFile(root / std::string(kivo::kTreeFileHostName)) == before;
+    std::printf("%-34s ends %.3f ms after the request (goal at most 100 ms); tree file %s\n",
+                "quit 150 ms into a rescan", Median(late), untouched ? "untouched" : "CHANGED");
+  }
+
+  // The next start: the tree file read and the tree drawn.
+  auto start_up = [&] {
+    BenchKivo b(root, kAll);
+    b.k.Start();
+    entries = b.k.tree().dirs.count();
+  };
+  const auto [start_ms, find_start_ms] = MedianPairMs(runs, start_up, find);
+  std::printf("start-up loaded %d entries\n", entries);
+  Report("start-up from the tree file (0.2)", start_ms, find_start_ms, "find|wc");
+
+  // Resident memory: the start on this drive beside the start on a drive of one directory.
+  const kivo::bench::TempDir single("kivo-tree-bench-one");
+  std::vector<double> per_dir;
+  for (int i = 0; i < 3; ++i) {
+    const long long one = ChildResidentBytes([&] {
+      BenchKivo b(single.path(), kAll);
+      b.k.Start();
+    });
+    const long long all = ChildResidentBytes([&] {
+      BenchKivo b(root, kAll);
+      b.k.Start();
+    });
+    per_dir.push_back(static_cast<double>(all - one) / (dirs + 1));
+  }
+  double path_bytes = 0;
+  {
+    kivo::DirTree read(kAll);
+    const std::string file = kivo::bench::ReadFile(root / std::string(kivo::kTreeFileHostName));
+    kivo::ReadTreeFile(file, read, "C:");
+    for (int i = 1; i <= read.count(); ++i) path_bytes += static_cast<double>(read.View(i).size());
+    path_bytes /= read.count();
+  }
+  std::printf("%-34s %.1f bytes a directory; its path %.1f bytes, so %.1f beyond it (goal at most 32)\n",
+              "resident memory after start-up", Median(per_dir), path_bytes, Median(per_dir) - path_bytes);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
   const kivo::bench::TempDir tree("kivo-tree-bench");
   const fs::path& root = tree.path();
   const int dirs = Generate(root);
@@ -198,6 +384,7 @@ int main(int argc, char** argv) {
       kivo::FakeProcessRunner processes(&console);
       kivo::DosFileSystem dos({{'C', drive}}, 'C');
       kivo::Kivo k(kivo::Host{console, keys, clock, locks, dos, env, processes}, kivo::ParseOptions(""));
+      keys.PushText(" ");  // the key that closes the box saying the tree is full
       k.Start();
       entries = k.tree().dirs.count();
     };
@@ -218,5 +405,7 @@ int main(int argc, char** argv) {
   std::sort(find_seen.begin(), find_seen.end());
   std::printf("fresh start-up drew %d entries\n", entries);
   Report("start-up scan as a user sees it", seen[seen.size() / 2], find_seen[find_seen.size() / 2]);
+
+  Unlimited(runs);
   return 0;
 }

@@ -23,8 +23,9 @@ LocateResult LocateFile(MainScreen& main, TreeState& tree, TreeWindow& tree_wind
   const int length = have_spec ? static_cast<int>(prompt.last_spec.size()) : prompt.asked ? NamePrompt::kFieldWidth : 0;
   if (!ReadName(prompt, main, loop, field, length)) return LocateResult::kCancelled;
 
+  // The name is looked for as typed: by its 8.3 name or by its host name.
   const std::string& spec = prompt.last_spec;
-  const int found = FindFileEntry(tree.dirs, tree.selection(), spec, spec == prompt.last_found_spec,
+  const int found = FindFileEntry(tree.dirs, tree.selection(), prompt.last_typed, spec == prompt.last_found_spec,
                                   [&fs](std::string_view path) { return fs.FileExists(path); });
   if (found == 0) {
     ShowNotice(main, loop, {" Requested file not found. ", "", kStrikeAKey});
@@ -36,9 +37,13 @@ LocateResult LocateFile(MainScreen& main, TreeState& tree, TreeWindow& tree_wind
   if (!main.FocusOnFiles()) main.ShowPaneFocus();
   files.Reset();
   LoadFileList(files, fs, tree.Selected(), ListArea::kBlankFirst);
+  // The bar goes to the name the file is listed under.
+  std::string dir = tree.Selected();
+  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  const std::string listed = fs.ListedName(dir + prompt.last_typed).value_or(spec);
   const FileList& list = files.list;
   int at = 1;
-  while (TrimBlanks(list.Name(at)) != spec && at < list.file_count()) ++at;
+  while (TrimBlanks(list.Name(at)) != listed && at < list.file_count()) ++at;
   files.MoveTo(at);
   prompt.last_found_spec = spec;
   screen.ParkCursor(main.layout().park());

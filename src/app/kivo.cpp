@@ -27,9 +27,13 @@ Kivo::Kivo(Host host, Options options)
       files_(main_, options_.capacities.files),
       help_(main_),
       commands_(host.fs, host.processes, host.env),
-      view_space_([this](const Command& command, const std::filesystem::path& dir) { return commands_.RunIn(command, dir); },
+      extractor_(host.fs, host.processes),
+      view_space_([this](const MemberJob& job, const std::filesystem::path& dir) { return extractor_.ExtractInto(job, dir); },
+                  [this](const Command& command, const std::filesystem::path& dir) { return commands_.RunIn(command, dir); },
                   HostViewSpace::TempRoot(host.env)),
+      tree_cache_(UserCache::FromEnvironment(host.env)),
       main_window_(*this) {
+  tree_.dirs.SetCapacity(options_.capacities.dirs);
   // Display kind: no colours on a terminal without them or when NO_COLOR is
   // set; bright backgrounds need 16 colours.
   const int colours = host_.console.ColourCount();
@@ -49,9 +53,15 @@ void Kivo::Start() {
   main_.DrawFilesPane();
   main_.SaveScreen(MainScreen::kBlankFiles);
 
-  // A request to quit ends a scan at once (and the loop then ends).
-  const TreeLoad how{.trees_only = false, .rescan = {}, .should_stop = [this] { return loop_.QuitRequested(); }};
-  ShowTreeProblems(*this, LoadDriveTrees(main_, host_.fs, loop_.pace(), tree_, options_.tail, how));
+  // A request to quit (or F10) ends a scan at once, and the program with it.
+  const std::vector<TreeProblem> problems =
+      LoadDriveTrees(main_, host_.fs, loop_.pace(), tree_, options_.tail, TreeLoadFor(false, {}));
+  if (quit_in_scan_ || loop_.QuitRequested()) {
+    ended_ = true;
+    loop_.Refresh();
+    return;
+  }
+  ShowTreeProblems(*this, problems);
   help_.Load();
   tree_window_.ShowNewTree();
 
@@ -66,6 +76,28 @@ void Kivo::Start() {
   panes_.files_loaded = true;
   loop_.Refresh();
   ReleaseUnusedMemory();
+}
+
+TreeLoad Kivo::TreeLoadFor(bool trees_only, std::string rescan) {
+  scan_keys_read_ms_.reset();
+  return TreeLoad{.trees_only = trees_only,
+                  .rescan = std::move(rescan),
+                  .should_stop = [this] { return ScanStopRequested(); },
+                  .cache = &tree_cache_,
+                  .cache_trees = options_.cache_trees};
+}
+
+bool Kivo::ScanStopRequested() {
+  if (quit_in_scan_ || loop_.QuitRequested()) return true;
+  // The keyboard is first looked at one interval into the load: reading a
+  // tree file is over long before, and leaves the keys where they are.
+  const long long now = host_.clock.MonotonicMs();
+  if (!scan_keys_read_ms_) scan_keys_read_ms_ = now;
+  if (now - *scan_keys_read_ms_ < RefreshPace::kIntervalMs) return false;
+  scan_keys_read_ms_ = now;
+  // Other keys wait, as they would in the terminal, for what comes after the scan.
+  quit_in_scan_ = loop_.TakeTypedKey(Key::Extended(scan::kF10));
+  return quit_in_scan_;
 }
 
 void Kivo::RunKeyLoop() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,11 @@
 #include "files/load_file_list.h"
 #include "files/name_prompt.h"
 #include "host/command_runner.h"
+#include "host/external_extractor.h"
+#include "host/view_space.h"
 #include "host/dos_fs.h"
 #include "host/host_env.h"
+#include "host/user_cache.h"
 #include "host/process_runner.h"
 #include "host/view_space.h"
 #include "pure/clock.h"
@@ -74,11 +78,22 @@ class Kivo {
   CommandRunner& commands() { return commands_; }
   // What the archive viewers work with.
   ArchiveContext archive_context() {
-    return ArchiveContext{main_, host_.fs, commands_, loop_, view_space_, options_.capacities.members};
+    return ArchiveContext{main_, host_.fs, commands_, loop_, view_space_, extractor_, options_.capacities.members};
   }
 
   // Rebuilds the status line on the bottom row.
   void UpdateStatusLine();
+
+  // How the trees are loaded: the cache for drives that cannot be written,
+  // --cache-trees, and the stop asked while a drive is scanned (ScanStopRequested).
+  TreeLoad TreeLoadFor(bool trees_only, std::string rescan);
+  // Asked between the directories of a scan: true once the program is asked
+  // to quit, or F10 was typed (the keyboard is looked at every few tens of
+  // milliseconds from that long into the load on; other keys typed meanwhile
+  // wait for what follows the scan).
+  bool ScanStopRequested();
+  // True once F10 stopped a scan: the program ends.
+  bool quit_in_scan() const { return quit_in_scan_; }
   // Loads the Files window for the selected directory. Returns false when a key arrived while the tree had
   // the keys: the load is abandoned, the key waits in the loop to be handled
   // next and files_loaded is clear. Keys typed while the Files window has
@@ -118,8 +133,12 @@ class Kivo {
   FilesWindow files_;
   HelpBox help_;
   HostCommandRunner commands_;
+  ExternalExtractor extractor_;  // members landed through a private directory
   HostViewSpace view_space_;  // members viewed in a private directory of their own
   NamePrompt name_prompt_;    // the name field shared by F, Z and A
+  UserCache tree_cache_;      // tree files of drives that cannot be written
+  bool quit_in_scan_ = false;
+  std::optional<long long> scan_keys_read_ms_;  // when a scan last looked at the keyboard
   PaneState panes_;
   MainWindow main_window_;
   bool ended_ = false;

@@ -124,7 +124,7 @@ std::string CleanUtf8(std::string_view text) {
 
 std::string MemberNameUtf8(const ArchiveEntry& entry) {
   // Code page 437 has a glyph for every byte, so only a UTF-8 name can hold controls.
-  return entry.utf8_name ? CleanUtf8(entry.stored_name) : Cp437ToUtf8(entry.stored_name);
+  return entry.utf8_name ? CleanUtf8(entry.name()) : Cp437ToUtf8(entry.name());
 }
 
 int RunListCommand(const std::filesystem::path& file, std::string& out, std::string& err, size_t capacity) {

@@ -25,9 +25,10 @@ int RunListCommand(const std::filesystem::path& file, std::string& out, std::str
                    size_t capacity = kMaxArchiveEntries);
 
 // "kivo --list-names FILE", for scripts: appends each member's full stored
-// name to out, in archive order, one a line, as UTF-8 (ZIP names flagged as
-// UTF-8, and those of the libarchive formats that are valid UTF-8, as they
-// are; others read as code page 437). Control characters and
+// name to out, in archive order, one a line, as UTF-8 (a UTF-8 name as it
+// is: ZIP names flagged, from a Unicode Path or from a host whose names are
+// not in a DOS code page, and those of the libarchive formats that are valid
+// UTF-8; others read as code page 437). Control characters and
 // bytes that are not UTF-8 become '?', so every line is one member and no
 // name can drive the terminal. At most `capacity`, told and failing as
 // RunListCommand does.

@@ -87,8 +87,13 @@ void RescanDrive(Kivo& k, const Key&) {
   const std::string drive = state.dirs.DriveOf(state.selection());
 
   main.DrawTreePane();
-  const TreeLoad how{.trees_only = true, .rescan = drive, .should_stop = [&k] { return k.loop().QuitRequested(); }};
-  const auto problems = LoadDriveTrees(main, k.host().fs, k.loop().pace(), state, k.options().tail, how);
+  const auto problems =
+      LoadDriveTrees(main, k.host().fs, k.loop().pace(), state, k.options().tail, k.TreeLoadFor(true, drive));
+  // F10 or a request to quit during the scan: the program ends.
+  if (k.quit_in_scan() || k.loop().QuitRequested()) {
+    k.EndProgram();
+    return;
+  }
   std::vector<TreeProblem> own;
   for (const TreeProblem& p : problems)
     if (p.drive == drive) own.push_back(p);

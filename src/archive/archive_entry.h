@@ -30,7 +30,18 @@ enum class PackedSize : uint8_t {
 struct ArchiveEntry {
   ArchiveFormat format = ArchiveFormat::kZip;
   std::string stored_name;  // the member's full name as stored in the archive, bytes unaltered
-  bool utf8_name = false;   // stored_name is UTF-8 (ZIP flag bit 11); otherwise code page 437
+  // ZIP: the name the Unicode Path extra field gives (UTF-8), when its CRC
+  // matches the stored name; empty otherwise. It is the member's name then.
+  std::string unicode_path;
+  // The member's name (unicode_path, else stored_name) is UTF-8: ZIP flag bit
+  // 11, a Unicode Path, or valid UTF-8 from a host whose names are not in a
+  // DOS code page. Otherwise it is code page 437.
+  bool utf8_name = false;
+  // ZIP "version made by": the host system (0 MS-DOS, 3 Unix, 11 NTFS, ...)
+  // and the external attributes (the Unix mode in the upper 16 bits from
+  // hosts that keep one). 0 for ARC, whose names are DOS names.
+  uint8_t host_system = 0;
+  uint32_t external_attributes = 0;
   uint64_t unpacked = 0;    // uncompressed size (ARC method 1: the packed size)
   uint64_t packed = 0;      // compressed size
   uint16_t method = 0;      // ZIP compression method, or ARC method (header version) byte
@@ -40,6 +51,9 @@ struct ArchiveEntry {
   uint16_t flags = 0;       // ZIP general purpose flags; 0 for ARC
   PackedSize packed_size = PackedSize::kKnown;
   std::string method_name;  // kLibarchive: the method as the listing names it, at most 8 characters
+
+  // The member's own name: the Unicode Path when there is one, else the stored name.
+  const std::string& name() const { return unicode_path.empty() ? stored_name : unicode_path; }
 };
 
 // The members of one archive in archive order, at most kMaxArchiveEntries.

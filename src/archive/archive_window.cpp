@@ -137,12 +137,14 @@ void ArchiveWindow::Extract(bool to_floppy) {
   if (Count() == 0 || (to_floppy && format_ != ArchiveFormat::kZip) || format_ == ArchiveFormat::kLibarchive) return;
   MainScreen& main = context_.main;
   main.SaveScreen(MainScreen::kSecond);
-  if (ExtractMembers(context_, format_, path_, ChosenMembers(), to_floppy)) {
+  if (ExtractMembers(context_, format_, path_, ChosenMembers(), entries_, to_floppy)) {
     changed_ = true;
     tagged_.assign(entries_.size(), false);  // every mark a blank after a run
   }
   main.RestoreScreen(MainScreen::kSecond);
   ShowFirstPage();
+  // Keys typed while the members were extracted answer nothing on this page.
+  context_.loop.DropTypedKeys();
 }
 
 void ArchiveWindow::View() {

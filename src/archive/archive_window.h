@@ -10,20 +10,23 @@
 #include "host/dos_fs.h"
 #include "host/view_space.h"
 #include "pure/command.h"
+#include "pure/member_extraction.h"
 #include "screen/main_screen.h"
 #include "screen/modal.h"
 #include "screen/scrolling_list.h"
 
 namespace kivo {
 
-// What a viewer works with: the screen, the drives, the external programs,
-// the loop that hands it keys, and the private place where members are viewed.
+// What a viewer works with: the screen, the drives, the external programs
+// (drive changes), the loop that hands it keys, the private place where
+// members are viewed, and the extractor that lands members.
 struct ArchiveContext {
   MainScreen& main;
   const DosFileSystem& fs;
   CommandRunner& runner;
   ModalLoop& loop;
   ViewSpace& view_space;
+  MemberExtractor& extractor;
   size_t members = kMaxArchiveEntries;  // the most members a listing holds
 };
 

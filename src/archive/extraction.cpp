@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "archive/listing_line.h"
+#include "archive/member_jobs.h"
+#include "archive/not_extracted_box.h"
 #include "screen/window.h"
 
 namespace kivo {
@@ -14,11 +16,12 @@ constexpr const char* kWarning = "Warning !";
 constexpr const char* kNoDriveA = "Drive A: is not available.";
 constexpr const char* kFloppyPrompt = "Insert the Floppy Disk and press and key to continue";
 
-// Shows a message box and waits for a key, the clock standing still.
-void ShowAndWait(ArchiveContext& context, const MessageLines& lines) {
+// Shows a message box and waits for a key, the clock standing still; keys
+// typed before the box showed answer nothing. Returns the key.
+Key ShowAndWait(ArchiveContext& context, const MessageLines& lines) {
   Screen& screen = context.main.screen();
   ShowMessageBox(screen, context.main.scheme(), lines);
-  context.loop.WaitKey(ModalOptions{.clock_runs = false});
+  return context.loop.WaitKey(ModalOptions{.clock_runs = false, .flush_first = true});
 }
 
 Command DriveChange(std::string drive) { return Command{Program::kDriveChange, {std::move(drive)}, Redirect::kNone}; }
@@ -39,8 +42,15 @@ Command ViewCommand(const ArchiveEntry& entry) {
   return Command{Program::kList, {entry.stored_name}, Redirect::kNulTmp};
 }
 
+MessageLines ReplaceQuestion(size_t files) {
+  const bool one = files == 1;
+  return MessageLines::Fitted(
+      kWarning, std::to_string(files) + (one ? " existing file would be replaced." : " existing files would be replaced."),
+      one ? "ESC keeps it, a key replaces it" : "ESC keeps them, a key replaces");
+}
+
 bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_view path,
-                    const std::vector<const ArchiveEntry*>& members, bool to_floppy) {
+                    const std::vector<const ArchiveEntry*>& members, const EntryTable& all, bool to_floppy) {
   MainScreen& main = context.main;
   Screen& screen = main.screen();
   if (to_floppy) {
@@ -50,7 +60,7 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
     }
     ShowMessageBox(screen, main.scheme(), {std::string(kWarning), "", ""});
     screen.PrintAt(kFloppyPrompt, 11, 16, main.scheme().message_text);
-    context.loop.WaitKey(ModalOptions{.clock_runs = false});
+    context.loop.WaitKey(ModalOptions{.clock_runs = false, .flush_first = true});
     main.RestoreScreen(MainScreen::kSecond);
     if (context.loop.QuitRequested()) return false;  // the prompt was not answered
     if (!context.runner.Run(DriveChange("a:")).ok()) {  // never extract anywhere else
@@ -59,25 +69,40 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
       return false;
     }
   }
+  const auto back_to_the_archives_drive = [&] {
+    if (to_floppy) context.runner.Run(DriveChange(std::string(path.substr(0, 2))));
+  };
 
-  std::vector<std::string> failed;  // display names of members not written
-  std::string first_error;
-  for (const ArchiveEntry* member : members) {
-    if (context.loop.QuitRequested()) break;  // the program is ending: start no further run
-    ShowMessageBox(screen, main.scheme(), MessageLines::Fitted(kExtractingFrom, path, DisplayName(*member)));
-    const CommandResult result = context.runner.Run(ExtractCommand(format, path, *member));
-    if (!result.ok()) {
-      if (failed.empty()) first_error = result.error;
-      failed.push_back(DisplayName(*member));
+  const std::vector<MemberJob> jobs =
+      JobsFor(members, all, [&](const ArchiveEntry& entry) { return ExtractCommand(format, path, entry); });
+
+  // Asked once, before anything runs; ESC keeps the files and extracts nothing.
+  if (const size_t replaced = context.extractor.WouldReplace(jobs).size(); replaced > 0) {
+    const Key answer = ShowAndWait(context, ReplaceQuestion(replaced));
+    main.RestoreScreen(MainScreen::kSecond);
+    if (answer == Key::Char(keych::kEsc) || context.loop.QuitRequested()) {
+      back_to_the_archives_drive();
+      return false;
     }
   }
-  if (to_floppy) context.runner.Run(DriveChange(std::string(path.substr(0, 2))));
 
-  if (!failed.empty()) {
-    std::string detail = failed.size() == 1 ? first_error
-                                            : "and " + std::to_string(failed.size() - 1) + " more member" +
-                                                  (failed.size() == 2 ? "" : "s");
-    ShowAndWait(context, MessageLines::Fitted("Not extracted:", failed.front(), detail));
+  const ExtractionReport report = context.extractor.Extract(jobs, [&](const Batch& batch) {
+    if (context.loop.QuitRequested()) return false;  // the program is ending: start no further run
+    ShowMessageBox(screen, main.scheme(),
+                   MessageLines::Fitted(kExtractingFrom, path, DisplayName(*members[batch.front()])));
+    screen.Refresh();  // on the terminal before the run it announces
+    return true;
+  });
+  back_to_the_archives_drive();
+
+  std::vector<NotExtracted> rows;
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (!report.members[i].landed) rows.push_back({DisplayName(*members[i]), report.members[i].reason});
+  }
+  if (!report.problem.empty()) rows.push_back({"", report.problem});
+  if (!rows.empty() && !context.loop.QuitRequested()) {
+    main.RestoreScreen(MainScreen::kSecond);
+    ShowNotExtracted(main, context.loop, rows);
   }
   return true;
 }
@@ -85,16 +110,21 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
 void ViewMember(ArchiveContext& context, ArchiveFormat format, std::string_view path, const ArchiveEntry& entry) {
   MainScreen& main = context.main;
   Screen& screen = main.screen();
-  const ViewOutcome outcome = context.view_space.ExtractAndView(ExtractForViewCommand(format, path, entry),
-                                                               ViewCommand(entry), entry.stored_name);
+  const ViewOutcome outcome =
+      context.view_space.ExtractAndView(ViewJobFor(entry, ExtractForViewCommand(format, path, entry)), ViewCommand(entry));
   // The viewer program had the terminal; the runner has redrawn every cell,
   // status line included (a mode set here would blank it until the next tick).
   screen.ParkCursor(main.layout().after_viewer());
-  // The viewer that could not start or failed is told like an extraction that failed.
-  if (!outcome.ok()) {
+  // What decides is the copy: an extractor's warning (bytes before the
+  // archive) with the copy there is a viewing like any other. The viewer
+  // that could not start or failed is told like a copy that is missing.
+  if (!outcome.copy_found || !outcome.view.ok()) {
     main.RestoreScreen(MainScreen::kSecond);
-    std::string why = outcome.error.empty() ? outcome.extract.error : outcome.error;
-    ShowAndWait(context, MessageLines::Fitted("Cannot view:", DisplayName(entry), why));
+    ShowAndWait(context, MessageLines::Fitted("Cannot view:", DisplayName(entry), outcome.error));
+  }
+  if (!outcome.left_behind.empty()) {
+    main.RestoreScreen(MainScreen::kSecond);
+    ShowAndWait(context, MessageLines::Fitted("Left behind:", outcome.left_behind, ""));
   }
 }
 

@@ -89,7 +89,7 @@ std::string_view OwnName(std::string_view stored_name) {
 }
 
 std::string DisplayName(const ArchiveEntry& entry) {
-  return entry.utf8_name ? Utf8ToCp437(entry.stored_name) : entry.stored_name;
+  return entry.utf8_name ? Utf8ToCp437(entry.name()) : entry.name();
 }
 
 std::string ShownName(const ArchiveEntry& entry) {

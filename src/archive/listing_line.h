@@ -41,8 +41,8 @@ std::string ListingLine(std::string_view name, uint64_t unpacked, std::string_vi
 // name that ends in "/" loses that first).
 std::string_view OwnName(std::string_view stored_name);
 
-// Returns the member's full stored name in code page 437 (a UTF-8 name
-// converted, "?" where a character is missing).
+// Returns the member's full name (its Unicode Path, else its stored name) in
+// code page 437 (a UTF-8 name converted, "?" where a character is missing).
 std::string DisplayName(const ArchiveEntry& entry);
 
 // Returns the name as the listing shows it, in code page 437 (a UTF-8 name

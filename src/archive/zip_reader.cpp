@@ -10,22 +10,33 @@
 //   ZIP64 end record, 56 bytes: 0 signature 50 4B 06 06, ..., 32 total
 //     entries (8), 40 directory size (8), 48 directory offset (8).
 //   central directory header, 46 bytes, then name, extra field, comment:
-//     0 signature 50 4B 01 02, 8 flags (bit 11: UTF-8 name), 10 method,
+//     0 signature 50 4B 01 02, 4 version made by (high byte: the host
+//     system), 8 flags (bit 11: UTF-8 name), 10 method,
 //     12 time, 14 date (DOS format, 2 each), 16 CRC-32 (4),
 //     20 compressed size (4), 24 uncompressed size (4), 28 name length,
-//     30 extra length, 32 comment length (2 each), 42 local header offset.
+//     30 extra length, 32 comment length (2 each), 38 external attributes
+//     (4), 42 local header offset.
 //   extra field: blocks of id (2), length (2), data; id 1 (ZIP64) holds 8-byte
 //     values for the header fields stored as FFFFFFFF: uncompressed size,
-//     compressed size, local header offset, in that order.
+//     compressed size, local header offset, in that order. Id 7075 (Unicode
+//     Path): version 1 (1), CRC-32 of the stored name (4), the name in UTF-8.
+//
+// Names: flagged UTF-8; else the Unicode Path when its CRC matches the name
+// as stored; else, from a host whose names are in a DOS code page (MS-DOS,
+// OS/2 HPFS, NTFS, VFAT), code page 437; from any other host (Unix, macOS,
+// ...) the system's character set: UTF-8 where the bytes are valid UTF-8,
+// else code page 437 as before.
 #include "archive/zip_reader.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/little_endian.h"
+#include "pure/cp437.h"
 
 namespace kivo {
 namespace {
@@ -42,6 +53,8 @@ constexpr uint64_t kZip64EndSize = 56;
 constexpr uint16_t kMax16 = 0xFFFF;
 constexpr uint32_t kMax32 = 0xFFFFFFFF;
 constexpr uint16_t kUtf8NameFlag = 1 << 11;
+constexpr uint16_t kZip64ExtraId = 0x0001;
+constexpr uint16_t kUnicodePathId = 0x7075;
 
 // Where the directory is, as the end records tell it.
 struct DirectoryPlace {
@@ -126,25 +139,58 @@ std::optional<uint64_t> DirectoryStart(const ByteSource& src, const DirectoryPla
   return std::nullopt;
 }
 
-// Replaces sizes stored as FFFFFFFF with their values from the ZIP64 extra block.
-void ApplyZip64Extra(std::span<const uint8_t> extra, uint64_t& unpacked, uint64_t& packed) {
+// The data of the first extra block with the id; nothing when there is none
+// (or the blocks run off the field before it).
+std::optional<std::span<const uint8_t>> ExtraBlock(std::span<const uint8_t> extra, uint16_t wanted) {
   size_t pos = 0;
   while (pos + 4 <= extra.size()) {
     const uint16_t id = Le16(&extra[pos]);
     const size_t length = Le16(&extra[pos + 2]);
-    if (pos + 4 + length > extra.size()) return;
-    if (id == 1) {
-      std::span<const uint8_t> data = extra.subspan(pos + 4, length);
-      size_t at = 0;
-      if (unpacked == kMax32 && at + 8 <= data.size()) unpacked = Le64(&data[at]), at += 8;
-      if (packed == kMax32 && at + 8 <= data.size()) packed = Le64(&data[at]);
-      return;
-    }
+    if (pos + 4 + length > extra.size()) return std::nullopt;
+    if (id == wanted) return extra.subspan(pos + 4, length);
     pos += 4 + length;
   }
+  return std::nullopt;
 }
 
+// Replaces sizes stored as FFFFFFFF with their values from the ZIP64 extra block.
+void ApplyZip64Extra(std::span<const uint8_t> extra, uint64_t& unpacked, uint64_t& packed) {
+  const auto data = ExtraBlock(extra, kZip64ExtraId);
+  if (!data) return;
+  size_t at = 0;
+  if (unpacked == kMax32 && at + 8 <= data->size()) unpacked = Le64(&(*data)[at]), at += 8;
+  if (packed == kMax32 && at + 8 <= data->size()) packed = Le64(&(*data)[at]);
+}
+
+uint32_t Crc32(std::string_view bytes) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t crc = 0xFFFFFFFFu;
+  for (char ch : bytes) crc = table[(crc ^ static_cast<uint8_t>(ch)) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+// The name of the Unicode Path block, when it is version 1, its CRC is the
+// stored name's and it is valid UTF-8; empty otherwise (a name changed after
+// the block was written keeps its own).
+std::string UnicodePath(std::span<const uint8_t> extra, std::string_view stored) {
+  const auto data = ExtraBlock(extra, kUnicodePathId);
+  if (!data || data->size() < 5 || (*data)[0] != 1 || Le32(&(*data)[1]) != Crc32(stored)) return {};
+  std::string name(reinterpret_cast<const char*>(data->data() + 5), data->size() - 5);
+  return IsValidUtf8(name) ? name : std::string();
+}
+
+
 }  // namespace
+
+bool DosCodePageHost(uint8_t host) { return host == 0 || host == 6 || host == 11 || host == 14; }
 
 const char* ZipMethodName(uint16_t method) {
   switch (method) {
@@ -202,23 +248,32 @@ ZipDirectory ReadZipDirectory(const ByteSource& archive, size_t capacity, size_t
     const uint16_t name_length = Le16(&header[28]);
     const uint16_t extra_length = Le16(&header[30]);
     const uint16_t comment_length = Le16(&header[32]);
+    const uint8_t host = header[5];
 
     std::string name(name_length, '\0');
     if (!archive.ReadExact(pos + kCentralSize, std::span(reinterpret_cast<uint8_t*>(name.data()), name.size()))) {
       break;  // the name runs off the file
     }
-    if (unpacked == kMax32 || packed == kMax32) {
-      // Only the part of the extra field inside the file is looked at.
-      const uint64_t extra_pos = pos + kCentralSize + name_length;
-      const uint64_t in_file = archive.size() - std::min(archive.size(), extra_pos);
-      std::vector<uint8_t> extra(std::min<uint64_t>(extra_length, in_file));
-      if (archive.ReadExact(extra_pos, extra)) ApplyZip64Extra(extra, unpacked, packed);
-    }
+    // Only the part of the extra field inside the file is looked at.
+    const uint64_t extra_pos = pos + kCentralSize + name_length;
+    const uint64_t in_file = archive.size() - std::min(archive.size(), extra_pos);
+    std::vector<uint8_t> extra(std::min<uint64_t>(extra_length, in_file));
+    if (!archive.ReadExact(extra_pos, extra)) extra.clear();
+    if (unpacked == kMax32 || packed == kMax32) ApplyZip64Extra(extra, unpacked, packed);
 
     ArchiveEntry entry;
     entry.format = ArchiveFormat::kZip;
+    if ((flags & kUtf8NameFlag) != 0) {
+      entry.utf8_name = true;
+    } else if (std::string path = UnicodePath(extra, name); !path.empty()) {
+      entry.unicode_path = std::move(path);
+      entry.utf8_name = true;
+    } else {
+      entry.utf8_name = !DosCodePageHost(host) && IsValidUtf8(name);
+    }
     entry.stored_name = std::move(name);
-    entry.utf8_name = (flags & kUtf8NameFlag) != 0;
+    entry.host_system = host;
+    entry.external_attributes = Le32(&header[38]);
     entry.unpacked = unpacked;
     entry.packed = packed;
     entry.method = method;

@@ -23,6 +23,10 @@ using ZipDirectory = std::variant<NoEndRecord, EntryTable>;
 ZipDirectory ReadZipDirectory(const ByteSource& archive, size_t capacity = kMaxArchiveEntries,
                               size_t* left_out = nullptr);
 
+// Whether names made on the host system (the high byte of "version made by")
+// are in a DOS code page: MS-DOS and OS/2 FAT, OS/2 HPFS, Windows NTFS and VFAT.
+bool DosCodePageHost(uint8_t host);
+
 // Returns the 8-character name of a ZIP compression method ("Unknown " for
 // methods without one).
 const char* ZipMethodName(uint16_t method);

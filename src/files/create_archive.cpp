@@ -42,11 +42,12 @@ bool CreateArchive(ArchiveKind kind, MainScreen& main, std::string_view dir, std
   screen.PrintAt("will be assumed.           ", 11, kDialogColumn, text);
   screen.PrintAt("  Name :               ", 13, kDialogColumn, text);
 
-  const std::string spec_before = prompt.last_spec;
+  const std::string spec_before = prompt.last_spec, typed_before = prompt.last_typed;
   if (!ReadName(prompt, main, loop, "", 0)) return false;
   const std::string_view problem = ArchiveNameProblem(prompt.last_spec);
   if (!problem.empty()) {
     prompt.last_spec = spec_before;  // a name refused is not remembered
+    prompt.last_typed = typed_before;
     std::string reason(1, ' ');
     reason.append(problem).push_back('.');
     reason = PadRight(reason, 27);
@@ -61,7 +62,10 @@ bool CreateArchive(ArchiveKind kind, MainScreen& main, std::string_view dir, std
   }
 
   main.RestoreMainScreen();
+  // The box shows the DOS name; the packer gets the name in the case it was
+  // typed in, which a new archive keeps on the host.
   const std::string archive = std::string(archive_dir) + prompt.last_spec;
+  const std::string host_archive = std::string(archive_dir) + prompt.last_typed;
   MessageLines progress{archive, "", ""};
   const int tagged = list.TaggedCount();
   int done = 0;
@@ -75,7 +79,7 @@ bool CreateArchive(ArchiveKind kind, MainScreen& main, std::string_view dir, std
         progress.line3 = list.NameField(i);
         ShowMessageBox(screen, main.scheme(), progress);
         screen.Refresh();
-        const CommandResult result = runner.Run(AddToArchiveCommand(kind, archive, dir, list.NameField(i)));
+        const CommandResult result = runner.Run(AddToArchiveCommand(kind, host_archive, dir, list.NameField(i)));
         if (result.ok()) {
           list.Untag(i);
           return;

@@ -14,15 +14,20 @@ bool ReadName(NamePrompt& prompt, MainScreen& main, ModalLoop& loop, std::string
   const int code = EditLine(loop, screen, text, length, charclass::kName, false, main.scheme().input_field);
   prompt.asked = true;
   const bool blank = TrimTrailingBlanks(text).empty();
+  const std::string typed(TrimTrailingBlanks(text));
   if (code == keych::kEnter && !blank) text = dosname::ToUpper(text);
   prompt.field = text;
   if (code != keych::kEnter || blank) {
-    if (code == keych::kEnter) prompt.last_spec.clear();
+    if (code == keych::kEnter) {
+      prompt.last_spec.clear();
+      prompt.last_typed.clear();
+    }
     screen.ParkCursor(main.layout().park());
     main.RestoreMainScreen();
     return false;
   }
   prompt.last_spec = std::string(TrimTrailingBlanks(text));
+  prompt.last_typed = typed;
   return true;
 }
 

@@ -1,5 +1,8 @@
 #include "host/command_runner.h"
 
+#include "host/external_extractor.h"
+#include "host/landing.h"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -27,27 +30,6 @@ std::pair<std::string, std::string> SplitLast(const std::string& path) {
   if (cut == std::string::npos) cut = (path.size() >= 2 && path[1] == ':') ? 1 : std::string::npos;
   if (cut == std::string::npos) return {"", path};
   return {path.substr(0, cut + 1), path.substr(cut + 1)};
-}
-
-// Whether writing dir/relative stays below root: every part of the way that
-// exists is followed through its symlinks, dangling ones too.
-bool StaysOnDrive(const fsys::path& dir, const std::string& relative, const fsys::path& root) {
-  std::error_code ec;
-  fsys::path at = dir;
-  for (const auto& part : fsys::path(relative)) {
-    at /= part;
-    const auto status = fsys::symlink_status(at, ec);
-    if (ec || !fsys::exists(status)) return true;  // nothing there yet: made below a checked directory
-    if (fsys::is_symlink(status)) {
-      fsys::path target = fsys::read_symlink(at, ec);
-      if (ec) return false;
-      if (target.is_relative()) target = at.parent_path() / target;
-      target = fsys::weakly_canonical(target, ec);
-      if (ec || !PathInside(root, target)) return false;
-    }
-  }
-  const fsys::path whole = fsys::weakly_canonical(dir / relative, ec);
-  return !ec && PathInside(root, whole);
 }
 
 // A file the host can run: executable for the user and a native program or
@@ -103,17 +85,6 @@ HostCommandRunner::Plan Refuse(std::string why) {
 
 }  // namespace
 
-std::string EscapeZipPattern(const std::string& name) {
-  std::string out;
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    // A leading '-' is escaped too, so no name reads as an option of unzip.
-    if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\' || (i == 0 && c == '-')) out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 bool MemberStaysInside(const std::string& name) {
   if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
   if (name.size() >= 2 && name[1] == ':') return false;
@@ -152,7 +123,8 @@ std::optional<fsys::path> HostCommandRunner::Archive(const std::string& operand,
   std::error_code error;
   auto host = fs_.WritePath(dos_path, &error);
   if (!host) {
-    const std::string shown = completed ? name + "." + dosname::ToUpper(extension) : name;
+    // Told by its DOS name, whatever case it was typed in.
+    const std::string shown = dosname::ToUpper(completed ? name + "." + extension : name);
     if (error == std::errc::too_many_symbolic_link_levels) *why = shown + " links out of the drive";
     else if (error == std::errc::is_a_directory) *why = shown + " is a directory";
     else if (error == NotRegularFile()) *why = shown + " is not a regular file";
@@ -170,48 +142,6 @@ std::optional<fsys::path> HostCommandRunner::Archive(const std::string& operand,
     return std::nullopt;
   }
   return host;
-}
-
-HostCommandRunner::Plan HostCommandRunner::Extract(const Command& command, bool zip, const fsys::path* into) const {
-  if (command.operands.size() != 2) return Refuse("an extraction names an archive and a member");
-  const std::string member = Trim(command.operands[1]);
-  if (!MemberStaysInside(member)) return Refuse("the member " + member + " would be written outside the current directory");
-  if (!zip && member.find_first_of("*?") != std::string::npos) return Refuse("the member name " + member + " holds wildcards");
-  const auto archive = fs_.Resolve(Trim(command.operands[0]));
-  if (!archive) return Refuse("cannot find the archive " + Trim(command.operands[0]));
-  // kivo's own private directory needs no check against the drive.
-  if (into) return ExtractPlan(zip, *archive, member, *into);
-  const auto cwd = CurrentHostDir();
-  const auto root = fs_.DriveRoot(fs_.CurrentDrive());
-  if (!cwd || !root) return Refuse("the current directory is gone");
-  std::error_code ec;
-  const fsys::path real_root = fsys::canonical(*root, ec);
-  if (ec) return Refuse("the current drive is gone");
-  std::string relative = member;
-  for (char& c : relative) {
-    if (c == '\\') c = '/';
-  }
-  if (!PathInside(real_root, fsys::canonical(*cwd, ec)) || ec || !StaysOnDrive(*cwd, relative, real_root))
-    return Refuse("the member " + member + " would be written outside the drive");
-  return ExtractPlan(zip, *archive, member, *cwd);
-}
-
-HostCommandRunner::Plan HostCommandRunner::ExtractPlan(bool zip, const fsys::path& archive, const std::string& member,
-                                                       const fsys::path& cwd) {
-  Plan plan;
-  ProcessSpec spec;
-  spec.cwd = cwd;
-  spec.output = Stream::kNull;
-  spec.error = Stream::kNull;
-  if (zip) {
-    // Overwrite, quiet, names matched without regard to case as DOS does.
-    spec.argv = {"unzip", "-o", "-qq", "-C", archive.string(), EscapeZipPattern(member)};
-  } else {
-    // x: extract; o: overwrite without asking; w, n: no warnings or notes.
-    spec.argv = {"arc", "xown", archive.string(), member};
-  }
-  plan.spec = std::move(spec);
-  return plan;
 }
 
 HostCommandRunner::Plan HostCommandRunner::PagerPlan(const fsys::path& file, const fsys::path& cwd) const {
@@ -262,9 +192,9 @@ HostCommandRunner::Plan HostCommandRunner::Add(const Command& command, bool zip)
 HostCommandRunner::Plan HostCommandRunner::PlanFor(const Command& command) const {
   switch (command.program) {
     case Program::kZipExtract:
-    case Program::kZipExtractForView: return Extract(command, true);
+    case Program::kZipExtractForView:
     case Program::kArcExtract:
-    case Program::kArcExtractForView: return Extract(command, false);
+    case Program::kArcExtractForView: return Refuse("an extraction lands through the extractor");
     case Program::kZipAdd: return Add(command, true);
     case Program::kArcAdd: return Add(command, false);
     case Program::kList: {
@@ -299,8 +229,6 @@ HostCommandRunner::Plan HostCommandRunner::PlanFor(const Command& command) const
 }
 
 HostCommandRunner::Plan HostCommandRunner::PlanIn(const Command& command, const fsys::path& dir) const {
-  if (command.program == Program::kZipExtractForView) return Extract(command, true, &dir);
-  if (command.program == Program::kArcExtractForView) return Extract(command, false, &dir);
   if (command.program == Program::kList) {
     if (command.operands.size() != 1) return Refuse("the viewer names one file");
     const std::string name = Trim(command.operands[0]);
@@ -314,7 +242,48 @@ CommandResult HostCommandRunner::RunIn(const Command& command, const fsys::path&
   return Execute(command, PlanIn(command, dir));
 }
 
-CommandResult HostCommandRunner::Run(const Command& command) { return Execute(command, PlanFor(command)); }
+CommandResult HostCommandRunner::Run(const Command& command) {
+  switch (command.program) {
+    case Program::kZipExtract:
+    case Program::kZipExtractForView:
+    case Program::kArcExtract:
+    case Program::kArcExtractForView: return ExtractOne(command);
+    default: return Execute(command, PlanFor(command));
+  }
+}
+
+// A line run on its own lands its member like any extraction, the member
+// named by its stored name taken as a host path.
+CommandResult HostCommandRunner::ExtractOne(const Command& command) {
+  CommandResult result;
+  if (command.operands.size() != 2) {
+    result.started = false;
+    result.error = "an extraction names an archive and a member";
+    return result;
+  }
+  MemberJob job;
+  job.command = command;
+  job.name = command.operands[1];
+  const LandingName landing = LandingNameOf(job.name, NameCharset::kHostBytes);
+  job.landing = landing.path;
+  job.refused = landing.refused;
+  if (const auto parsed = ParseLandingPath(job.landing); job.refused.empty() && std::holds_alternative<std::string>(parsed)) {
+    job.refused = std::get<std::string>(parsed);
+  }
+  if (!job.refused.empty()) {  // nothing runs for it
+    result.started = false;
+    result.error = job.refused;
+    return result;
+  }
+  ExternalExtractor extractor(fs_, processes_);
+  const ExtractionReport report = extractor.Extract({job}, nullptr);
+  const LandingOutcome& outcome = report.members.front();
+  if (!outcome.landed) {
+    result.exit_status = 1;
+    result.error = outcome.reason;
+  }
+  return result;
+}
 
 CommandResult HostCommandRunner::Execute(const Command& command, const Plan& plan) {
   CommandResult result;

@@ -10,10 +10,9 @@
 // - The viewer of an extracted member (" > Nul.tmp") still gets the terminal
 //   and its output: a pager whose output went to the null device would show
 //   the user nothing.
-// - A member name that would land outside the current directory (absolute,
-//   drive-qualified, or with a ".." part, with slashes or backslashes) is
-//   refused, and so is any extraction whose target resolves outside the
-//   drive's root (a symlink out).
+// - An extraction lands through the landing step (host/external_extractor.h,
+//   host/landing.h): the extractor writes into a private directory and kivo
+//   moves the member into place, never through a link.
 // - A program file runs only when the host can run it (a native program or a
 //   script with an interpreter line); otherwise the result says so in one
 //   line and nothing starts. It starts on a cleared screen, and so does the
@@ -51,9 +50,8 @@ class HostCommandRunner : public CommandRunner {
   // Starts $SHELL (else /bin/sh) with the terminal in the current directory,
   // kShellIntro on the line before it.
   CommandResult RunShell() override;
-  // Runs an extraction for viewing, or the viewer, in a private host
-  // directory of kivo's own (outside every drive): the archive is a DOS path,
-  // the member or file a name relative to dir. Other commands are refused.
+  // Runs the viewer in a private host directory of kivo's own (outside every
+  // drive) on a file named relative to dir. Other commands are refused.
   CommandResult RunIn(const Command& command, const std::filesystem::path& dir);
 
   // How a command runs: the argument vector and streams, or the reason it
@@ -82,10 +80,7 @@ class HostCommandRunner : public CommandRunner {
   // The host path of an archive operand; nothing, with the reason in *why, when it is refused.
   std::optional<std::filesystem::path> Archive(const std::string& operand, const char* extension,
                                                std::string* why) const;
-  // into: kivo's private directory to extract into, else the current directory.
-  Plan Extract(const Command& command, bool zip, const std::filesystem::path* into = nullptr) const;
-  static Plan ExtractPlan(bool zip, const std::filesystem::path& archive, const std::string& member,
-                          const std::filesystem::path& cwd);
+  CommandResult ExtractOne(const Command& command);
   Plan PagerPlan(const std::filesystem::path& file, const std::filesystem::path& cwd) const;
   Plan Add(const Command& command, bool zip) const;
   Plan PlanIn(const Command& command, const std::filesystem::path& dir) const;
@@ -96,10 +91,7 @@ class HostCommandRunner : public CommandRunner {
   const HostEnv& env_;
 };
 
-// Escapes the characters unzip takes as wildcards (* ? [ ]) and the
-// backslash itself, so the pattern matches only the name.
-std::string EscapeZipPattern(const std::string& name);
-// Whether a member name stays inside the directory it is extracted into.
+// Whether a name stays inside the directory it is taken in.
 bool MemberStaysInside(const std::string& name);
 
 }  // namespace kivo

@@ -6,7 +6,8 @@
 // target); a link out of the drive, a dangling or a looping one is not listed
 // and nothing is read, written, created or deleted through it. Deleting a
 // link to a file removes the link, never its target. Host names appear as 8.3 names (see dos_name.h); a DOS
-// name resolves back to its host entry without regard to case. Dot-files are
+// name resolves back to its host entry without regard to case, and so does a
+// host name given as it stands (my.file.txt as well as MYFILE~1.TXT). Dot-files are
 // hidden; sockets, devices and pipes are never listed; a file without a write
 // permission for the user counts as read-only. ".." never climbs above a
 // drive's root. The process's working directory follows the DOS current
@@ -16,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -78,13 +80,19 @@ class DosDirectory {
 
   HostDirId id() const;
   // The subdirectories a "*." search with the directory attribute finds
-  // here, by the 8.3 names that search shows, in listing order: names
-  // without an extension, no hidden (dot) names, only directories that can
-  // be entered, links only where they lead inside the drive. The directory
-  // is read at the first call.
-  const std::vector<std::string>& Subdirectories();
-  // Opens subdirectory i of Subdirectories(); nothing when that fails.
-  std::optional<DosDirectory> Open(size_t i) const;
+  // here, by the 8.3 names that search shows, in byte order of those names:
+  // names without an extension, no hidden (dot) names, links only where they
+  // lead inside the drive. The directory is read at the first call; stop,
+  // when given, is asked as a large one is read, and ends the reading (no
+  // subdirectories then) once it returns true.
+  const std::vector<std::string>& Subdirectories(const std::function<bool()>& stop = {});
+  // Opens subdirectory i of Subdirectories(); nothing when that fails or the
+  // user may not enter it (error, when given, then says why).
+  std::optional<DosDirectory> Open(size_t i, std::error_code* error = nullptr) const;
+  // Whether every name this directory can hold stays within the host's path
+  // limit on the way the DOS layer reaches it by path, so that its files can
+  // be listed, opened and handed to programs. Deeper directories cannot be.
+  bool FilesReachable() const;
 
  private:
   struct State;
@@ -165,8 +173,15 @@ class DosFileSystem {
   // Host path of the existing entry a DOS path names (absolute, drive-relative
   // or relative to the current directory).
   std::optional<std::filesystem::path> Resolve(std::string_view dos_path) const;
+  // The 8.3 name under which the entry a DOS path names is listed (the
+  // path's last name may be a host name); nothing for a root or a path that
+  // names nothing.
+  std::optional<std::string> ListedName(std::string_view dos_path) const;
   // Identity of the host directory a DOS path names.
   std::optional<HostDirId> DirectoryId(std::string_view dos_path) const;
+  // The canonical host path of a drive's root (no links left in it), "" for
+  // an unmapped drive or a root that does not resolve.
+  std::string CanonicalRoot(char drive) const;
 
   // File operations by DOS path. Create makes the file under the name given
   // when no entry resolves to it, and truncates the entry that does (refusing

@@ -30,6 +30,14 @@ bool UserIds::ReadOnly(mode_t mode, uid_t uid, gid_t gid) const {
   return (mode & S_IWOTH) == 0;
 }
 
+bool UserIds::CanEnter(const struct stat& st) const {
+  if (euid_ == 0) return true;
+  if (st.st_uid == euid_) return (st.st_mode & S_IXUSR) != 0;
+  if (st.st_gid == egid_ || std::find(groups_.begin(), groups_.end(), st.st_gid) != groups_.end())
+    return (st.st_mode & S_IXGRP) != 0;
+  return (st.st_mode & S_IXOTH) != 0;
+}
+
 std::shared_ptr<const DirTable> AliasCache::Cached(const struct stat& st) {
   for (Slot& slot : slots_) {
     if (slot.device == static_cast<uint64_t>(st.st_dev) && slot.inode == static_cast<uint64_t>(st.st_ino) &&

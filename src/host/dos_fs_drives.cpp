@@ -85,6 +85,12 @@ std::optional<fs::path> DosFileSystem::DriveRoot(char drive) const {
   return drives_.at(DriveLetter(DriveIndex(drive)));
 }
 
+std::string DosFileSystem::CanonicalRoot(char drive) const {
+  const int index = DriveIndex(drive);
+  if (index < 0 || !IsMapped(drive)) return {};
+  return impl_->roots[static_cast<size_t>(index)];
+}
+
 std::vector<char> DosFileSystem::Drives() const {
   std::vector<char> out;
   for (const auto& entry : drives_) out.push_back(entry.first);
@@ -130,6 +136,12 @@ std::optional<fs::path> DosFileSystem::Resolve(std::string_view dos_path) const 
   auto at = Impl::Locate(*this, dos_path);
   if (!at) return std::nullopt;
   return std::move(at->host);
+}
+
+std::optional<std::string> DosFileSystem::ListedName(std::string_view dos_path) const {
+  auto at = Impl::Locate(*this, dos_path);
+  if (!at || at->dos_names.empty()) return std::nullopt;
+  return std::move(at->dos_names.back());
 }
 
 std::optional<HostDirId> DosFileSystem::DirectoryId(std::string_view dos_path) const {

@@ -177,11 +177,15 @@ struct RootEntry {
   std::string host;
 };
 
-std::optional<RootEntry> FindRootEntry(const std::string& root, std::string_view dos_name,
-                                              std::string_view default_name) {
+std::optional<RootEntry> FindRootEntry(dosfs::AliasCache& cache, const std::string& root, std::string_view dos_name,
+                                       std::string_view default_name) {
   RootEntry out{Fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), std::string(default_name)};
   if (root.empty() || !out.dir.ok()) return std::nullopt;
-  if (const auto table = dosfs::ReadTable(out.dir.get())) {
+  // Through the alias cache: the root's table read here is the one the Files
+  // window lists next, not read a second time.
+  struct stat st{};
+  if (::fstat(out.dir.get(), &st) != 0) return std::nullopt;
+  if (const auto table = cache.Table(out.dir.get(), st, true)) {
     if (const size_t entry = table->Find(dos_name); entry != DirTable::npos) out.host.assign(table->Host(entry));
   }
   return out;
@@ -193,7 +197,7 @@ std::optional<InputFile> DosFileSystem::OpenRootFile(char drive, std::string_vie
                                                      std::string_view default_name, std::error_code* error) const {
   const int index = dospath::DriveIndex(drive);
   if (index < 0 || !IsMapped(drive)) return Fail<InputFile>(error, Errc(std::errc::no_such_file_or_directory));
-  const auto entry = FindRootEntry(impl_->roots[static_cast<size_t>(index)], dos_name, default_name);
+  const auto entry = FindRootEntry(impl_->cache, impl_->roots[static_cast<size_t>(index)], dos_name, default_name);
   if (!entry) return Fail<InputFile>(error, Errc(std::errc::no_such_file_or_directory));
   return InputFile::OpenAt(entry->dir.get(), entry->host.c_str(), error);
 }
@@ -202,7 +206,7 @@ std::optional<ReplacementFile> DosFileSystem::ReplaceRootFile(char drive, std::s
                                                               std::string_view default_name, std::error_code* error) {
   const int index = dospath::DriveIndex(drive);
   if (index < 0 || !IsMapped(drive)) return Fail<ReplacementFile>(error, Errc(std::errc::no_such_file_or_directory));
-  const auto entry = FindRootEntry(impl_->roots[static_cast<size_t>(index)], dos_name, default_name);
+  const auto entry = FindRootEntry(impl_->cache, impl_->roots[static_cast<size_t>(index)], dos_name, default_name);
   if (!entry) return Fail<ReplacementFile>(error, Errc(std::errc::no_such_file_or_directory));
   struct stat st{};
   if (::fstatat(entry->dir.get(), entry->host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {

@@ -66,6 +66,10 @@ class UserIds {
   // owner and for root, else group, else other), so mode 444 is read-only even for root.
   bool ReadOnly(mode_t mode, uid_t uid, gid_t gid) const;
   bool ReadOnly(const struct stat& st) const { return ReadOnly(st.st_mode, st.st_uid, st.st_gid); }
+  // Whether the user may enter a directory of this stat: its search bit for
+  // the user's class; root enters every directory. (Access lists are not
+  // consulted: this saves the scan a system call per directory.)
+  bool CanEnter(const struct stat& st) const;
 
  private:
   uid_t euid_;

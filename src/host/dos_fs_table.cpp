@@ -1,6 +1,9 @@
 #include "host/dos_fs_table.h"
 
+#include <dirent.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <bit>
@@ -22,11 +25,28 @@ size_t DirTable::Probe(std::string_view dos, uint32_t h) const {
   }
 }
 
-size_t DirTable::Find(std::string_view dos_name) const {
-  const dosname::ShortName upper = dosname::UpperShortName(dos_name);
-  if (upper.empty() || index_.empty()) return npos;
-  const uint32_t v = index_[Probe(upper.view(), dosname::HashShortName(upper.view()))];
-  return v == 0 ? npos : (v & entry_mask_) - 1;
+size_t DirTable::Find(std::string_view name) const {
+  const dosname::ShortName upper = dosname::UpperShortName(name);
+  if (!upper.empty() && !index_.empty()) {
+    const uint32_t v = index_[Probe(upper.view(), dosname::HashShortName(upper.view()))];
+    if (v != 0) return (v & entry_mask_) - 1;
+  }
+  // A valid 8.3 name that is no DOS name here is no host name either: a
+  // host name of that form has its upper-cased self among the DOS names.
+  if (name.empty() || dosname::IsValid83(name)) return npos;
+  // The host name as given, else the first in byte order equal to it but for the case of ASCII letters.
+  const auto same_but_case = [name](std::string_view host) {
+    return host.size() == name.size() &&
+           std::equal(host.begin(), host.end(), name.begin(),
+                      [](char a, char b) { return dosname::Upper(a) == dosname::Upper(b); });
+  };
+  size_t folded = npos;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const std::string_view host = Host(i);
+    if (host == name) return i;
+    if (same_but_case(host) && (folded == npos || host < Host(folded))) folded = i;
+  }
+  return folded;
 }
 
 size_t DirTable::FindHost(std::string_view host) const {
@@ -128,28 +148,27 @@ void DirTable::Finish() {
   }
 }
 
-std::shared_ptr<DirTable> ReadTable(int dir_fd) {
-  const int fd = ::dup(dir_fd);
-  if (fd < 0) return nullptr;
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    ::close(fd);
-    return nullptr;
-  }
-  ::rewinddir(dir);
+std::shared_ptr<DirTable> ReadTable(int dir_fd, const std::function<bool()>& stop) {
+  // The entries straight from the kernel, a buffer at a time: no stream of
+  // our own to set up and tear down around each directory.
+  if (::lseek(dir_fd, 0, SEEK_SET) != 0) return nullptr;
   auto table = std::make_shared<DirTable>();
-  bool fits = true;
-  while (const dirent* d = ::readdir(dir)) {
-    const std::string_view name = d->d_name;
-    if (name == "." || name == "..") continue;
-    if (d->d_type == DT_SOCK || d->d_type == DT_FIFO || d->d_type == DT_CHR || d->d_type == DT_BLK) continue;
-    if (!table->Add(name, d->d_type)) {
-      fits = false;
-      break;
+  alignas(dirent64) char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::getdents64(dir_fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return nullptr;
+    if (n == 0) break;
+    if (stop && stop()) return nullptr;
+    for (ssize_t at = 0; at < n;) {
+      const auto* d = reinterpret_cast<const dirent64*>(buffer + at);
+      at += d->d_reclen;
+      const std::string_view name = d->d_name;
+      if (name == "." || name == "..") continue;
+      if (d->d_type == DT_SOCK || d->d_type == DT_FIFO || d->d_type == DT_CHR || d->d_type == DT_BLK) continue;
+      if (!table->Add(name, d->d_type)) return nullptr;
     }
   }
-  ::closedir(dir);
-  if (!fits) return nullptr;
   table->Finish();
   return table;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,8 +32,11 @@ class DirTable {
   // From the listing; DT_UNKNOWN and DT_LNK need a stat.
   unsigned char Type(size_t i) const { return static_cast<unsigned char>(entries_[i].type); }
 
-  // The entry whose DOS name is dos_name, compared without regard to case.
-  size_t Find(std::string_view dos_name) const;
+  // The entry whose DOS name is name, compared without regard to case; else
+  // the entry whose host name it is, exactly, else but for the case of
+  // ASCII letters (the first such in byte order), so a long name is found as
+  // it stands on the host as well as by its alias.
+  size_t Find(std::string_view name) const;
   // The entry whose host name is host.
   size_t FindHost(std::string_view host) const;
 
@@ -70,8 +74,10 @@ class DirTable {
 };
 
 // Reads the directory open as dir_fd in one pass (from its start, whatever
-// the descriptor's position). Sockets, pipes and devices are left out when
+// the descriptor's position; it is left at the end). Sockets, pipes and devices are left out when
 // the listing says what they are; everything else takes part in the aliases.
-std::shared_ptr<DirTable> ReadTable(int dir_fd);
+// stop, when given, is asked between blocks of entries; once it returns
+// true the reading ends with no table.
+std::shared_ptr<DirTable> ReadTable(int dir_fd, const std::function<bool()>& stop = {});
 
 }  // namespace kivo::dosfs

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 namespace kivo {
 namespace {
@@ -53,7 +54,7 @@ void SignalGroup(pid_t pid, int sig) {
 
 // The child's side between fork and exec: only async-signal-safe calls.
 [[noreturn]] void StartChild(const ProcessSpec& spec, int tty, const char* path, char* const* argv,
-                             char* const* envp, int report_fd) {
+                             char* const* envp, int report_fd, int capture_fd) {
   auto fail = [report_fd](int stage) {
     const int report[2] = {stage, errno};
     [[maybe_unused]] ssize_t n = write(report_fd, report, sizeof report);
@@ -75,8 +76,11 @@ void SignalGroup(pid_t pid, int sig) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
 
-  const bool input_null = !spec.terminal || spec.input == Stream::kNull;
+  const bool input_null = !spec.terminal || spec.input != Stream::kTerminal;
   const Stream streams[3] = {input_null ? Stream::kNull : Stream::kTerminal, spec.output, spec.error};
+  for (int fd = 1; fd < 3; ++fd) {
+    if (streams[fd] == Stream::kCapture && dup2(capture_fd, fd) < 0) fail(1);
+  }
   for (int fd = 0; fd < 3; ++fd) {
     if (streams[fd] != Stream::kNull) continue;
     const int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
@@ -103,6 +107,19 @@ void WriteLine(const std::string& text) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
+}
+
+// Starts the child and returns its process id (-1 when it could not be
+// made). A function of its own, so that nothing of the caller's frame is
+// live across the vfork.
+[[gnu::noinline]] pid_t SpawnChild(const ProcessSpec& spec, int tty, const char* path, char* const* argv,
+                                   char* const* envp, int report_fd, int capture_fd) {
+  const pid_t pid = vfork();
+  if (pid == 0) {
+    if (capture_fd >= 0) fcntl(capture_fd, F_SETFL, 0);  // the child's end blocks as a pipe should
+    StartChild(spec, tty, path, argv, envp, report_fd, capture_fd);
+  }
+  return pid;
 }
 
 }  // namespace
@@ -156,8 +173,11 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
   std::vector<char*> argv;
   for (const auto& a : spec.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::map<std::string, std::string> vars = env_.vars();
+  for (const auto& name : spec.unset_env) vars.erase(name);
+  for (const auto& [name, value] : spec.set_env) vars[name] = value;
   std::vector<std::string> env_text;
-  for (const auto& [name, value] : env_.vars()) env_text.push_back(name + "=" + value);
+  for (const auto& [name, value] : vars) env_text.push_back(name + "=" + value);
   std::vector<char*> envp;
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -169,6 +189,15 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
     result.error = std::string("cannot start ") + spec.argv[0] + ": " + std::strerror(errno);
     return result;
   }
+  // The captured streams share one pipe, read as the child writes it.
+  const bool capture = spec.output == Stream::kCapture || spec.error == Stream::kCapture;
+  int captured[2] = {-1, -1};
+  if (capture && pipe2(captured, O_CLOEXEC | O_NONBLOCK) != 0) {
+    result.error = std::string("cannot start ") + spec.argv[0] + ": " + std::strerror(errno);
+    close(report[0]);
+    close(report[1]);
+    return result;
+  }
   if (spec.terminal && handover_) {
     handover_->Leave();
     if (spec.clear_screen) handover_->ClearScreen();
@@ -176,16 +205,19 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
   if (spec.terminal && !spec.intro.empty()) WriteLine(spec.intro);
 
   // No signal reaches the child before it has put every handler back to
-  // the default: kivo's own handlers must never run in it.
+  // the default: kivo's own handlers must never run in it. The child shares
+  // kivo's memory until it execs (vfork: no copy of a large process's page
+  // tables for every program run) and so calls nothing but system calls.
   sigset_t all, previous;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
-  const pid_t pid = fork();
-  if (pid == 0) StartChild(spec, tty, path.c_str(), argv.data(), envp.data(), report[1]);
+  const pid_t pid = SpawnChild(spec, tty, path.c_str(), argv.data(), envp.data(), report[1], captured[1]);
   const int fork_error = errno;
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   close(report[1]);
+  if (captured[1] >= 0) close(captured[1]);
   if (pid < 0) {
+    if (captured[0] >= 0) close(captured[0]);
     close(report[0]);
     result.error = std::string("cannot start ") + spec.argv[0] + ": " + std::strerror(fork_error);
     if (spec.terminal && handover_) handover_->Return();
@@ -204,7 +236,8 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
   close(report[0]);
 
   bool asked_to_end = false;
-  const int status = Wait(spec, pid, tty, &asked_to_end);
+  const int status = Wait(spec, pid, tty, &asked_to_end, captured[0], &result.captured);
+  if (captured[0] >= 0) close(captured[0]);
   if (tty >= 0) SetForeground(tty, getpgrp());
   if (spec.terminal && handover_) {
     // A prompt nobody is there to answer is not shown.
@@ -226,8 +259,22 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
   return result;
 }
 
-int HostProcessRunner::Wait(const ProcessSpec& spec, pid_t pid, int tty, bool* asked_to_end) {
+int HostProcessRunner::Wait(const ProcessSpec& spec, pid_t pid, int tty, bool* asked_to_end, int capture_fd,
+                            std::string* captured) {
   const int wake = handover_ ? handover_->WakeFd() : -1;
+  // Reads what the child wrote so far; false at the pipe's end. Beyond
+  // kCapturedBytes it is read and dropped, so the child never blocks on it.
+  auto read_captured = [&]() {
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = read(capture_fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+      if (n == 0) return false;
+      const size_t room = kCapturedBytes - std::min(kCapturedBytes, captured->size());
+      captured->append(buf, std::min(room, static_cast<size_t>(n)));
+    }
+  };
   using Clock = std::chrono::steady_clock;
   Clock::time_point asked_at{};
   bool killed = false;
@@ -236,13 +283,17 @@ int HostProcessRunner::Wait(const ProcessSpec& spec, pid_t pid, int tty, bool* a
     // The requests are taken before the child is looked at: a signal that
     // comes after this makes the wake descriptor readable again.
     const Interrupts interrupts = wake >= 0 ? handover_->TakeInterrupts() : Interrupts{};
-    const pid_t w = waitpid(pid, &status, (wake >= 0 ? WNOHANG : 0) | WUNTRACED);
+    if (capture_fd >= 0 && !read_captured()) capture_fd = -1;  // its end: nothing more to read
+    const pid_t w = waitpid(pid, &status, (wake >= 0 || capture_fd >= 0 ? WNOHANG : 0) | WUNTRACED);
     if (w < 0) {
       if (errno == EINTR) continue;
       return status;  // no child to wait for
     }
     if (w == pid) {
-      if (!WIFSTOPPED(status)) return status;
+      if (!WIFSTOPPED(status)) {
+        if (capture_fd >= 0) read_captured();  // what it wrote last
+        return status;
+      }
       // A stopped child has no shell to go back to: it goes on in the foreground.
       if (tty >= 0) SetForeground(tty, pid);
       SignalGroup(pid, SIGCONT);
@@ -265,8 +316,11 @@ int HostProcessRunner::Wait(const ProcessSpec& spec, pid_t pid, int tty, bool* a
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(asked_at + grace_ - now);
       timeout = static_cast<int>(std::max<long long>(left.count(), 0)) + 1;
     }
-    pollfd p{wake, POLLIN, 0};
-    poll(&p, 1, timeout);
+    // A grandchild may hold the captured pipe after the child has gone: the
+    // child is looked at again now and then all the same.
+    if (capture_fd >= 0 && (timeout < 0 || timeout > 50)) timeout = 50;
+    pollfd p[2] = {{wake, POLLIN, 0}, {capture_fd, POLLIN, 0}};
+    poll(p, 2, timeout);
   }
 }
 

@@ -35,6 +35,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/host_env.h"
@@ -46,7 +47,11 @@ namespace kivo {
 enum class Stream {
   kTerminal,  // kivo's own (the terminal)
   kNull,      // the null device
+  kCapture,   // a pipe read by kivo: the first kCapturedBytes come back in the result (output and error only)
 };
+
+// How much of a child's captured output is kept.
+inline constexpr size_t kCapturedBytes = 16384;
 
 struct ProcessSpec {
   std::vector<std::string> argv;  // the program (a name on PATH or a path) and its arguments
@@ -58,12 +63,17 @@ struct ProcessSpec {
   std::string pause_prompt{};     // with the terminal: shown below the output and waited on before the screen comes back
   bool clear_screen = false;      // with the terminal: the screen is cleared and the cursor put at the top left first
   std::string intro{};            // with the terminal: a line written before the program starts
+  // Changes to the environment the child gets beyond kivo's own: variables
+  // removed, then variables set.
+  std::vector<std::string> unset_env{};
+  std::vector<std::pair<std::string, std::string>> set_env{};
 };
 
 struct ProcessResult {
   bool started = false;  // false when the program was not found or could not be started
   int exit_status = 0;   // exit code, or 128 + the signal that ended it
   std::string error;     // why it could not be started, in words
+  std::string captured{};  // what the child wrote to its captured streams (the first kCapturedBytes)
 };
 
 class ProcessRunner {
@@ -84,9 +94,10 @@ class HostProcessRunner : public ProcessRunner {
   ProcessResult Run(const ProcessSpec& spec) override;
 
  private:
-  // Waits until the child has exited, continuing it when it stops and
-  // acting on requests to quit; returns its wait status.
-  int Wait(const ProcessSpec& spec, pid_t pid, int tty, bool* asked_to_end);
+  // Waits until the child has exited, continuing it when it stops, acting
+  // on requests to quit and reading its captured streams from capture_fd
+  // (-1: none) into captured; returns its wait status.
+  int Wait(const ProcessSpec& spec, pid_t pid, int tty, bool* asked_to_end, int capture_fd, std::string* captured);
 
   TerminalHandover* handover_;
   HostEnv env_;

@@ -33,6 +33,10 @@ char Cp437ToAscii(uint8_t ch);
 // Converts code page 437 bytes to UTF-8.
 std::string Cp437ToUtf8(std::string_view text);
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
 // Converts UTF-8 text to code page 437, character by character ("?" where
 // the set lacks a character or the input is not valid UTF-8).
 std::string Utf8ToCp437(std::string_view text);

@@ -87,9 +87,12 @@ std::optional<Key> KeyLoop::TakeWaitingKeyIf(std::initializer_list<Key> keys) {
 }
 
 bool KeyLoop::TakeTypedKey(const Key& key) {
-  // Every key the keyboard holds joins the keys typed ahead, so a key typed
-  // behind others is seen too.
-  while (const std::optional<Key> waiting = keys_.Poll(std::chrono::milliseconds(0))) {
+  // Every key the keyboard holds (up to a few hundred) joins the keys typed
+  // ahead, so a key typed behind others is seen too.
+  constexpr size_t kMaxTypedAhead = 256;
+  while (typed_ahead_.size() < kMaxTypedAhead) {
+    const std::optional<Key> waiting = keys_.Poll(std::chrono::milliseconds(0));
+    if (!waiting) break;
     Note(*waiting);
     typed_ahead_.push_back(*waiting);
   }

@@ -41,14 +41,18 @@ class KeyLoop final : public ModalLoop {
   bool QuitRequested() const override { return keys_.QuitRequested(); }
   bool KeyWaiting() override;
   std::optional<Key> TakeWaitingKeyIf(std::initializer_list<Key> keys) override;
-  void RefreshIfDue() override { pace_.RefreshIfDue(); }
+  // Reads the keys waiting in the keyboard into the keys typed ahead (up to
+  // a few hundred) and takes the first that is key: true when there was one.
+  // Long work that a key may stop (F10 during a drive scan, ESC while
+  // packing) asks this.
   bool TakeTypedKey(const Key& key) override;
+  void RefreshIfDue() override { pace_.RefreshIfDue(); }
 
   // Shows the screen on the terminal now.
   void Refresh() { pace_.Refresh(); }
   // Drops every key typed so far, once the screen is on the terminal: what
   // comes next answers what is on the screen now.
-  void DropTypedKeys();
+  void DropTypedKeys() override;
   // The pace long work refreshes at (the drive scan).
   RefreshPace& pace() { return pace_; }
 

@@ -47,6 +47,10 @@ class ModalLoop {
   virtual bool InsertOn() const = 0;
   // True once the program has been asked to quit.
   virtual bool QuitRequested() const = 0;
+  // Drops every key typed so far: what comes next answers what is on the
+  // screen now (a window shown again after long work). A loop over a key
+  // script has none typed ahead.
+  virtual void DropTypedKeys() {}
 
   // For work done between keys. True when a key is waiting; it stays
   // waiting for the window that runs next.

@@ -9,6 +9,8 @@ void RefreshPace::RefreshIfDue() {
   if (!refreshed_ || now - last_ms_ >= kIntervalMs) RefreshAt(now);
 }
 
+bool RefreshPace::Due() const { return !refreshed_ || clock_.MonotonicMs() - last_ms_ >= kIntervalMs; }
+
 void RefreshPace::RefreshAt(long long now) {
   screen_.Refresh();
   refreshed_ = true;

@@ -18,6 +18,9 @@ class RefreshPace {
   void Refresh();
   // Shows the screen when kIntervalMs have passed since it was last shown.
   void RefreshIfDue();
+  // Whether RefreshIfDue would show the screen now (work drawn only for the
+  // terminal asks first).
+  bool Due() const;
 
  private:
   void RefreshAt(long long now);

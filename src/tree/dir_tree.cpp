@@ -2,16 +2,30 @@
 
 namespace kivo {
 
-const std::string& DirTree::operator[](int i) const {
-  static const std::string kNone;
-  if (i < 1 || i > count()) return kNone;
-  return entries_[static_cast<size_t>(i - 1)];
+std::string_view DirTree::View(int i) const {
+  if (i < 1 || i > count()) return {};
+  const size_t at = static_cast<size_t>(i - 1);
+  const size_t begin = offsets_[at];
+  const size_t end = at + 1 < offsets_.size() ? offsets_[at + 1] : paths_.size();
+  return std::string_view(paths_).substr(begin, end - begin);
 }
 
 bool DirTree::Append(std::string_view path) {
   if (full()) return false;
-  entries_.emplace_back(path);
+  offsets_.push_back(paths_.size());
+  paths_.append(path);
   return true;
+}
+
+void DirTree::Clear() {
+  paths_.clear();
+  offsets_.clear();
+  Compact();
+}
+
+void DirTree::Compact() {
+  paths_.shrink_to_fit();
+  offsets_.shrink_to_fit();
 }
 
 }  // namespace kivo

@@ -1,20 +1,38 @@
 #include "tree/drive_scan.h"
 
+#include <cerrno>
+
 #include "screen/text.h"
 #include "tree/tree_file.h"
 
 namespace kivo {
+namespace {
+
+// Tree file lines are written in blocks of about this many bytes.
+constexpr size_t kWriteBlock = 64 * 1024;
+
+constexpr int kScanRow = 5, kScanColumn = 7;
+constexpr std::string_view kScanning = "Scanning Drive";
+
+}  // namespace
 
 void DriveScan::ScanDrive(std::string_view drive) {
   visited_.clear();
-  stopped_ = false;
+  stopped_ = left_out_ = too_deep_ = false;
+  found_ = 0;
+  last_.clear();
   if (drive.empty()) return;
+  main_.screen().PrintAt(kScanning, kScanRow, kScanColumn, main_.scheme().normal_text);
   std::optional<DosDirectory> root = DosDirectory::OpenRoot(fs_, drive.front());
   if (root && !ShouldStop()) {
     visited_.insert(root->id());
-    ScanDirectory(*root, std::string(drive) + "\\");
+    path_.assign(drive);
+    path_ += '\\';
+    if (Record()) ScanDirectory(*root);
   }
-  pace_.Refresh();
+  WritePending();
+  ShowProgress(true);
+  visited_ = {};
 }
 
 bool DriveScan::ShouldStop() {
@@ -22,26 +40,71 @@ bool DriveScan::ShouldStop() {
   return stopped_;
 }
 
-void DriveScan::ScanDirectory(DosDirectory& dir, const std::string& path) {
-  AddTreeEntry(path);
-  main_.screen().PrintAt("Scanning Drive", 5, 7, main_.scheme().normal_text);
-  if (tree_.full() || ShouldStop()) return;
-  const std::vector<std::string>& subdirectories = dir.Subdirectories();
+void DriveScan::ScanDirectory(DosDirectory& dir) {
+  if (ShouldStop()) return;
+  // A directory of a million entries takes a while to read: a quit is heard meanwhile.
+  const std::vector<std::string>& subdirectories = dir.Subdirectories([this] { return ShouldStop(); });
   for (size_t i = 0; i < subdirectories.size(); ++i) {
     if (ShouldStop()) return;
-    std::optional<DosDirectory> sub = dir.Open(i);
-    if (!sub || !visited_.insert(sub->id()).second) continue;
-    ScanDirectory(*sub, path + subdirectories[i] + "\\");
-    if (tree_.full() || stopped_) return;
+    std::error_code error;
+    std::optional<DosDirectory> sub = dir.Open(i, &error);
+    if (!sub) {
+      // Out of descriptors: one is held per level, so the chain is too deep to walk.
+      if (error == std::errc::too_many_files_open || error == std::errc::too_many_files_open_in_system)
+        too_deep_ = true;
+      continue;
+    }
+    if (!visited_.insert(sub->id()).second) continue;
+    const size_t parent = path_.size();
+    path_ += subdirectories[i];
+    path_ += '\\';
+    if (path_.size() > kMaxTreePathBytes || !sub->FilesReachable()) {
+      // Everything below is deeper still.
+      too_deep_ = true;
+    } else if (!Record()) {
+      path_.resize(parent);
+      return;
+    } else {
+      ScanDirectory(*sub);
+    }
+    path_.resize(parent);
+    if (stopped_ || left_out_) return;
   }
 }
 
-void DriveScan::AddTreeEntry(const std::string& path) {
-  if (!tree_.Append(path)) return;
-  if (file_ && !write_failed_ && !file_->Write(TreeFileLine(path))) write_failed_ = true;
-  main_.screen().PrintAt(PadRight(path, ScreenLayout::kPaneTextWidth), main_.layout().path_row(),
-                         ScreenLayout::kTreeTextColumn, main_.scheme().selection_bar);
-  pace_.RefreshIfDue();
+bool DriveScan::Record() {
+  if (!tree_.Append(path_)) {
+    left_out_ = true;
+    return false;
+  }
+  ++found_;
+  last_ = path_;
+  if (file_ && !write_failed_) {
+    pending_ += path_;
+    pending_ += std::string_view("\0\r\n", 3);
+    if (pending_.size() >= kWriteBlock) WritePending();
+  }
+  ShowProgress(false);
+  return true;
+}
+
+void DriveScan::WritePending() {
+  if (file_ && !write_failed_ && !pending_.empty() && !file_->Write(pending_)) write_failed_ = true;
+  pending_.clear();
+}
+
+void DriveScan::ShowProgress(bool force) {
+  // Drawn only when the terminal is to show it.
+  if (!force && !pace_.Due()) return;
+  Screen& screen = main_.screen();
+  const ColourScheme& scheme = main_.scheme();
+  const std::string count = std::to_string(found_) + (found_ == 1 ? " directory" : " directories");
+  screen.PrintAt(kScanning, kScanRow, kScanColumn, scheme.normal_text);
+  screen.PrintAt(PadRight(count, 20), kScanRow, kScanColumn + static_cast<int>(kScanning.size()) + 2,
+                 scheme.normal_text);
+  screen.PrintAt(PadRight(std::string_view(last_).substr(0, ScreenLayout::kPaneTextWidth), ScreenLayout::kPaneTextWidth),
+                 main_.layout().path_row(), ScreenLayout::kTreeTextColumn, scheme.selection_bar);
+  pace_.Refresh();
 }
 
 }  // namespace kivo

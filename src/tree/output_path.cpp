@@ -39,7 +39,7 @@ void LockOutputPath(MainScreen& main, TreeState& state, DosFileSystem& fs) {
   LockSelected(main, state, fs);
 }
 
-const std::string& OutputDir(const TreeState& state) {
+std::string OutputDir(const TreeState& state) {
   return state.output.output_path_locked ? state.dirs[state.output.output_path] : state.Selected();
 }
 

@@ -19,7 +19,7 @@ void ShowOutputPathLine(MainScreen& main, const TreeState& state);
 void LockOutputPath(MainScreen& main, TreeState& state, DosFileSystem& fs);
 
 // The directory new archives go to: the locked output path, else the selected directory.
-const std::string& OutputDir(const TreeState& state);
+std::string OutputDir(const TreeState& state);
 
 // Makes the selected directory the current drive and directory and points
 // the output path at it, leaving it unlocked. Nothing when the tree is empty.

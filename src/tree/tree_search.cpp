@@ -11,7 +11,7 @@ int FindFileEntry(const DirTree& tree, int selection, std::string_view spec, boo
   const int count = tree.count();
   if (count == 0 || selection < 1 || selection > count) return 0;
   const auto holds = [&](int d) {
-    std::string path(TrimTrailingBlanks(tree[d]));
+    std::string path(TrimTrailingBlanks(tree.View(d)));
     if (path.empty() || path.back() != '\\') path += '\\';
     path += spec;
     return file_exists(path);

@@ -20,7 +20,6 @@ struct OutputPathState {
 struct TreeState {
   DriveList drives;                        // the drives shown, in order
   DirTree dirs;                            // every directory of those drives
-  std::vector<std::string> display_lines;  // display line of each DirTree entry, entry i at [i - 1]
   ListBar bar;                             // the selected entry and the row of the bar in the pane
   OutputPathState output;                  // the output path
 
@@ -29,9 +28,10 @@ struct TreeState {
   // The selected DirTree entry (1 while the tree is empty).
   int selection() const { return bar.entry; }
   // The selected directory ("" when the tree is empty).
-  const std::string& Selected() const { return dirs[bar.entry]; }
-  // The display line of entry i (1 to count).
-  const std::string& DisplayLine(int i) const { return display_lines[static_cast<size_t>(i - 1)]; }
+  std::string Selected() const { return dirs[bar.entry]; }
+  // The display line of entry i (1 to count), formed from its path when
+  // asked: a tree of any size costs nothing more to show.
+  std::string DisplayLine(int i) const;
 };
 
 }  // namespace kivo

@@ -40,10 +40,10 @@ TreeWindow::TreeWindow(MainScreen& main, TreeState& state)
     : main_(main), state_(state), list_(main.screen(), main.layout().tree_text(), *this, state.bar,
                                         TreeRules(main.layout())) {}
 
-void TreeWindow::ShowNewTree() {
-  state_.display_lines.clear();
-  for (int i = 1; i <= state_.dirs.count(); ++i) state_.display_lines.push_back(TreeDisplayLine(state_.dirs[i]));
+std::string TreeState::DisplayLine(int i) const { return TreeDisplayLine(dirs.View(i)); }
 
+void TreeWindow::ShowNewTree() {
+  // The display lines are formed as they are drawn: only the first screenful here.
   // The first screenful is written over the blank pane, each line as long as
   // it is; the blanks over the scan message are the only others.
   Screen& screen = main_.screen();

@@ -29,9 +29,10 @@ class TreeWindow final : public ListRows {
  public:
   TreeWindow(MainScreen& main, TreeState& state);
 
-  // After the DirTree was loaded: fills the display lines, draws the first
-  // screenful of the pane over the scan message and selects entry 1, its
-  // bar showing the display line (the moves show the full path).
+  // After the DirTree was loaded: draws the first screenful of the pane
+  // over the scan message (the display lines are formed as they are drawn)
+  // and selects entry 1, its bar showing the display line (the moves show
+  // the full path).
   void ShowNewTree();
   // Entry 1 with the bar on the first row; draws only the output path line.
   void SelectFirst();

@@ -15,6 +15,7 @@
 
 #include "app/kivo.h"
 #include "archive/archive_fixtures.h"
+#include "support/real_kivo.h"
 #include "support/test_support.h"
 #include "tree/tree_file.h"
 
@@ -22,114 +23,15 @@ namespace kivo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AnyNamed;
+using testing::Changed;
+using testing::Padded;
 using testing::ReadHostFile;
+using testing::RealKivo;
 using testing::RunTool;
+using testing::Snapshot;
+using testing::Summary;
 using testing::TempDir;
-
-// A file's content as the snapshots keep it: short ones whole, long ones by size and hash.
-std::string Summary(const std::string& content) {
-  if (content.size() <= 64) return content;
-  return std::to_string(content.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(content));
-}
-
-// Every entry below dir: relative path and content ("<dir>" for a directory).
-std::map<std::string, std::string> Snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> entries;
-  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string rel = fs::relative(it->path(), dir).string();
-    entries[rel] = it->is_directory() ? "<dir>" : Summary(ReadHostFile(it->path()));
-  }
-  return entries;
-}
-
-// What the second snapshot has that the first has not, or has otherwise.
-std::map<std::string, std::string> Changed(const std::map<std::string, std::string>& before,
-                                           const std::map<std::string, std::string>& after) {
-  std::map<std::string, std::string> changed;
-  for (const auto& [name, content] : after) {
-    auto it = before.find(name);
-    if (it == before.end() || it->second != content) changed[name] = content;
-  }
-  for (const auto& [name, content] : before)
-    if (!after.count(name)) changed[name] = "<gone>";
-  return changed;
-}
-
-bool AnyNamed(const fs::path& dir, const std::string& name) {
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.path().filename() == name) return true;
-  return false;
-}
-
-std::string Padded(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
-// A whole kivo on the headless console whose programs run for real. Drive C:
-// is root/c with C:\DATA\, the directory the Files window starts on; $TMPDIR
-// is root/tmp, so everything kivo may write lies below root. $PAGER is a
-// script (outside root) that keeps the path it was given and a copy of the file.
-class RealKivo {
- public:
-  RealKivo() {
-    drive_ = root.MakeDir("c");
-    data = root.MakeDir("c/DATA");
-    tmp = root.MakeDir("tmp");
-    root.WriteFile("c/kivotree.lst", TreeFileLine("C:\\") + TreeFileLine("C:\\DATA\\"));
-    viewed = side.path() / "viewed";
-    viewed_path = side.path() / "viewed_path";
-    const fs::path pager = side.WriteFile(
-        "pager.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + viewed_path.string() + "'\ncat \"$1\" > '" +
-                        viewed.string() + "'\n");
-    fs::permissions(pager, fs::perms::owner_exec, fs::perm_options::add);
-    const char* path = std::getenv("PATH");
-    env.Set("PATH", path ? path : "/usr/bin:/bin");
-    env.Set("TMPDIR", tmp.string());
-    env.Set("PAGER", pager.string());
-    clock.Set(LocalTime{.year = 1989, .month = 1, .day = 4, .weekday = 3, .hour = 21, .minute = 5, .second = 7});
-  }
-
-  // Starts kivo and gives the Files window of C:\DATA\ the keys.
-  Kivo& Start() {
-    processes_ = std::make_unique<HostProcessRunner>(nullptr, env);
-    dos_ = std::make_unique<DosFileSystem>(std::map<char, fs::path>{{'C', drive_}}, 'C');
-    kivo_ = std::make_unique<Kivo>(Host{console, keys, clock, locks, *dos_, env, *processes_}, ParseOptions(""));
-    kivo_->Start();
-    keys.PushExtended(scan::kDown);
-    keys.PushText("\t");
-    Run();
-    return *kivo_;
-  }
-  void Run() {
-    kivo_->RunUntilIdle();
-    EXPECT_EQ(keys.stages_left(), 0u) << "the program stopped waiting before every stage ran";
-  }
-  Kivo& kivo() { return *kivo_; }
-  const CellGrid& grid() const { return kivo_->screen().grid(); }
-
-  // The names in the listing window's name column, from its first row.
-  std::vector<std::string> ListedNames(size_t count) const {
-    std::vector<std::string> names;
-    for (size_t i = 0; i < count; ++i) names.push_back(grid().Text(9 + static_cast<int>(i), 8, 12));
-    return names;
-  }
-
-  TempDir root;  // nothing outside root/c/DATA may change
-  TempDir side;  // the pager stand-in and what it keeps
-  fs::path data, tmp, viewed, viewed_path;
-  HostEnv env;
-  HeadlessConsole console;
-  ScriptedKeys keys;
-  FixedClock clock;
-  FixedLocks locks;
-
- private:
-  fs::path drive_;
-  std::unique_ptr<HostProcessRunner> processes_;
-  std::unique_ptr<DosFileSystem> dos_;
-  std::unique_ptr<Kivo> kivo_;
-};
 
 struct Made {
   const char* tool;
@@ -210,12 +112,19 @@ TEST(ArchiveEndToEnd, ArchivesOfTheRealToolsOpenListExtractAndView) {
     EXPECT_EQ(Changed(before, Snapshot(k.root.path())),
               (std::map<std::string, std::string>{{extracted(1), kBeta}}));
 
-    // T tags all, E extracts every member into the listed directory.
+    // T tags all, E extracts every member into the listed directory: the
+    // member extracted before would be replaced, which is asked first.
+    std::string question;
     k.keys.PushExtended(scan::kHome);
     k.keys.PushText("\r");
     k.keys.Then([&] { k.keys.PushText("te"); });
+    k.keys.Then([&] {
+      question = k.grid().Text(10, 17, 53);
+      k.keys.PushText("y");
+    });
     k.keys.Then([&] { k.keys.PushText("\x1b"); });
     k.Run();
+    EXPECT_EQ(question, Padded("1 existing file would be replaced.", 53));
     EXPECT_EQ(Changed(before, Snapshot(k.root.path())),
               (std::map<std::string, std::string>{
                   {extracted(0), Summary(kAlpha)}, {extracted(1), kBeta}, {extracted(2), kGamma}}));
@@ -261,7 +170,9 @@ TEST(ArchiveEndToEnd, HostileMemberNamesRunNothingAndWriteNothingOutside) {
   const std::string box = ExtractAll(k);
 
   EXPECT_NE(box.find("Not extracted:"), std::string::npos) << box;
-  EXPECT_NE(box.find("and 2 more members"), std::string::npos) << box;
+  for (const auto& n : kEscapingNames)
+    EXPECT_NE(box.find(Padded(n, 22) + "  its name leaves the directory"), std::string::npos) << n << "\n" << box;
+  EXPECT_NE(box.find(" 3 members not extracted."), std::string::npos) << box;
   std::map<std::string, std::string> expected;
   for (const auto& n : kLiteralNames) expected["c/DATA/" + n] = "member " + n;
   EXPECT_EQ(Changed(before, Snapshot(k.root.path())), expected);
@@ -315,7 +226,9 @@ TEST(ArchiveEndToEnd, HostileArcMemberNamesRunNothingAndWriteNothingOutside) {
     std::map<std::string, std::string> expected;
     if (climb) {
       EXPECT_NE(box.find("Not extracted:"), std::string::npos) << box;
-      EXPECT_NE(box.find("and 2 more members"), std::string::npos) << box;
+      for (const auto& c : climbing)
+        EXPECT_NE(box.find(Padded(c.second, 22) + "  its name leaves the directory"), std::string::npos) << box;
+      EXPECT_NE(box.find(" 3 members not extracted."), std::string::npos) << box;
     } else {
       for (const auto& n : literal) expected["c/DATA/" + n] = "member " + n;
     }
@@ -358,11 +271,13 @@ TEST(ArchiveEndToEnd, ZAndAPackTheTaggedFilesForKivoAndTheToolsAlike) {
   ASSERT_FALSE(Binary().empty()) << "KIVO_BINARY is not set";
   struct Case {
     char key;
+    const char* typed;    // the name typed at the prompt
     const char* archive;  // as the packer names it
     std::vector<std::string> members;
   };
-  for (const Case& c : {Case{'z', "BACKUP.zip", {"one.txt", "three.txt", "two.txt"}},
-                        Case{'a', "BACKUP.arc", {"ONE.TXT", "THREE.TXT", "TWO.TXT"}}}) {
+  for (const Case& c : {Case{'z', "backup", "backup.zip", {"one.txt", "three.txt", "two.txt"}},
+                        Case{'z', "Archive.Zip", "Archive.Zip", {"one.txt", "three.txt", "two.txt"}},
+                        Case{'a', "backup", "backup.arc", {"ONE.TXT", "THREE.TXT", "TWO.TXT"}}}) {
     SCOPED_TRACE(c.archive);
     RealKivo k;
     for (const char* f : {"one.txt", "two.txt", "three.txt", "four.txt"})
@@ -371,12 +286,12 @@ TEST(ArchiveEndToEnd, ZAndAPackTheTaggedFilesForKivoAndTheToolsAlike) {
     const auto before = Snapshot(k.root.path());
     k.keys.PushExtended(scan::kDown);
     k.keys.PushText("   ");  // tags ONE, THREE and TWO
-    k.keys.PushText(std::string(1, c.key) + "backup\r");
+    k.keys.PushText(std::string(1, c.key) + c.typed + "\r");
     k.Run();
     const fs::path archive = k.data / c.archive;
     const auto changed = Changed(before, Snapshot(k.root.path()));
     ASSERT_EQ(changed.size(), 1u) << "only the archive is new";
-    // The prompt takes the name in upper case; the packer adds its extension.
+    // The name keeps the case it was typed in; the packer adds its extension.
     EXPECT_EQ(changed.begin()->first, "c/DATA/" + std::string(c.archive));
     EXPECT_FALSE(AnyNamed(k.root.path(), "null"));
 

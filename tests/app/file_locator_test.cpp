@@ -62,6 +62,30 @@ TEST_F(LocateFileTest, FindsInTreeOrderAndWalksOnWhenAskedAgain) {
   EXPECT_EQ(f.tree.selection(), 8);
 }
 
+TEST(LocateFileHostNames, AFileIsFoundByItsHostNameAndTheBarLandsOnItsRow) {
+  struct Case {
+    const char* typed;
+    int directory;
+    const char* row;
+  };
+  const Case cases[] = {
+      {"my.file.txt", 4, " MYFILE~1.TXT "},
+      {"abcdefghi.c", 4, " ABCDEF~1.C   "},
+      {"MYFILE~1.TXT", 4, " MYFILE~1.TXT "},     // the 8.3 name still works
+      {"mixed.case", 2, " MIXED~1.CAS  "},  // typed in another case than on disk
+  };
+  for (const Case& c : cases) {
+    PromptFixture f;
+    f.Files({"F/my.file.txt", "F/abcdefghi.c", "F/AAA.TXT", "F/ZZZ.TXT", "A/Mixed.Case"});
+    f.Tree({"A", "B", "F"}, 3);  // entries 1..4; C:\B\ selected
+    f.Type(c.typed);
+    EXPECT_EQ(LocateFile(f.main, f.tree, f.tree_window, f.files, f.fs, f.loop, f.prompt), LocateResult::kFound)
+        << c.typed;
+    EXPECT_EQ(f.tree.selection(), c.directory) << c.typed;
+    EXPECT_EQ(f.files.list.NameField(f.files.selected()), c.row) << c.typed;
+  }
+}
+
 TEST_F(LocateFileTest, OnlyInTheSelectedDirectoryIsFoundThereAgain) {
   for (int round = 0; round < 2; ++round) {
     f.Type(round == 0 ? "OTHER.TXT" : "");  // the second time the field holds the name

@@ -110,6 +110,35 @@ TEST(ListCommand, ListsWhatTheRealArchiversMake) {
   EXPECT_NE(got.out.find("\nb.txt               2000    "), std::string::npos) << got.out;
 }
 
+// zip on Linux stores a UTF-8 name as its bytes, unflagged, from a Unix
+// host: listed as zipinfo lists it, the name through code page 437 (every
+// character here has one).
+TEST(ListCommand, ListsNamesFromLinuxZipAsZipinfoDoes) {
+  testing::TempDir dir;
+  const std::vector<std::string> names = {"\xC3\xBC" "ber.txt", "caf\xC3\xA9.txt", "\xC3\x85ngstr\xC3\xB6m"};
+  std::vector<std::string> argv = {"zip", "-q", (dir.path() / "U.ZIP").string()};
+  for (const auto& n : names) {
+    dir.WriteFile("in/" + n, n);
+    argv.push_back(n);
+  }
+  const auto zip = testing::RunTool(argv, dir.path() / "in");
+  ASSERT_TRUE(zip.ok()) << zip.problem;
+  const auto info = testing::RunTool({"env", "LC_ALL=C.UTF-8", "zipinfo", "-1", (dir.path() / "U.ZIP").string()},
+                                     dir.path());
+  ASSERT_TRUE(info.ok()) << info.problem;
+  std::vector<std::string> zipinfo_names, kivo_names;
+  std::istringstream zi(info.out), kv(List(dir.path() / "U.ZIP").out);
+  for (std::string line; std::getline(zi, line);) zipinfo_names.push_back(line);
+  std::string line;
+  std::getline(kv, line);  // the header
+  while (std::getline(kv, line)) kivo_names.push_back(line.substr(0, line.find(' ')));
+  // In code page 437 order: u-umlaut is 81, A-ring 8F.
+  EXPECT_EQ(kivo_names, (std::vector<std::string>{"caf\xC3\xA9.txt", "\xC3\xBC" "ber.txt", "\xC3\x85ngstr\xC3\xB6m"}));
+  std::sort(zipinfo_names.begin(), zipinfo_names.end());
+  std::sort(kivo_names.begin(), kivo_names.end());
+  EXPECT_EQ(kivo_names, zipinfo_names);
+}
+
 TEST(ListCommand, ListsTheLibarchiveFormatsByContentInTheWindowsLines) {
   testing::TempDir dir;
   dir.WriteFile("in/pkg-1.0/src/main.c", std::string(1234, 'm'));

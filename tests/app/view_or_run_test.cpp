@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "archive/archive_fixtures.h"
 #include "archive/libarchive_fixtures.h"
@@ -26,6 +27,15 @@ void StartInData(KivoHarness& h, const std::string& tail = "") {
 }
 
 fs::path Canonical(const fs::path& p) { return fs::canonical(p); }
+
+// Stands in for an extractor: writes the file the last argument names into
+// its working directory.
+ProcessResult WriteLastArgument(const ProcessSpec& spec) {
+  std::ofstream(spec.cwd / spec.argv.back()) << "extracted";
+  ProcessResult result;
+  result.started = true;
+  return result;
+}
 
 TEST(ViewOrRun, OtherFilesGoToThePagerFromTheirOwnDirectory) {
   KivoHarness h;
@@ -119,16 +129,20 @@ TEST(ViewOrRun, ZipOpensTheListingWindowAndExtractionRefreshesTheList) {
   EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
   EXPECT_TRUE(h.processes.calls.empty());
 
-  // E extracts the current member into the archive's own directory; the list is read again.
+  // E extracts the current member into the archive's own directory (by a
+  // private directory there); the list is read again.
+  h.processes.program = WriteLastArgument;
   h.files().list.ToggleTag(1);
   h.keys.PushText("\r");
-  h.keys.PushAnswerText("e\x1b");
+  h.keys.PushAnswerText("e");
+  h.keys.Then([&] { h.keys.PushText("\x1b"); });  // typed once the listing shows again
   h.Run();
   ASSERT_EQ(h.processes.calls.size(), 1u);
   const ProcessSpec& unzip = h.processes.calls[0];
   EXPECT_EQ(unzip.argv.front(), "unzip");
   EXPECT_EQ(unzip.argv.back(), "A.TXT");
-  EXPECT_EQ(Canonical(unzip.cwd), Canonical(h.drive('C') / "DATA"));
+  EXPECT_EQ(Canonical(unzip.cwd.parent_path()), Canonical(h.drive('C') / "DATA"));
+  EXPECT_EQ(testing::ReadHostFile(h.drive('C') / "DATA" / "A.TXT"), "extracted");
   EXPECT_FALSE(h.files().list.Tagged(1));  // read again: no tag survives
 }
 
@@ -151,13 +165,16 @@ TEST(ViewOrRun, WithTheOutputPathLockedElsewhereTheListStaysAndProgramsStartAtHo
   EXPECT_EQ(Canonical(h.processes.calls[0].cwd), Canonical(h.drive('C') / "DATA"));
   EXPECT_EQ(h.kivo().host().fs.CurrentDir('C'), "\\OUT");  // the output path is current again
 
+  h.processes.program = WriteLastArgument;
   h.files().list.ToggleTag(1);
   h.Press(scan::kDown);
   h.keys.PushText("\r");
-  h.keys.PushAnswerText("e\x1b");
+  h.keys.PushAnswerText("e");
+  h.keys.Then([&] { h.keys.PushText("\x1b"); });  // typed once the listing shows again
   h.Run();
   ASSERT_EQ(h.processes.calls.size(), 2u);
-  EXPECT_EQ(Canonical(h.processes.calls[1].cwd), Canonical(h.drive('C') / "OUT"));  // into the output path
+  EXPECT_EQ(Canonical(h.processes.calls[1].cwd.parent_path()), Canonical(h.drive('C') / "OUT"));  // into the output path
+  EXPECT_TRUE(fs::exists(h.drive('C') / "OUT" / "A.TXT"));
   EXPECT_TRUE(h.files().list.Tagged(1));  // the Files window was not read again
 }
 

@@ -84,6 +84,30 @@ inline ToolRun RunTool(const std::vector<std::string>& argv, const std::filesyst
   return run;
 }
 
+// Writes a ZIP of stored members byte for byte with python, from a python
+// list of (name, content, host system, flags, extra field, Unix mode) rows
+// of bytes and numbers: names go in exactly as given, with no encoding of
+// their own, and the host system and mode as "version made by" and the
+// external attributes say them.
+inline ToolRun MakeRawZip(const std::filesystem::path& zip, const std::string& rows) {
+  return RunTool({"python3", "-c",
+                  "import struct, sys, zlib\n"
+                  "rows = " + rows + "\n"
+                  "out = b''; central = b''\n"
+                  "for name, data, host, flags, extra, mode in rows:\n"
+                  "    crc = zlib.crc32(data); off = len(out)\n"
+                  "    out += struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, flags, 0, 0, 0x21, crc,"
+                  " len(data), len(data), len(name), len(extra)) + name + extra + data\n"
+                  "    central += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, host << 8 | 30, 20,"
+                  " flags, 0, 0, 0x21, crc, len(data), len(data), len(name), len(extra), 0, 0, 0,"
+                  " mode << 16, off) + name + extra\n"
+                  "end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, len(rows), len(rows), len(central),"
+                  " len(out), 0)\n"
+                  "open(sys.argv[1], 'wb').write(out + central + end)\n",
+                  zip.string()},
+                 zip.parent_path());
+}
+
 inline std::string ReadHostFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -96,6 +120,23 @@ inline std::string U16(uint16_t v) { return {static_cast<char>(v), static_cast<c
 inline std::string U32(uint32_t v) { return U16(static_cast<uint16_t>(v)) + U16(static_cast<uint16_t>(v >> 16)); }
 inline std::string U64(uint64_t v) { return U32(static_cast<uint32_t>(v)) + U32(static_cast<uint32_t>(v >> 32)); }
 
+// CRC-32 as ZIP computes it (bitwise: slow and plain).
+inline uint32_t TestCrc32(std::string_view bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (char ch : bytes) {
+    crc ^= static_cast<uint8_t>(ch);
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+  }
+  return ~crc;
+}
+
+// A Unicode Path extra block (id 7075): version, the CRC-32 of the name it
+// stands for, the UTF-8 name.
+inline std::string UnicodePathExtra(std::string_view utf8, std::string_view stored, uint8_t version = 1) {
+  const std::string body = std::string(1, static_cast<char>(version)) + U32(TestCrc32(stored)) + std::string(utf8);
+  return U16(0x7075) + U16(static_cast<uint16_t>(body.size())) + body;
+}
+
 // One central directory header of a hand-made ZIP.
 struct ZipMember {
   std::string name;
@@ -105,18 +146,20 @@ struct ZipMember {
   uint16_t flags = 0;
   std::string extra;
   std::string comment;
+  uint16_t made_by = 20;   // version made by: the host system in the high byte (0 MS-DOS, 3 Unix)
+  uint32_t external = 0;   // external attributes (the Unix mode in the upper 16 bits)
 };
 
 inline ZipMember Member(std::string name, uint16_t method = 0, uint32_t packed = 0, uint32_t unpacked = 0,
                         uint16_t flags = 0, std::string extra = {}) {
-  return ZipMember{std::move(name), method, packed, unpacked, flags, std::move(extra), {}};
+  return ZipMember{std::move(name), method, packed, unpacked, flags, std::move(extra), {}, 20, 0};
 }
 
 inline std::string CentralHeader(const ZipMember& m) {
-  return "PK\x01\x02" + U16(20) + U16(20) + U16(m.flags) + U16(m.method) + U32(0) + U32(0) + U32(m.packed) +
+  return "PK\x01\x02" + U16(m.made_by) + U16(20) + U16(m.flags) + U16(m.method) + U32(0) + U32(0) + U32(m.packed) +
          U32(m.unpacked) + U16(static_cast<uint16_t>(m.name.size())) + U16(static_cast<uint16_t>(m.extra.size())) +
-         U16(static_cast<uint16_t>(m.comment.size())) + U16(0) + U16(0) + U32(0) + U32(0) + m.name + m.extra +
-         m.comment;
+         U16(static_cast<uint16_t>(m.comment.size())) + U16(0) + U16(0) + U32(m.external) + U32(0) + m.name +
+         m.extra + m.comment;
 }
 
 inline std::string EndRecord(uint16_t entries, uint32_t dir_size, uint32_t dir_offset, std::string_view comment) {

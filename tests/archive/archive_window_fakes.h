@@ -1,11 +1,12 @@
 // Fakes for the archive window tests: a modal loop fed from a key script, a
-// command runner that records what it is asked to run, a view space that
-// records the viewing, and a whole screen to draw on.
+// command runner and member extractor that record what they are asked to
+// run, a view space that records the viewing, and a whole screen to draw on.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,14 +27,16 @@ class ScriptedLoop : public ModalLoop {
 
   void Run(ModalWindow& window, ModalOptions options) override {
     runs.push_back(options);
+    if (options.flush_first) DropTypedKeys();
     for (;;) {
-      if (keys.empty()) {
+      std::deque<Key>& from = typed.empty() ? keys : typed;
+      if (from.empty()) {
         ADD_FAILURE() << "the key script ran out with a window still open";
         return;
       }
       seen.push_back(screen_.grid());
-      const Key key = keys.front();
-      keys.pop_front();
+      const Key key = from.front();
+      from.pop_front();
       if (window.HandleKey(key)) return;
     }
   }
@@ -42,6 +45,12 @@ class ScriptedLoop : public ModalLoop {
   bool KeyWaiting() override { return false; }
   std::optional<Key> TakeWaitingKeyIf(std::initializer_list<Key>) override { return std::nullopt; }
   void RefreshIfDue() override {}
+  // Drops the keys "typed" meanwhile (by a fake program); the script's keys
+  // stand for keys typed after the screen showed.
+  void DropTypedKeys() override {
+    ++drops;
+    typed.clear();
+  }
 
   void Push(Key key) { keys.push_back(key); }
   void PushText(std::string_view text) {
@@ -52,6 +61,8 @@ class ScriptedLoop : public ModalLoop {
   }
 
   std::deque<Key> keys;
+  std::deque<Key> typed;             // keys typed while a program ran: handed on before the script's
+  int drops = 0;
   std::vector<CellGrid> seen;        // the screen at each wait for a key, in order
   std::vector<ModalOptions> runs;    // the options of every Run
   bool quit = false;
@@ -60,26 +71,57 @@ class ScriptedLoop : public ModalLoop {
   const Screen& screen_;
 };
 
-// One command as the runner was asked to run it.
+// One command as the runner was asked to run it, or one member as the
+// extractor was asked to extract it.
 struct RunRecord {
   std::string text;
   std::string box_title;   // the message box title, row 9 (the frame's top line)
   std::string box_line2;   // row 10 from column 17
   std::string box_line3;   // row 12 from column 37
   CellGrid screen;         // the whole screen as the command started
+  CellGrid shown;          // what the terminal showed then
 };
 
-class RecordingRunner : public CommandRunner {
+// Records commands and extractions in one list, in order. A member lands
+// unless `refuse` names its line; WouldReplace answers `replace`.
+class RecordingRunner : public CommandRunner, public MemberExtractor {
  public:
-  explicit RecordingRunner(const Screen& screen) : screen_(screen) {}
+  RecordingRunner(const Screen& screen, const HeadlessConsole& console) : screen_(screen), console_(console) {}
   CommandResult Run(const Command& command) override {
-    const CellGrid& g = screen_.grid();
-    auto trimmed = [](std::string s) { return s.erase(s.find_last_not_of(' ') + 1); };
-    runs.push_back({command.Text(), g.Text(9, 14, 56), trimmed(g.Text(10, 17, 53)), trimmed(g.Text(12, 37, 33)), g});
+    Record(command.Text());
     const auto r = results.find(command.Text());
     return r == results.end() ? CommandResult{} : r->second;
   }
   CommandResult RunShell() override { return {}; }
+
+  std::vector<size_t> WouldReplace(const std::vector<MemberJob>& jobs) override {
+    asked.push_back(jobs);
+    return replace;
+  }
+  ExtractionReport Extract(const std::vector<MemberJob>& jobs,
+                           const std::function<bool(const Batch&)>& starting) override {
+    ExtractionReport report;
+    report.members.resize(jobs.size());
+    Batch batch;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      if (jobs[i].refused.empty()) batch.push_back(i);
+      else report.members[i].reason = jobs[i].refused;
+    }
+    jobs_seen.push_back(jobs);
+    if (batch.empty()) return report;
+    if (starting && !starting(batch)) return report;
+    if (during) during();
+    std::vector<std::string> texts;
+    for (size_t i : batch) {
+      Record(jobs[i].command.Text());
+      texts.push_back(jobs[i].command.Text());
+      const auto r = refuse.find(jobs[i].command.Text());
+      report.members[i].landed = r == refuse.end();
+      if (r != refuse.end()) report.members[i].reason = r->second;
+    }
+    batches.push_back(texts);
+    return report;
+  }
 
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
@@ -89,22 +131,34 @@ class RecordingRunner : public CommandRunner {
 
   std::vector<RunRecord> runs;
   std::map<std::string, CommandResult> results;  // by command text; ok when not listed
+  std::map<std::string, std::string> refuse;     // by command text: the member does not land, for this reason
+  std::vector<size_t> replace;                   // WouldReplace's answer
+  std::vector<std::vector<MemberJob>> asked, jobs_seen;
+  std::vector<std::vector<std::string>> batches;  // the lines of each extractor run
+  std::function<void()> during;                   // runs while a batch is extracted
 
  private:
+  void Record(const std::string& text) {
+    const CellGrid& g = screen_.grid();
+    auto trimmed = [](std::string s) { return s.erase(s.find_last_not_of(' ') + 1); };
+    runs.push_back(
+        {text, g.Text(9, 14, 56), trimmed(g.Text(10, 17, 53)), trimmed(g.Text(12, 37, 33)), g, console_.last()});
+  }
   const Screen& screen_;
+  const HeadlessConsole& console_;
 };
 
 class RecordingViewSpace : public ViewSpace {
  public:
-  ViewOutcome ExtractAndView(const Command& extract, const Command& view, std::string_view member) override {
-    calls.push_back({extract.Text(), view.Text(), std::string(member)});
+  ViewOutcome ExtractAndView(const MemberJob& member, const Command& view) override {
+    calls.push_back({member.command.Text(), view.Text(), member.name, member.refused});
     return outcome;
   }
   struct Call {
-    std::string extract, view, member;
+    std::string extract, view, member, refused;
   };
   std::vector<Call> calls;
-  ViewOutcome outcome{.extract = {}, .copy_found = true, .view = {}, .error = {}};
+  ViewOutcome outcome{.extract = {}, .copy_found = true, .view = {}, .error = {}, .left_behind = {}};
 };
 
 // A screen of the given rows with every cell set to a pattern, the drive C:
@@ -116,8 +170,8 @@ struct ViewerRig {
         main(screen, scheme, {"", ""}),
         fs(Drives(c_root, std::move(more_drives)), 'C'),
         loop(screen),
-        runner(screen),
-        context{main, fs, runner, loop, view_space} {
+        runner(screen, console),
+        context{main, fs, runner, loop, view_space, runner} {
     for (int row = 1; row <= rows; ++row) {
       for (int col = 1; col <= kScreenColumns; ++col) {
         const int i = row * kScreenColumns + col;

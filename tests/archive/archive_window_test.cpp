@@ -309,9 +309,10 @@ struct CommandCase {
   std::string path;              // as the viewer receives it
   std::vector<Key> keys;         // before the closing ESC
   std::vector<std::string> runs;  // command lines run, in order
-  std::vector<std::string> boxed;  // the member in the "Extracting from:" box at each extraction run
+  std::vector<std::string> boxed;  // the member in the "Extracting from:" box as each line's member was extracted
   std::vector<std::string> viewed;  // extract|view|member of each viewing
   bool changed;
+  size_t batches = 0;  // extractor runs
 };
 
 // The listing of X.ZIP: A.TXT, Zed.TXT, b.txt, longname_abc1.txt, longname_abc2.txt.
@@ -321,12 +322,12 @@ TEST_F(ZipViewerTest, RunsTheExtractionAndViewingCommands) {
   std::filesystem::copy_file(dir.path() / "c" / "X.ZIP", dir.path() / "c" / "ABCDEFGH.ZIP");
   const CommandCase cases[] = {
       {"E on the current entry: one blank more than the path ends in", kPath, {Key::Char('e')},
-       {"PKUNZIP /o " + x + "         A.TXT" + tail}, {"A.TXT"}, {}, true},
+       {"PKUNZIP /o " + x + "         A.TXT" + tail}, {"A.TXT"}, {}, true, 1},
       {"ENTER views: the path's own blanks only", kPath, {Key::Char('\r')}, {}, {},
        {"pkunzip /o " + x + "        A.TXT" + tail + "|list A.TXT" + tail + "|A.TXT"}, false},
       {"a 12-character archive name ends in one blank", "C:\\ABCDEFGH.ZIP ", {Key::Char('V'), Key::Char('E')},
        {"PKUNZIP /o C:\\ABCDEFGH.ZIP  A.TXT" + tail}, {"A.TXT"},
-       {"pkunzip /o C:\\ABCDEFGH.ZIP A.TXT" + tail + "|list A.TXT" + tail + "|A.TXT"}, true},
+       {"pkunzip /o C:\\ABCDEFGH.ZIP A.TXT" + tail + "|list A.TXT" + tail + "|A.TXT"}, true, 1},
       {"members sharing their first 12 characters go by their full names", kPath,
        {kDown, kDown, kDown, Key::Char('v'), kDown, Key::Char('v'), Key::Char('e')},
        {"PKUNZIP /o " + x + "         longname_abc2.txt" + tail}, {"longname_abc2.txt"},
@@ -334,16 +335,16 @@ TEST_F(ZipViewerTest, RunsTheExtractionAndViewingCommands) {
             "|longname_abc1.txt",
         "pkunzip /o " + x + "        longname_abc2.txt" + tail + "|list longname_abc2.txt" + tail +
             "|longname_abc2.txt"},
-       true},
-      {"three tagged members: three runs in listing order", kPath,
+       true, 1},
+      {"three tagged members: a line each in listing order, one run, the first in the box", kPath,
        {kDown, kSpace, kDown, kSpace, kSpace, Key::Char('E')},
        {"PKUNZIP /o " + x + "         Zed.TXT" + tail, "PKUNZIP /o " + x + "         longname_abc1.txt" + tail,
         "PKUNZIP /o " + x + "         longname_abc2.txt" + tail},
-       {"Zed.TXT", "longname_abc1.txt", "longname_abc2.txt"}, {}, true},
+       {"Zed.TXT", "Zed.TXT", "Zed.TXT"}, {}, true, 1},
       {"one tagged member, not the current one: only it", kPath, {kSpace, Key::Char('E')},
-       {"PKUNZIP /o " + x + "         A.TXT" + tail}, {"A.TXT"}, {}, true},
+       {"PKUNZIP /o " + x + "         A.TXT" + tail}, {"A.TXT"}, {}, true, 1},
       {"F: drive A: current for the run, the archive's drive after", kPath, {Key::Char('f'), Key::Char('x')},
-       {"a:", "PKUNZIP /o " + x + "         A.TXT" + tail, "C:"}, {"", "A.TXT", "A.TXT"}, {}, true},
+       {"a:", "PKUNZIP /o " + x + "         A.TXT" + tail, "C:"}, {"", "A.TXT", "A.TXT"}, {}, true, 1},
       {"extended keys act by their scan codes only", kPath, {Key::Extended(18), Key::Extended(47)}, {}, {}, {},
        false},  // scan 18 is E's key, 47 V's: neither is the character E or V
   };
@@ -363,6 +364,7 @@ TEST_F(ZipViewerTest, RunsTheExtractionAndViewingCommands) {
       }
     }
     EXPECT_EQ(boxed, c.boxed);
+    EXPECT_EQ(rig.runner.batches.size(), c.batches);
     for (const auto& call : rig.view_space.calls) viewed.push_back(call.extract + "|" + call.view + "|" + call.member);
     EXPECT_EQ(viewed, c.viewed);
     // Afterwards every mark is blank, or untouched after viewing only, and the listing is back.
@@ -437,17 +439,109 @@ TEST_F(ZipViewerTest, FloppyPromptWaitsForAKey) {
   EXPECT_NE(prompt.Text(9, 14, 56).find("Warning !"), std::string::npos);
 }
 
-TEST_F(ZipViewerTest, AMemberNotWrittenIsNamedOnceAfterTheRun) {
+TEST_F(ZipViewerTest, TheExtractingBoxIsOnTheTerminalBeforeTheRun) {
   ViewerRig rig(dir.path() / "c", 25);
-  rig.runner.results["PKUNZIP /o C:\\X.ZIP         b.txt > Nul.tmp"] = {true, 50, "disk full"};
+  for (Key key : {Key::Char('E'), kEsc}) rig.loop.Push(key);
+  EXPECT_TRUE(ZipViewer(rig.context, kPath));
+  ASSERT_EQ(rig.runner.runs.size(), 1u);
+  const CellGrid& shown = rig.runner.runs[0].shown;
+  EXPECT_NE(shown.Text(9, 14, 56).find("Extracting from:"), std::string::npos) << shown.Dump();
+  EXPECT_EQ(shown.Text(12, 37, 5), "A.TXT");
+}
+
+// Every member that did not land is named with its reason in one box, which
+// drops the keys typed before it showed.
+TEST_F(ZipViewerTest, AMemberNotLandedIsNamedWithItsReason) {
+  ViewerRig rig(dir.path() / "c", 25);
+  rig.runner.refuse["PKUNZIP /o C:\\X.ZIP         b.txt > Nul.tmp"] = "the file there is read-only";
   for (Key key : {kSpace, kDown, kSpace, Key::Char('E'), Key::Char('x'), kEsc}) rig.loop.Push(key);
   EXPECT_TRUE(ZipViewer(rig.context, kPath));
-  EXPECT_EQ(rig.runner.runs.size(), 2u);
+  EXPECT_EQ(rig.runner.batches.size(), 1u);
   ASSERT_EQ(rig.loop.runs.size(), 2u);  // the window, and one wait for the box
+  EXPECT_TRUE(rig.loop.runs[1].flush_first);
+  EXPECT_FALSE(rig.loop.runs[1].clock_runs);
   const CellGrid& box = rig.loop.seen[4];
-  EXPECT_NE(box.Text(9, 14, 56).find("Not extracted:"), std::string::npos);
-  EXPECT_EQ(box.Text(10, 17, 5), "b.txt");
-  EXPECT_EQ(box.Text(12, 37, 9), "disk full");
+  EXPECT_NE(box.Text(6, 7, 69).find("Not extracted:"), std::string::npos) << box.Dump();
+  EXPECT_EQ(box.Text(7, 7, 69), PadRight("b.txt                   the file there is read-only", 69));
+  EXPECT_EQ(box.Text(8, 7, 69), PadRight(" 1 member not extracted.  Press any key to go on.", 69));
+  EXPECT_EQ(rig.loop.seen[5].Text(7, 7, 69), kZipHeader);  // the listing is back afterwards
+}
+
+TEST(ZipViewerBox, ManyMembersNotExtractedAreShownAPageAtATime) {
+  testing::TempDir dir;
+  std::vector<ZipMember> members;
+  for (int i = 1; i <= 30; ++i) members.push_back(Member(Name(i), 0, 1, 1));
+  dir.WriteFile("N.ZIP", HandZip(members));
+  ViewerRig rig(dir.path(), 25);
+  for (int i = 1; i <= 30; ++i) rig.runner.refuse["PKUNZIP /o C:\\N.ZIP         " + Name(i) + " > Nul.tmp"] = "reason " + std::to_string(i);
+  rig.loop.Push(Key::Char('T'));
+  rig.loop.Push(Key::Char('E'));
+  for (uint8_t code : {scan::kPgDn, scan::kPgDn, scan::kUp, scan::kHome, scan::kEnd}) rig.loop.Push(Key::Extended(code));
+  rig.loop.Push(Key::Char('x'));
+  rig.loop.Push(kEsc);
+  EXPECT_TRUE(ZipViewer(rig.context, "C:\\N.ZIP        "));
+  ASSERT_EQ(rig.loop.seen.size(), 9u);  // T, E, then the box: five moves and the key that closes it, ESC
+  const auto row = [](int i) { return PadRight(PadRight(Name(i), 22) + "  reason " + std::to_string(i), 69); };
+  struct Page {
+    size_t seen;
+    int first;  // the member on row 7
+    std::string count;
+  } pages[] = {
+      {2, 1, " 1-13 of 30 members.  PgUp PgDn: more, another key: on"},
+      {3, 14, " 14-26 of 30 members.  PgUp PgDn: more, another key: on"},
+      {4, 18, " 18-30 of 30 members.  PgUp PgDn: more, another key: on"},  // no page beyond the last
+      {5, 17, " 17-29 of 30 members.  PgUp PgDn: more, another key: on"},
+      {6, 1, " 1-13 of 30 members.  PgUp PgDn: more, another key: on"},
+      {7, 18, " 18-30 of 30 members.  PgUp PgDn: more, another key: on"},
+  };
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.seen);
+    const CellGrid& g = rig.loop.seen[p.seen];
+    for (int r = 0; r < 13; ++r) EXPECT_EQ(g.Text(7 + r, 7, 69), row(p.first + r)) << r;
+    EXPECT_EQ(g.Text(20, 7, 69), PadRight(p.count, 69));
+  }
+  EXPECT_EQ(rig.loop.seen[8].Text(7, 7, 69), kZipHeader);
+}
+
+// Before anything runs, files that would be replaced are counted in one
+// question: ESC keeps them (nothing runs, the tags stay), another key goes on.
+TEST_F(ZipViewerTest, AsksOnceBeforeMembersReplaceFiles) {
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "ESC" : "another key");
+    ViewerRig rig(dir.path() / "c", 25);
+    rig.runner.replace = {0, 2};
+    for (Key key : {kSpace, kSpace, kSpace, Key::Char('E'), keep ? kEsc : Key::Char('n'), kEsc}) rig.loop.Push(key);
+    EXPECT_EQ(ZipViewer(rig.context, kPath), !keep);
+    ASSERT_EQ(rig.runner.asked.size(), 1u);
+    EXPECT_EQ(rig.runner.asked[0].size(), 3u);
+    const CellGrid& question = rig.loop.seen[4];
+    EXPECT_NE(question.Text(9, 14, 56).find("Warning !"), std::string::npos);
+    EXPECT_EQ(question.Text(10, 17, 35), "2 existing files would be replaced.");
+    EXPECT_EQ(question.Text(12, 37, 30), "ESC keeps them, a key replaces");
+    EXPECT_TRUE(rig.loop.runs[1].flush_first);
+    EXPECT_EQ(rig.runner.batches.size(), keep ? 0u : 1u);
+    const CellGrid& after = rig.loop.seen[5];
+    for (int row = 9; row <= 11; ++row) EXPECT_EQ(after.Text(row, 72, 1), keep ? "\xFB" : " ") << row;
+  }
+  ViewerRig rig(dir.path() / "c", 25);  // nothing would be replaced: no question
+  for (Key key : {Key::Char('E'), kEsc}) rig.loop.Push(key);
+  EXPECT_TRUE(ZipViewer(rig.context, kPath));
+  EXPECT_EQ(rig.loop.runs.size(), 1u);
+  EXPECT_EQ(ReplaceQuestion(1).line2, "1 existing file would be replaced.");
+  EXPECT_EQ(ReplaceQuestion(1).line3, "ESC keeps it, a key replaces it");
+}
+
+TEST_F(ZipViewerTest, KeysTypedWhileMembersAreExtractedAreDropped) {
+  ViewerRig rig(dir.path() / "c", 25);
+  rig.runner.during = [&] {
+    rig.loop.typed = {kDown, kDown, Key::Char('E')};  // typed meanwhile
+    rig.runner.during = nullptr;
+  };
+  for (Key key : {Key::Char('E'), kEsc}) rig.loop.Push(key);
+  EXPECT_TRUE(ZipViewer(rig.context, kPath));
+  EXPECT_EQ(rig.runner.batches.size(), 1u) << "no second extraction";
+  EXPECT_GE(rig.loop.drops, 1);
+  EXPECT_EQ(BarRow(rig.loop.seen.back(), rig.scheme, 9, 18), 9);
 }
 
 // No copy, a viewer that could not start and a viewer that failed are each

@@ -314,7 +314,10 @@ TEST(ZipReader, NamesMethodsAsZipinfoDescribesThem) {
 }
 
 TEST(ZipReader, KeepsTheHeaderFields) {
-  std::string header = CentralHeader(Member("DIR/FILE.TXT", 8, 7, 8, 0x0808));
+  ZipMember member = Member("DIR/FILE.TXT", 8, 7, 8, 0x0808);
+  member.made_by = 0x031E;         // Unix, 3.0
+  member.external = 0xA1FF0000u;   // a symbolic link, mode 777
+  std::string header = CentralHeader(member);
   header.replace(12, 8, U16(0x6C35) + U16(0x5A21) + U32(0xCAFEF00D));  // time, date, CRC-32
   const std::string bytes = header + EndRecord(1, static_cast<uint32_t>(header.size()), 0, "");
   const EntryTable entries = MustList(bytes);
@@ -330,6 +333,8 @@ TEST(ZipReader, KeepsTheHeaderFields) {
   EXPECT_EQ(e.crc, 0xCAFEF00Du);
   EXPECT_EQ(e.flags, 0x0808);
   EXPECT_TRUE(e.utf8_name);
+  EXPECT_EQ(e.host_system, 3);
+  EXPECT_EQ(e.external_attributes, 0xA1FF0000u);
 }
 
 TEST(ZipReader, ShowsNamesInCodePage437AndKeepsTheStoredName) {
@@ -350,6 +355,56 @@ TEST(ZipReader, ShowsNamesInCodePage437AndKeepsTheStoredName) {
     EXPECT_EQ(ListingLine(entries[0]).substr(0, 12), c.shown) << c.stored;
     EXPECT_EQ(entries[0].stored_name, c.stored);
     EXPECT_EQ(entries[0].utf8_name, c.flags != 0);
+  }
+}
+
+// Names are read in the character set of the host that made them: a DOS code
+// page host's as code page 437, any other host's as UTF-8 where the bytes are
+// valid UTF-8; a Unicode Path whose CRC is the stored name's gives the name.
+TEST(ZipReader, ReadsEachNameInItsHostsCharacterSet) {
+  const std::string uber = "\xC3\xBC" "ber.txt";  // ü in UTF-8
+  const std::string shown_uber = "\x81" "ber.txt    ";  // ü in code page 437
+  struct Case {
+    const char* label;
+    std::string stored;
+    uint8_t host;
+    uint16_t flags;
+    std::string extra;
+    std::string shown;         // columns 1-12
+    bool utf8;
+    std::string unicode_path;
+  } cases[] = {
+      {"Unix, valid UTF-8, no flag", uber, 3, 0, "", shown_uber, true, ""},
+      {"macOS, valid UTF-8", uber, 19, 0, "", shown_uber, true, ""},
+      {"Unix, Latin-1 bytes: not UTF-8, shown as they are", "\xFC" "ber.txt", 3, 0, "", "\xFC" "ber.txt    ",
+       false, ""},
+      {"MS-DOS: code page 437 however it looks", uber, 0, 0, "", "\xC3\xBC" "ber.txt   ", false, ""},
+      {"NTFS: code page 437", uber, 11, 0, "", "\xC3\xBC" "ber.txt   ", false, ""},
+      {"a Unicode Path that matches", "plain.txt", 0, 0, testing::UnicodePathExtra("\xC3\xBCp.txt", "plain.txt"),
+       "\x81p.txt      ", true, "\xC3\xBCp.txt"},
+      {"one behind another extra block", "plain.txt", 3, 0,
+       U16(0x5455) + U16(1) + "\x01" + testing::UnicodePathExtra("\xC3\xBCp.txt", "plain.txt"), "\x81p.txt      ",
+       true, "\xC3\xBCp.txt"},
+      {"its CRC is another name's", "plain.txt", 0, 0, testing::UnicodePathExtra("\xC3\xBCp.txt", "renamed.txt"),
+       "plain.txt   ", false, ""},
+      {"version 2", "plain.txt", 0, 0, testing::UnicodePathExtra("\xC3\xBCp.txt", "plain.txt", 2), "plain.txt   ",
+       false, ""},
+      {"not UTF-8", "plain.txt", 0, 0, testing::UnicodePathExtra("\xFCp.txt", "plain.txt"), "plain.txt   ", false,
+       ""},
+      {"the UTF-8 flag names the stored name", uber, 0, 1 << 11, testing::UnicodePathExtra("other.txt", uber),
+       shown_uber, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ZipMember m = Member(c.stored, 0, 0, 0, c.flags, c.extra);
+    m.made_by = static_cast<uint16_t>(c.host << 8 | 30);
+    const EntryTable entries = MustList(HandZip({m}));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(ListingLine(entries[0]).substr(0, 12), c.shown);
+    EXPECT_EQ(entries[0].stored_name, c.stored);
+    EXPECT_EQ(entries[0].utf8_name, c.utf8);
+    EXPECT_EQ(entries[0].unicode_path, c.unicode_path);
+    EXPECT_EQ(entries[0].host_system, c.host);
   }
 }
 

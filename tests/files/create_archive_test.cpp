@@ -84,10 +84,10 @@ TEST_F(CreateArchiveTest, CommandLinesForZipAndArc) {
     bool locked;
     const char* want;
   };
-  for (const Case c : {Case{ArchiveKind::kZip, false, "pkzip -a -ex C:\\DATA\\BACKUP C:\\DATA\\README.TXT    > null "},
-                       {ArchiveKind::kZip, true, "pkzip -a -ex C:\\OUT\\BACKUP C:\\DATA\\README.TXT    > null "},
-                       {ArchiveKind::kArc, false, "pkpak /a C:\\DATA\\BACKUP C:\\DATA\\README.TXT    > null "},
-                       {ArchiveKind::kArc, true, "pkpak /a C:\\OUT\\BACKUP C:\\DATA\\README.TXT    > null "}}) {
+  for (const Case c : {Case{ArchiveKind::kZip, false, "pkzip -a -ex C:\\DATA\\backup C:\\DATA\\README.TXT    > null "},
+                       {ArchiveKind::kZip, true, "pkzip -a -ex C:\\OUT\\backup C:\\DATA\\README.TXT    > null "},
+                       {ArchiveKind::kArc, false, "pkpak /a C:\\DATA\\backup C:\\DATA\\README.TXT    > null "},
+                       {ArchiveKind::kArc, true, "pkpak /a C:\\OUT\\backup C:\\DATA\\README.TXT    > null "}}) {
     runner.lines.clear();
     f.tree.output = {c.locked ? 3 : 2, c.locked};
     Tag({4});
@@ -97,7 +97,9 @@ TEST_F(CreateArchiveTest, CommandLinesForZipAndArc) {
     EXPECT_EQ(runner.lines[0], c.want);
     EXPECT_EQ(runner.commands[0].redirect, Redirect::kNullFile);
     EXPECT_EQ(runner.commands[0].operands[1], "C:\\DATA\\README.TXT   ");
+    // The packer gets the name as typed, so the new archive keeps its case on the host.
     EXPECT_EQ(f.prompt.last_spec, "BACKUP");
+    EXPECT_EQ(f.prompt.last_typed, "backup");
   }
 }
 

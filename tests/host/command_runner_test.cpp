@@ -73,10 +73,12 @@ class CommandRunnerTest : public ::testing::Test {
 };
 
 // Each member lands alone in the current directory under its own name, its
-// characters taken literally: blanks, shell characters, wildcards, a dash.
+// characters taken literally: blanks (leading and trailing too), shell
+// characters, wildcards, a dash. unzip ran in a private directory there.
 TEST_F(CommandRunnerTest, ZipExtractionWritesExactlyTheNamedMember) {
   const std::vector<std::string> names = {"plain.txt", "with blank.txt", "semi;$(x)`|&.txt", "a*b.txt",
-                                          "axxb.txt",  "[ab].txt",       "-d"};
+                                          "axxb.txt",  "[ab].txt",       "-d",               " lead.txt",
+                                          "trail.txt "};
   std::vector<std::string> argv = {"zip", "-q", "-nw", (drive.path() / "T.ZIP").string(), "--"};
   for (const auto& n : names) {
     src.WriteFile(n, "content of " + n);
@@ -98,8 +100,8 @@ TEST_F(CommandRunnerTest, ZipExtractionWritesExactlyTheNamedMember) {
   }
   const ProcessSpec& last = processes.calls.back();
   EXPECT_FALSE(last.terminal);
-  EXPECT_EQ(last.output, Stream::kNull);
-  EXPECT_EQ(last.cwd, Out());
+  EXPECT_EQ(last.output, Stream::kCapture);
+  EXPECT_EQ(last.cwd.parent_path(), Out());
 }
 
 // ARC extraction overwrites without asking and never waits on a question;
@@ -117,23 +119,19 @@ TEST_F(CommandRunnerTest, ArcExtractionOverwritesAndNeverAsks) {
     EXPECT_EQ(Names(Out()), std::set<std::string>{"README.TXT"});
   }
   const auto missing = Run(Command{Program::kArcExtract, {"C:\\T.ARC ", "NOPE.TXT"}, Redirect::kNulTmp});
-  EXPECT_TRUE(missing.started);
-  EXPECT_NE(missing.exit_status, 128 + SIGKILL) << "arc hung";
+  EXPECT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error, "File not found");  // in arc's words: it did not hang on a question
   EXPECT_EQ(Names(Out()), std::set<std::string>{"README.TXT"});
 }
 
-// Names that would leave the current directory or the drive are refused
-// before any program runs.
-TEST_F(CommandRunnerTest, MembersLeavingTheDirectoryAreRefused) {
-  testing::TempDir outside;
-  std::filesystem::create_directory_symlink(outside.path(), Out() / "link");
-  std::filesystem::create_symlink(outside.path() / "f.txt", Out() / "f.txt");
+// Names that would leave the current directory are refused before any
+// program runs.
+TEST_F(CommandRunnerTest, MembersLeavingTheDirectoryAreRefusedBeforeAnyRun) {
   FakeProcessRunner fake;
   HostCommandRunner runner(*fs, fake, env);
   drive.WriteFile("T.ZIP", "PK");
   drive.WriteFile("T.ARC", "\x1a");
-  for (const std::string member : {"../x", "..\\x", "sub/../../x", "/etc/passwd", "\\x", "C:x", "c:\\x", "link/x.txt",
-                                   "link\\x.txt", "f.txt", ""}) {
+  for (const std::string member : {"../x", "..\\x", "sub/../../x", "/etc/passwd", "\\x", "C:x", "c:\\x", "", "a\x01b"}) {
     for (const Program p : {Program::kZipExtract, Program::kArcExtractForView}) {
       SCOPED_TRACE(member);
       const auto r = runner.Run(Command{p, {p == Program::kZipExtract ? "C:\\T.ZIP " : "C:\\T.ARC ", member}});
@@ -143,6 +141,36 @@ TEST_F(CommandRunnerTest, MembersLeavingTheDirectoryAreRefused) {
   }
   EXPECT_TRUE(fake.calls.empty());
   EXPECT_TRUE(runner.Run(Command{Program::kZipExtract, {"C:\\T.ZIP ", "sub/x"}}).started);
+}
+
+// Links in the current directory are never followed: a member that would
+// land through one, or on one, stays out; what is outside is untouched.
+TEST_F(CommandRunnerTest, LinksInTheDirectoryAreNeverFollowed) {
+  testing::TempDir outside;
+  outside.WriteFile("x.txt", "outside");
+  outside.WriteFile("f.txt", "outside f");
+  std::filesystem::create_directory_symlink(outside.path(), Out() / "link");
+  std::filesystem::create_symlink(outside.path() / "f.txt", Out() / "f.txt");
+  const auto made = RunTool({"python3", "-c",
+                             "import sys, zipfile\n"
+                             "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                             "    for n in sys.argv[2:]: z.writestr(n, 'member ' + n)\n",
+                             (drive.path() / "T.ZIP").string(), "link/x.txt", "link\\x.txt", "f.txt"},
+                            src.path());
+  ASSERT_TRUE(made.ok()) << made.problem;
+  const std::pair<const char*, const char*> cases[] = {{"link/x.txt", "a link stands on its way"},
+                                                       {"link\\x.txt", "a link stands on its way"},
+                                                       {"f.txt", "a link of that name is in the way"}};
+  for (const auto& [member, reason] : cases) {
+    SCOPED_TRACE(member);
+    const auto r = Run(Command{Program::kZipExtract, {"C:\\T.ZIP ", member}});
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error, reason);
+  }
+  EXPECT_EQ(ReadHostFile(outside.path() / "x.txt"), "outside");
+  EXPECT_EQ(ReadHostFile(outside.path() / "f.txt"), "outside f");
+  EXPECT_EQ(Names(outside.path()), (std::set<std::string>{"x.txt", "f.txt"}));
+  EXPECT_EQ(Names(Out()), (std::set<std::string>{"link", "f.txt"}));
 }
 
 // zip stores the file under its own host name and adds the extension; arc

@@ -62,17 +62,36 @@ TEST(DirTableTest, ManyNamesInFewGroupsWithClashesAsAssignGivesThem) {
   ExpectSameAsAssign(names);
 }
 
-TEST(DirTableTest, UnknownNamesAreNotFound) {
+TEST(DirTableTest, NamesAreFoundByTheirDosNamesOrAsTheyStandOnTheHost) {
   DirTable table;
-  for (const char* name : {"a.txt", "Long name.txt"}) ASSERT_TRUE(table.Add(name, DT_REG));
+  for (const char* name : {"a.txt", "Long name.txt", "my.file.txt", "My.File.txt", "abcdefghi.c", "ABCDEFGH.C"})
+    ASSERT_TRUE(table.Add(name, DT_REG));
   table.Finish();
-  EXPECT_EQ(table.Find("LONGNA~2.TXT"), DirTable::npos);
-  EXPECT_EQ(table.Find("B.TXT"), DirTable::npos);
-  EXPECT_EQ(table.Find("LONG NAME.TXT"), DirTable::npos);
-  EXPECT_EQ(table.Find(""), DirTable::npos);
+  const auto found = [&table](std::string_view name) -> std::string {
+    const size_t i = table.Find(name);
+    return i == DirTable::npos ? "(none)" : std::string(table.Host(i));
+  };
+  const std::pair<const char*, const char*> cases[] = {
+      {"A.TXT", "a.txt"},
+      {"a.txt", "a.txt"},
+      {"LONGNA~1.TXT", "Long name.txt"},
+      {"Long name.txt", "Long name.txt"},
+      {"LONG NAME.TXT", "Long name.txt"},  // a host name without regard to case
+      {"my.file.txt", "my.file.txt"},      // as it stands, before a name that differs only in case
+      {"My.File.txt", "My.File.txt"},
+      {"MY.FILE.TXT", "My.File.txt"},      // neither as it stands: the first in byte order
+      {"abcdefghi.c", "abcdefghi.c"},
+      {"ABCDEFGH.C", "ABCDEFGH.C"},        // an 8.3 name is its DOS name, not the start of a longer one
+      {"LONGNA~2.TXT", "(none)"},
+      {"B.TXT", "(none)"},
+      {"Long name", "(none)"},
+      {"", "(none)"},
+  };
+  for (const auto& [name, host] : cases) EXPECT_EQ(found(name), host) << name;
   DirTable empty;
   empty.Finish();
   EXPECT_EQ(empty.Find("A.TXT"), DirTable::npos);
+  EXPECT_EQ(empty.Find("my.file.txt"), DirTable::npos);
 }
 
 }  // namespace

@@ -179,10 +179,14 @@ TEST_F(DosFsTest, ChangeDirFollowsTheProcessAndStopsAtTheRoot) {
   EXPECT_EQ(dfs.ChangeDir("..\\..\\..\\.."), 0);
   EXPECT_EQ(dfs.CurrentDir('C'), "\\");
   EXPECT_EQ(fs::current_path(), fs::canonical(c_.path()));
-  for (const char* bad : {"nope", "FILE.TXT", "Q:\\", "", "My Documents"}) {
+  for (const char* bad : {"nope", "FILE.TXT", "Q:\\", "", "My Docs"}) {
     EXPECT_EQ(dfs.ChangeDir(bad), 1) << bad;
     EXPECT_EQ(dfs.CurrentDir('C'), "\\");
   }
+  // A directory is found by its host name too; the current directory reads in 8.3 names.
+  EXPECT_EQ(dfs.ChangeDir("My Documents\\deep"), 0);
+  EXPECT_EQ(dfs.CurrentDir('C'), "\\MYDOCU~1\\DEEP");
+  EXPECT_EQ(dfs.ChangeDir("\\"), 0);
 
   // Another drive's directory changes without touching the current one.
   EXPECT_EQ(dfs.ChangeDir("d:\\other"), 0);
@@ -473,6 +477,20 @@ TEST_F(DosFsTest, AFileRecreatedUnderItsNameAndInodeIsNotTheOneListed) {
   EXPECT_EQ(Read(c_.path() / "a.txt"), "new");
   ASSERT_EQ(search.First("C:\\A.TXT", 0), 0);
   EXPECT_EQ(dfs.RemoveFile("C:\\A.TXT", search.found().host), std::error_code());
+}
+
+// The lookup of the tree file and the Files window that follows it share one
+// reading of the root: shown by a change the host's times cannot tell.
+TEST_F(DosFsTest, TheRootFileLookupReadsTheRootForTheListingThatFollows) {
+  c_.WriteFile("kivotree.lst", "C:\\\r\n");
+  c_.WriteFile("OLD.TXT");
+  const timespec long_ago[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, c_.path().c_str(), long_ago, 0), 0);
+  DosFileSystem dfs = Drives();
+  ASSERT_TRUE(dfs.OpenRootFile('C', "KIVOTREE.LST", "kivotree.lst").has_value());
+  c_.WriteFile("NEW.TXT");
+  ASSERT_EQ(::utimensat(AT_FDCWD, c_.path().c_str(), long_ago, 0), 0);
+  EXPECT_EQ(Sorted(Search(dfs, "C:\\*.*", 0)), (Names{"KIVOTREE.LST", "OLD.TXT"}));
 }
 
 TEST_F(DosFsTest, RootFilesAreRegularFilesOnlyAndReplacedWhole) {

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 #include "support/test_support.h"
@@ -62,6 +65,74 @@ TEST(ProcessRunner, ChildWithoutTheTerminalCanAskNothingAndInheritsNothing) {
   const std::string out = ReadText(dir.path() / "out");
   EXPECT_EQ(out, "in:[]\nno-tty\nSigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\nclosed\n" +
                      std::filesystem::canonical(dir.path()).string() + "\nfrom-env\n");
+}
+
+// Captured streams come back in the result, both in one, cut at the limit,
+// the child never blocked on a full pipe; the environment changes of the
+// spec apply to that child alone.
+TEST(ProcessRunner, CapturesOutputAndChangesTheChildsEnvironment) {
+  testing::TempDir dir;
+  HostEnv env = HostEnv::FromProcess();
+  env.Set("KIVO_GONE", "still here");
+  env.Set("KIVO_KEPT", "kept");
+  HostProcessRunner runner(nullptr, env);
+  ProcessSpec spec{{"sh", "-c", "echo out; echo err >&2; echo \"$KIVO_GONE|$KIVO_KEPT|$KIVO_NEW\""}, dir.path(),
+                   Stream::kNull, Stream::kCapture, Stream::kCapture, false};
+  spec.unset_env = {"KIVO_GONE"};
+  spec.set_env = {{"KIVO_NEW", "new"}};
+  ProcessResult r = runner.Run(spec);
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(r.captured, "out\nerr\n|kept|new\n");
+
+  spec.set_env.clear();
+  spec.unset_env.clear();
+  spec.error = Stream::kNull;
+  spec.argv = {"sh", "-c", "echo hidden >&2; head -c 100000 /dev/zero; exit 7"};
+  r = runner.Run(spec);
+  EXPECT_EQ(r.exit_status, 7);
+  EXPECT_EQ(r.captured, std::string(kCapturedBytes, '\0'));
+
+  spec.argv = {"sh", "-c", "echo \"$KIVO_GONE\""};
+  EXPECT_EQ(runner.Run(spec).captured, "still here\n");
+}
+
+// A request to quit while a child writes into a captured pipe stops it as
+// it stops any child without the terminal; what it wrote comes back.
+TEST(ProcessRunner, AQuitRequestStopsAChildWhoseOutputIsCaptured) {
+  struct Handover : TerminalHandover {
+    int wake[2] = {-1, -1};
+    std::atomic<bool> quit{false};
+    Handover() { EXPECT_EQ(pipe2(wake, O_CLOEXEC | O_NONBLOCK), 0); }
+    ~Handover() override {
+      close(wake[0]);
+      close(wake[1]);
+    }
+    void Leave() override {}
+    void Return() override {}
+    void ClearScreen() override {}
+    void WaitForKey(std::string_view) override {}
+    int WakeFd() const override { return wake[0]; }
+    Interrupts TakeInterrupts() override {
+      char drain[64];
+      while (read(wake[0], drain, sizeof drain) > 0) {
+      }
+      return Interrupts{quit.load(), false};
+    }
+  } handover;
+  testing::TempDir dir;
+  HostProcessRunner runner(&handover, HostEnv::FromProcess(), std::chrono::milliseconds(500));
+  ProcessSpec spec{{"sh", "-c", "echo started; exec sleep 30"}, dir.path(), Stream::kNull, Stream::kCapture,
+                   Stream::kCapture, false};
+  std::thread asker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    handover.quit = true;
+    [[maybe_unused]] ssize_t n = write(handover.wake[1], "q", 1);
+  });
+  const ProcessResult r = runner.Run(spec);
+  asker.join();
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(r.exit_status, 128 + SIGTERM);
+  EXPECT_EQ(r.captured, "started\n");
 }
 
 // Programs that cannot start give an error value with the reason and no

@@ -59,6 +59,9 @@ class ScriptedModalLoop : public ModalLoop {
   }
 
   std::deque<Key> typed_meanwhile;  // keys typed while a window works, not handed to it
+  // Keys in the script stand for keys typed after the screen showed; only counted.
+  void DropTypedKeys() override { ++drops; }
+  int drops = 0;
 
   bool insert = false;
   std::vector<ModalOptions> options_seen;  // the options of every Run

@@ -25,4 +25,20 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Makes a directory one the test cannot write into while the object lives:
+// its write bits are taken away and, for root (whom the bits do not stop),
+// the power to override them is dropped from the thread's effective
+// capabilities as well. Both come back at the end.
+class WriteProtected {
+ public:
+  explicit WriteProtected(std::filesystem::path dir);
+  ~WriteProtected();
+  WriteProtected(const WriteProtected&) = delete;
+  WriteProtected& operator=(const WriteProtected&) = delete;
+
+ private:
+  std::filesystem::path dir_;
+  bool dropped_ = false;
+};
+
 }  // namespace kivo::testing

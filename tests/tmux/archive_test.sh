@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The archive viewer, programs and the shell in a real terminal (tmux, 80x25):
-# open a ZIP, tag two members, E, ESC: the Files window shows them; V on a text
+# open a ZIP, tag two members, E, ESC: the Files window shows them; E on them
+# again asks before replacing them (ESC keeps them, a key replaces); V on a text
 # member shows it in less, q returns to the listing; a program's output stays
 # under its prompt until a key; S, exit: the screen is back exactly.
 #
@@ -45,6 +46,29 @@ tmux_type Escape
 check "ESC gives the main screen back" wait_gone 'Reg_Size' 5
 check "the Files window shows the new files" wait_for ' ONE.TXT' 5
 check "and the other" wait_for ' TWO.TXT' 5
+
+# E again on the same two, one of them edited meanwhile: one question first,
+# on the screen before anything runs; ESC keeps the files, a key replaces them.
+echo "edited by the user" >"$drive/one.txt"
+tmux_type Enter
+wait_for 'Reg_Size' 5
+tmux_type Space
+sleep 0.2
+tmux_type Space
+until_true 5 tags_shown 2
+tmux_type e
+check "E asks before replacing" wait_for '2 existing files would be replaced.' 5
+tmux_type Escape
+check "ESC answers the question" wait_gone 'would be replaced' 5
+check "ESC kept the edited file" grep -q 'edited by the user' "$drive/one.txt"
+check "and the tags" until_true 5 tags_shown 2
+tmux_type e
+wait_for 'would be replaced' 5
+tmux_type y
+check "another key replaces them" until_true 10 grep -q 'first member' "$drive/one.txt"
+check "no private directory stays in the drive" test -z "$(ls -A "$drive" | grep '^\.kivo-')"
+tmux_type Escape
+wait_gone 'Reg_Size' 5
 
 # V on VIEW.TXT (the third member) shows it in the pager; q returns to the listing.
 tmux_type Enter

@@ -75,6 +75,9 @@ for i in $(seq 1 400); do mkdir "$WORK_DIR/big/DIRECTORY_$i"; done
 only_directories() { [ -z "$(ls -A "$WORK_DIR/big" | grep -v '^DIRECTORY_')" ]; }
 tmux_type C-l
 tmux_run "cd '$WORK_DIR/big'; (ulimit -f 2; exec '$KIVO'); echo \"EXIT=\$?\""
+# The 400 directories fill the design's tree first: that box comes before.
+check "size limit: the box says the tree is full" wait_for 'The tree is full' 20
+tmux_type Space
 check "size limit: the box says the tree was not written" wait_for 'could not be written to disk' 20
 check "size limit: no tree file and no temporary left" only_directories
 tmux_type Space

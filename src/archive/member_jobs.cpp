@@ -1,0 +1,126 @@
+#include "archive/member_jobs.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "archive/zip_reader.h"
+#include "host/landing.h"
+
+namespace kivo {
+namespace {
+
+constexpr uint32_t kTypeMask = 0170000, kLink = 0120000, kDirectory = 0040000, kFile = 0100000;
+
+bool ZipFromDos(const ArchiveEntry& entry) {
+  return entry.format == ArchiveFormat::kZip && DosCodePageHost(entry.host_system);
+}
+
+void Fill(MemberJob& job, const ArchiveEntry& entry, Command command) {
+  job.command = std::move(command);
+  job.name = entry.name();
+  job.dos_code_page = ZipFromDos(entry) && entry.unicode_path.empty();
+  job.from_msdos = entry.format == ArchiveFormat::kZip && entry.host_system == 0;
+}
+
+}  // namespace
+
+EntryKind KindOf(const ArchiveEntry& entry) {
+  const std::string& name = entry.name();
+  if (!name.empty() && (name.back() == '/' || name.back() == '\\')) return EntryKind::kDirectory;
+  if (entry.format != ArchiveFormat::kZip) return EntryKind::kFile;
+  const uint32_t type = (entry.external_attributes >> 16) & kTypeMask;
+  if (type == kLink) return EntryKind::kLink;
+  if (type == kDirectory) return EntryKind::kDirectory;
+  if (type == 0 || type == kFile) return EntryKind::kFile;
+  return EntryKind::kOther;
+}
+
+NameCharset CharsetOf(const ArchiveEntry& entry) {
+  if (entry.utf8_name) return NameCharset::kUtf8;
+  if (entry.format == ArchiveFormat::kArc || ZipFromDos(entry)) return NameCharset::kCodePage437;
+  return NameCharset::kHostBytes;
+}
+
+MemberJob JobFor(const ArchiveEntry& entry, Command command) {
+  MemberJob job;
+  Fill(job, entry, std::move(command));
+  const EntryKind kind = KindOf(entry);
+  if (kind == EntryKind::kLink) {
+    job.refused = "it is a link";
+    return job;
+  }
+  if (kind == EntryKind::kOther) {
+    job.refused = "it is not a regular file";
+    return job;
+  }
+  const LandingName landing = LandingNameOf(entry.name(), CharsetOf(entry));
+  if (!landing.refused.empty()) {
+    job.refused = landing.refused;
+    return job;
+  }
+  job.landing = landing.path;
+  if (kind == EntryKind::kDirectory && job.landing.back() != '/') job.landing += '/';
+  if (const auto parsed = ParseLandingPath(job.landing); std::holds_alternative<std::string>(parsed)) {
+    job.refused = std::get<std::string>(parsed);
+    job.landing.clear();
+  }
+  return job;
+}
+
+MemberJob ViewJobFor(const ArchiveEntry& entry, Command command) {
+  MemberJob job;
+  Fill(job, entry, std::move(command));
+  switch (KindOf(entry)) {
+    case EntryKind::kLink: job.refused = "it is a link"; return job;
+    case EntryKind::kOther: job.refused = "it is not a regular file"; return job;
+    case EntryKind::kDirectory: job.refused = "it is a directory"; return job;
+    case EntryKind::kFile: break;
+  }
+  // Control characters do no harm inside the private directory: only
+  // where the name leads is looked at.
+  std::string name = entry.name();
+  for (char& c : name) {
+    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) c = '_';
+  }
+  const LandingName landing = LandingNameOf(name, CharsetOf(entry));
+  job.refused = landing.refused;
+  if (job.refused.empty()) {
+    if (const auto parsed = ParseLandingPath(landing.path); std::holds_alternative<std::string>(parsed)) {
+      job.refused = std::get<std::string>(parsed);
+    } else {
+      job.landing = landing.path;
+    }
+  }
+  return job;
+}
+
+std::vector<MemberJob> JobsFor(const std::vector<const ArchiveEntry*>& members, const EntryTable& all,
+                               const std::function<Command(const ArchiveEntry&)>& command) {
+  // The extractor selects a member by its name: a name stored twice is two
+  // members it cannot tell apart.
+  std::map<std::string, int> named;
+  std::set<std::string> links;
+  for (const ArchiveEntry& entry : all) {
+    ++named[entry.name()];
+    if (KindOf(entry) == EntryKind::kLink) links.insert(entry.name());
+  }
+  std::set<std::string> taken;
+  std::vector<MemberJob> jobs;
+  jobs.reserve(members.size());
+  for (const ArchiveEntry* entry : members) {
+    MemberJob job = JobFor(*entry, command(*entry));
+    if (job.refused.empty() && links.count(job.name) > 0) {
+      job.refused = "the archive holds a link of the same name";
+    } else if (job.refused.empty() && named[job.name] > 1) {
+      job.refused = "the archive holds another member of the same name";
+    } else if (job.refused.empty() && !taken.insert(job.landing).second) {
+      job.refused = "another member lands under the same name";
+    }
+    if (!job.refused.empty()) job.landing.clear();
+    jobs.push_back(std::move(job));
+  }
+  return jobs;
+}
+
+}  // namespace kivo

@@ -1,0 +1,313 @@
+#include "host/external_extractor.h"
+
+#include <optional>
+#include <system_error>
+
+#include "host/landing.h"
+
+namespace kivo {
+namespace {
+
+namespace fsys = std::filesystem;
+
+std::string TrimBlanks(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool Has8Bit(std::string_view name) {
+  for (char c : name) {
+    if (static_cast<uint8_t>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+// unzip converts the name's 8-bit bytes through its code page tables.
+bool Converted(const MemberJob& job) { return ZipJob(job) && job.dos_code_page && Has8Bit(job.name); }
+
+bool IsDirectoryJob(const MemberJob& job) { return !job.landing.empty() && job.landing.back() == '/'; }
+
+// Whether a path lies at or below root (both canonical).
+bool Inside(const fsys::path& path, const fsys::path& root) {
+  const fsys::path rel = path.lexically_relative(root);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
+// One message of the program: a line and the lines indented below it,
+// joined with "; ", runs of blanks made one.
+std::vector<std::string> Messages(std::string_view captured) {
+  std::vector<std::string> messages;
+  size_t start = 0;
+  while (start < captured.size()) {
+    size_t end = captured.find('\n', start);
+    if (end == std::string_view::npos) end = captured.size();
+    const std::string_view line = captured.substr(start, end - start);
+    start = end + 1;
+    const size_t indent = line.find_first_not_of(' ');
+    if (indent == std::string_view::npos) continue;
+    std::string text;
+    bool blank = false;
+    for (char c : line.substr(indent)) {
+      if (c == ' ' || c == '\t' || c == '\r') {
+        blank = true;
+        continue;
+      }
+      if (blank && !text.empty()) text += ' ';
+      blank = false;
+      text += c;
+    }
+    if (indent >= 5 && !messages.empty()) messages.back() += "; " + text;
+    else messages.push_back(text);
+  }
+  return messages;
+}
+
+// Where `name` stands in text as a word of its own (blanks or the ends
+// around it, or a full stop after it); npos when it does not.
+size_t FindWord(const std::string& text, const std::string& name) {
+  if (name.empty()) return std::string::npos;
+  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+    const size_t after = at + name.size();
+    const bool before_ok = at == 0 || text[at - 1] == ' ';
+    const bool after_ok = after == text.size() || text[after] == ' ' || text[after] == ';' ||
+                          (text[after] == '.' && (after + 1 == text.size() || text[after + 1] == ' '));
+    if (before_ok && after_ok) return at;
+  }
+  return std::string::npos;
+}
+
+std::string WithoutName(std::string text, size_t at, size_t length) {
+  text.erase(at, length);
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  for (size_t p; (p = out.find(" ;")) != std::string::npos;) out.erase(p, 1);
+  for (size_t p; (p = out.find(" .")) != std::string::npos;) out.erase(p, 1);
+  while (!out.empty() && (out.back() == ' ' || out.back() == '.' || out.back() == ';' || out.back() == ':')) {
+    out.pop_back();
+  }
+  return out;
+}
+
+std::string NotWritten() { return "the extractor wrote no file for it"; }
+
+}  // namespace
+
+bool ZipJob(const MemberJob& job) {
+  return job.command.program == Program::kZipExtract || job.command.program == Program::kZipExtractForView;
+}
+
+std::string WrittenName(const MemberJob& job) {
+  if (!ZipJob(job)) return job.name;  // arc writes the name as it stands
+  if (Converted(job)) return {};
+  std::string written = job.name;
+  // unzip takes an MS-DOS name's backslashes for separators when it has no '/'.
+  if (job.from_msdos && written.find('/') == std::string::npos) {
+    for (char& c : written) {
+      if (c == '\\') c = '/';
+    }
+  }
+  return written;
+}
+
+std::string Selector(const MemberJob& job) {
+  if (!ZipJob(job)) return job.name;
+  const bool converted = Converted(job);
+  std::string out;
+  for (size_t i = 0; i < job.name.size(); ++i) {
+    const char c = job.name[i];
+    if (converted && static_cast<uint8_t>(c) >= 0x80) {
+      out += '?';  // one byte for one: the conversion keeps the length
+      continue;
+    }
+    // A leading '-' is escaped too, so no name reads as an option of unzip.
+    if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\' || (i == 0 && c == '-')) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::vector<Batch> MakeBatches(const std::vector<MemberJob>& jobs) {
+  std::vector<Batch> known, alone;
+  size_t bytes = 0;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    const MemberJob& job = jobs[i];
+    if (!job.refused.empty() || job.landing.empty() || IsDirectoryJob(job)) continue;
+    if (WrittenName(job).empty()) {
+      alone.push_back({i});
+      continue;
+    }
+    const size_t size = Selector(job).size() + 1;
+    if (known.empty() || known.back().size() == kBatchMembers || bytes + size > kBatchBytes) {
+      known.emplace_back();
+      bytes = 0;
+    }
+    known.back().push_back(i);
+    bytes += size;
+  }
+  known.insert(known.end(), alone.begin(), alone.end());
+  return known;
+}
+
+ProcessSpec ExtractorSpec(const fsys::path& archive, const std::vector<const MemberJob*>& batch,
+                          const fsys::path& private_dir) {
+  ProcessSpec spec;
+  spec.cwd = private_dir;
+  spec.input = Stream::kNull;
+  spec.output = Stream::kCapture;
+  spec.error = Stream::kCapture;
+  const bool zip = !batch.empty() && ZipJob(*batch.front());
+  if (zip) {
+    // Overwrite (only a member stored twice meets itself here), quiet but for errors.
+    spec.argv = {"unzip", "-o", "-qq", archive.string()};
+    spec.unset_env = {"UNZIP", "UNZIPOPT"};
+    spec.set_env = {{"LC_ALL", "C.UTF-8"}};
+  } else {
+    // x: extract; o: overwrite without asking.
+    spec.argv = {"arc", "xo", archive.string()};
+  }
+  for (const MemberJob* job : batch) spec.argv.push_back(Selector(*job));
+  return spec;
+}
+
+std::string ExtractorReason(const ProcessResult& run, const MemberJob& job) {
+  if (!run.started) return run.error;
+  const std::vector<std::string> messages = Messages(run.captured);
+  for (const std::string& name : {job.name, WrittenName(job)}) {
+    for (const std::string& message : messages) {
+      if (const size_t at = FindWord(message, name); at != std::string::npos) {
+        const std::string reason = WithoutName(message, at, name.size());
+        if (!reason.empty()) return reason;
+      }
+    }
+  }
+  // 1 is a warning (bytes before the archive, say): what landed decides.
+  if (run.exit_status > 1) {
+    if (!messages.empty()) return messages.front();
+    return (ZipJob(job) ? std::string("unzip") : std::string("arc")) + " ended with status " +
+           std::to_string(run.exit_status);
+  }
+  return NotWritten();
+}
+
+std::variant<fsys::path, std::string> ExternalExtractor::Target() const {
+  const char drive = fs_.CurrentDrive();
+  const auto dir = fs_.Resolve(std::string(1, drive) + ":" + fs_.CurrentDir(drive));
+  const auto root = fs_.DriveRoot(drive);
+  if (!dir || !root) return std::string("the current directory is gone");
+  std::error_code ec;
+  const fsys::path real = fsys::canonical(*dir, ec);
+  if (ec) return std::string("the current directory is gone");
+  const fsys::path real_root = fsys::canonical(*root, ec);
+  if (ec) return std::string("the current drive is gone");
+  if (real != real_root && !Inside(real, real_root)) return std::string("the current directory is outside its drive");
+  return real;
+}
+
+std::vector<size_t> ExternalExtractor::WouldReplace(const std::vector<MemberJob>& jobs) {
+  std::vector<size_t> replaced;
+  if (jobs.empty()) return replaced;
+  const auto target = Target();
+  if (!std::holds_alternative<fsys::path>(target)) return replaced;
+  const auto archive = fs_.Resolve(TrimBlanks(jobs.front().command.operands.at(0)));
+  const auto dir = TargetDirectory::Open(std::get<fsys::path>(target), archive ? IdentityOf(*archive) : std::nullopt,
+                                         nullptr);
+  if (!dir) return replaced;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (!jobs[i].refused.empty() || IsDirectoryJob(jobs[i])) continue;
+    const auto path = ParseLandingPath(jobs[i].landing);
+    if (const auto* parsed = std::get_if<LandingPath>(&path); parsed && dir->Look(*parsed) == Standing::kFile) {
+      replaced.push_back(i);
+    }
+  }
+  return replaced;
+}
+
+ExtractionReport ExternalExtractor::Extract(const std::vector<MemberJob>& jobs,
+                                            const std::function<bool(const Batch&)>& starting) {
+  ExtractionReport report;
+  report.members.resize(jobs.size());
+  std::vector<std::optional<LandingPath>> paths(jobs.size());
+  bool any = false;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (!jobs[i].refused.empty()) {
+      report.members[i].reason = jobs[i].refused;
+      continue;
+    }
+    auto parsed = ParseLandingPath(jobs[i].landing);
+    if (auto* why = std::get_if<std::string>(&parsed)) {
+      report.members[i].reason = *why;
+      continue;
+    }
+    paths[i] = std::get<LandingPath>(std::move(parsed));
+    any = true;
+  }
+  if (!any) return report;
+  auto fail_all = [&](const std::string& why) {
+    for (size_t i = 0; i < jobs.size(); ++i)
+      if (paths[i]) report.members[i].reason = why;
+    return report;
+  };
+
+  const auto target = Target();
+  if (const auto* why = std::get_if<std::string>(&target)) return fail_all(*why);
+  const std::string archive_dos = TrimBlanks(jobs.front().command.operands.at(0));
+  const auto archive = fs_.Resolve(archive_dos);
+  if (!archive) return fail_all("cannot find the archive " + archive_dos);
+  std::string error;
+  const auto dir = TargetDirectory::Open(std::get<fsys::path>(target), IdentityOf(*archive), &error);
+  if (!dir) return fail_all(error);
+
+  // Directory members need no run: their directories are made.
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (paths[i] && paths[i]->directory) report.members[i] = dir->MakeDirectory(*paths[i]);
+  }
+  bool stopped = false;
+  for (const Batch& batch : MakeBatches(jobs)) {
+    if (stopped || (starting && !starting(batch))) {
+      stopped = true;
+      for (size_t i : batch) report.members[i].reason = "the extraction was stopped before it";
+      continue;
+    }
+    auto landing = Landing::Make(*dir, &error);
+    if (!landing) {
+      for (size_t i : batch) report.members[i].reason = error;
+      continue;
+    }
+    std::vector<const MemberJob*> members;
+    for (size_t i : batch) members.push_back(&jobs[i]);
+    const ProcessResult run = processes_.Run(ExtractorSpec(*archive, members, landing->dir()));
+    for (size_t i : batch) {
+      LandingOutcome outcome = landing->Land(WrittenName(jobs[i]), *paths[i]);
+      if (!outcome.landed && outcome.reason == NotWritten()) outcome.reason = ExtractorReason(run, jobs[i]);
+      report.members[i] = std::move(outcome);
+    }
+    if (const std::string left = landing->Remove(); !left.empty() && report.problem.empty()) {
+      report.problem = "left " + landing->dir().filename().string() + " behind: " + left;
+    }
+  }
+  return report;
+}
+
+ExtractRun ExternalExtractor::ExtractInto(const MemberJob& job, const fsys::path& dir) {
+  ExtractRun into;
+  into.result.started = false;
+  const std::string archive_dos = TrimBlanks(job.command.operands.at(0));
+  const auto archive = fs_.Resolve(archive_dos);
+  if (!archive) {
+    into.result.error = into.reason = "cannot find the archive " + archive_dos;
+    return into;
+  }
+  const ProcessResult run = processes_.Run(ExtractorSpec(*archive, {&job}, dir));
+  into.result.started = run.started;
+  into.result.exit_status = run.exit_status;
+  into.result.error = run.error;
+  into.written = WrittenName(job);
+  into.reason = ExtractorReason(run, job);
+  return into;
+}
+
+}  // namespace kivo
