@@ -6,6 +6,7 @@
 #include "archive/listing_line.h"
 #include "archive/member_jobs.h"
 #include "archive/not_extracted_box.h"
+#include "screen/text.h"
 #include "screen/window.h"
 
 namespace kivo {
@@ -15,6 +16,7 @@ constexpr const char* kExtractingFrom = "Extracting from:";
 constexpr const char* kWarning = "Warning !";
 constexpr const char* kNoDriveA = "Drive A: is not available.";
 constexpr const char* kFloppyPrompt = "Insert the Floppy Disk and press and key to continue";
+constexpr const char* kStopped = "Extraction stopped:";
 
 // Shows a message box and waits for a key, the clock standing still; keys
 // typed before the box showed answer nothing. Returns the key.
@@ -86,20 +88,46 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
     }
   }
 
+  size_t done = 0;  // the members of the runs so far
+  bool stopped = false;
   const ExtractionReport report = context.extractor.Extract(jobs, [&](const Batch& batch) {
     if (context.loop.QuitRequested()) return false;  // the program is ending: start no further run
+    // ESC typed while a run went on stops the extraction before the next run
+    // (not before the first: an ESC typed ahead of E answers the window).
+    if (done > 0 && context.loop.TakeTypedKey(Key::Char(keych::kEsc))) {
+      stopped = true;
+      return false;
+    }
     ShowMessageBox(screen, main.scheme(),
                    MessageLines::Fitted(kExtractingFrom, path, DisplayName(*members[batch.front()])));
+    // With more than one run to come, the box says how far it got and that ESC stops it.
+    if (batch.size() < members.size()) {
+      screen.PrintAt(ProgressLine("", done, members.size()), 11, 17, main.scheme().message_text);
+    }
+    done += batch.size();
     screen.Refresh();  // on the terminal before the run it announces
     return true;
   });
   back_to_the_archives_drive();
 
+  // The members a stop left out are told by one count, not one by one.
   std::vector<NotExtracted> rows;
+  size_t landed = 0;
   for (size_t i = 0; i < members.size(); ++i) {
-    if (!report.members[i].landed) rows.push_back({DisplayName(*members[i]), report.members[i].reason});
+    if (report.members[i].landed) {
+      ++landed;
+    } else if (!(stopped && report.members[i].reason == kStoppedBeforeIt)) {
+      rows.push_back({DisplayName(*members[i]), report.members[i].reason});
+    }
   }
   if (!report.problem.empty()) rows.push_back({"", report.problem});
+  if (stopped && !context.loop.QuitRequested()) {
+    main.RestoreScreen(MainScreen::kSecond);
+    ShowAndWait(context, MessageLines::Fitted(kStopped,
+                                              GroupedNumber(landed) + " of " + GroupedNumber(members.size()) +
+                                                  " members extracted, the others not.",
+                                              "Press any key to go on."));
+  }
   if (!rows.empty() && !context.loop.QuitRequested()) {
     main.RestoreScreen(MainScreen::kSecond);
     ShowNotExtracted(main, context.loop, rows);

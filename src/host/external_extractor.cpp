@@ -269,7 +269,7 @@ ExtractionReport ExternalExtractor::Extract(const std::vector<MemberJob>& jobs,
   for (const Batch& batch : MakeBatches(jobs)) {
     if (stopped || (starting && !starting(batch))) {
       stopped = true;
-      for (size_t i : batch) report.members[i].reason = "the extraction was stopped before it";
+      for (size_t i : batch) report.members[i].reason = kStoppedBeforeIt;
       continue;
     }
     auto landing = Landing::Make(*dir, &error);

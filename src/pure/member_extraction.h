@@ -67,6 +67,9 @@ LandingName LandingNameOf(std::string_view name, NameCharset charset);
 // The indices of one batch: the members one extractor run writes.
 using Batch = std::vector<size_t>;
 
+// The reason of a member whose batch never ran because the extraction was stopped.
+inline constexpr std::string_view kStoppedBeforeIt = "the extraction was stopped before it";
+
 class MemberExtractor {
  public:
   virtual ~MemberExtractor() = default;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -45,6 +46,13 @@ class ScriptedLoop : public ModalLoop {
   bool KeyWaiting() override { return false; }
   std::optional<Key> TakeWaitingKeyIf(std::initializer_list<Key>) override { return std::nullopt; }
   void RefreshIfDue() override {}
+  // Long work that a key stops finds it among the keys typed meanwhile.
+  bool TakeTypedKey(const Key& key) override {
+    const auto found = std::find(typed.begin(), typed.end(), key);
+    if (found == typed.end()) return false;
+    typed.erase(found);
+    return true;
+  }
   // Drops the keys "typed" meanwhile (by a fake program); the script's keys
   // stand for keys typed after the screen showed.
   void DropTypedKeys() override {

@@ -665,3 +665,77 @@ TEST(ArchiveWindowCapacity, HoldsItsCapacityAndTellsWhatIsLeftOut) {
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// An extractor that runs the members in batches of a few, lands them all,
+// and keeps the screen as each batch was announced.
+class BatchingExtractor : public MemberExtractor {
+ public:
+  BatchingExtractor(const Screen& screen, size_t per_batch) : screen_(screen), per_batch_(per_batch) {}
+  std::vector<size_t> WouldReplace(const std::vector<MemberJob>&) override { return {}; }
+  ExtractionReport Extract(const std::vector<MemberJob>& jobs,
+                           const std::function<bool(const Batch&)>& starting) override {
+    ExtractionReport report;
+    report.members.resize(jobs.size());
+    bool stopped = false;
+    for (size_t first = 0; first < jobs.size(); first += per_batch_) {
+      Batch batch;
+      for (size_t i = first; i < std::min(jobs.size(), first + per_batch_); ++i) batch.push_back(i);
+      if (stopped || !starting(batch)) {
+        stopped = true;
+        for (size_t i : batch) report.members[i].reason = std::string(kStoppedBeforeIt);
+        continue;
+      }
+      shown.push_back(screen_.grid());
+      for (size_t i : batch) report.members[i].landed = true;
+      if (after_run) after_run(shown.size());
+    }
+    return report;
+  }
+  std::vector<CellGrid> shown;  // the screen as each run started
+  std::function<void(size_t runs)> after_run;
+
+ private:
+  const Screen& screen_;
+  size_t per_batch_;
+};
+
+// Extracting in more than one run, the box says how far it got and that ESC
+// stops it; ESC typed during a run stops the extraction before the next one,
+// and a box counts what was extracted. One run says nothing of that.
+TEST(ArchiveWindowExtraction, ManyRunsShowHowFarAndEscStopsBetweenThem) {
+  testing::TempDir dir;
+  dir.WriteFile("N.ZIP", NumberedZip(6));
+  for (const size_t per_batch : {size_t{2}, size_t{6}}) {
+    SCOPED_TRACE(per_batch);
+    ViewerRig rig(dir.path(), 25);
+    BatchingExtractor extractor(rig.screen, per_batch);
+    ArchiveContext context{rig.main, rig.fs, rig.runner, rig.loop, rig.view_space, extractor};
+    extractor.after_run = [&](size_t runs) {
+      if (runs == 2) rig.loop.typed = {Key::Char('x'), kEsc};
+    };
+    rig.loop.PushText("te");
+    rig.loop.Push(Key::Char(' '));  // the key for the box that tells of the stop
+    rig.loop.Push(kEsc);
+    EXPECT_TRUE(ZipViewer(context, "C:\\N.ZIP        "));
+    if (per_batch == 6) {
+      ASSERT_EQ(extractor.shown.size(), 1u);
+      EXPECT_EQ(extractor.shown[0].Text(11, 15, 54), std::string(54, ' '));
+      continue;
+    }
+    ASSERT_EQ(extractor.shown.size(), 2u);
+    EXPECT_EQ(extractor.shown[0].Text(11, 17, 53), std::string(36, ' ') + "0 of 6, ESC stops");
+    EXPECT_EQ(extractor.shown[1].Text(11, 17, 53), std::string(36, ' ') + "2 of 6, ESC stops");
+    EXPECT_EQ(extractor.shown[1].Text(9, 14, 18), "[Extracting from:]");
+    // The stop is told: its box is on the screen at the next key, the one after the "te".
+    const CellGrid& stop = rig.loop.seen.at(2);
+    EXPECT_EQ(stop.Text(9, 14, 21), "[Extraction stopped:]");
+    EXPECT_EQ(stop.Text(10, 17, 44), "4 of 6 members extracted, the others not.   ");
+    EXPECT_EQ(rig.loop.typed, (std::deque<Key>{}));  // the other key typed meanwhile is dropped after
+  }
+}
+
+}  // namespace
+}  // namespace kivo
