@@ -6,7 +6,10 @@
 # - with --files=all it lists every one, End and Home reach both ends, SPACE
 #   tags 1,000 files and Del asks for those 1,000 and deletes exactly them;
 # - a 65,000-member ZIP shows the design's 256 and says so; with
-#   --members=all End reaches its last member.
+#   --members=all End reaches its last member;
+# - a tree file of 50,001 directories fills the design's 256 and a box says
+#   so; with --dirs=all Up, Down, PgUp, PgDn, Home and End move through all of
+#   them as through a small tree.
 # The million files go to /dev/shm when it can take them (they are made ten
 # times faster there), else beside the other work files.
 #
@@ -38,6 +41,12 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED) as z:
         z.writestr("DIR%02d/F%05d.TXT" % (i // 1000, i), b"")
 EOF
 printf 'C:\\\0\r\n' >"$ZIPS/kivotree.lst"
+
+# A tree file of 50,001 directories: C:\, T00 to T99, each with S000 to S498.
+TREE="$WORK_DIR/tree"
+mkdir -p "$TREE"
+awk 'BEGIN { printf "C:\\\r\n"; for (t = 0; t < 100; t++) { printf "C:\\T%02d\\\r\n", t;
+       for (s = 0; s < 499; s++) printf "C:\\T%02d\\S%03d\\\r\n", t, s } }' >"$TREE/kivotree.lst"
 
 tmux_start 80 25
 
@@ -110,4 +119,31 @@ check "End reaches the last member" wait_for 'DIR64/F64999' 10
 tmux_type Escape
 tmux_type F10
 check "F10 ends kivo after the window" wait_for 'EXIT=0' 10
+# The tree: the design's 256 and the box by default; all 50,001 with
+# --dirs=all, moving as a small tree does.
+tree_bar_is() { test "$(columns "$1" 3 57)" = "$2"; }
+check "kivo starts on the 50,001-line tree file" run_kivo "$TREE" ""
+check "the box says directories are left out" wait_for 'The tree is full; directories of C: are left out.' 15
+tmux_type Space
+check "a key closes the box" wait_gone 'The tree is full' 5
+tmux_type F10
+check "F10 ends kivo on the tree" wait_for 'EXIT=0' 10
+check "kivo --dirs=all starts on the tree" run_kivo "$TREE" "--dirs=all"
+check "the tree is drawn" wait_for '\T00' 15
+check "no box" wait_gone 'The tree is full' 1
+tmux_type Down
+check "Down: the bar on T00" until_true 5 tree_bar_is 5 'C:\T00\*.*'
+tmux_type Up
+check "Up: back on the root" until_true 5 tree_bar_is 4 'C:\*.*'
+tmux_type PageDown
+check "PgDn: eleven steps on" until_true 5 tree_bar_is 15 'C:\T00\S009\*.*'
+tmux_type End
+check "End: the last directory" until_true 10 tree_bar_is 15 'C:\T99\S498\*.*'
+check "End: the path line follows" until_true 5 row_has 18 'C:\T99\S498\'
+tmux_type PageUp
+check "PgUp: eleven steps back" until_true 5 tree_bar_is 4 'C:\T99\S487\*.*'
+tmux_type Home
+check "Home: the root again" until_true 10 tree_bar_is 4 'C:\*.*'
+tmux_type F10
+check "F10 ends kivo on the big tree" wait_for 'EXIT=0' 10
 finish
