@@ -21,6 +21,8 @@
 //                  `zipinfo -1 FILE | head -n 256`.
 //   archive/keys   the same keys in the 65,000-member window beside a
 //                  10-member one.
+//   tree/keys      Up, Down, PgUp, PgDn, Home and End with --dirs=all in a
+//                  tree of 50,001 directories beside one of 256.
 //
 // Usage: big_lists_bench [RUNS]   (the kivo program is the one built beside
 // it, or the one KIVO_BENCH_BINARY names). KIVO_BENCH_FILES changes the file
@@ -181,16 +183,18 @@ struct KeyFigures {
 // ticked, so that no tick's bytes count as the key's.
 // Each pair of keys is pressed in turn; SPACE tags the entry and moves
 // down, Up takes the bar back, so the next SPACE untags it.
-std::vector<KeyFigures> MeasureKeys(PtyKivo& kivo, int presses) {
+// quiet_ms is how long no output counts as the key's output being over; the
+// first `pairs` pairs are pressed.
+std::vector<KeyFigures> MeasureKeys(PtyKivo& kivo, int presses, int quiet_ms = 40, size_t pairs = kKeyPairs) {
   std::vector<KeyFigures> figures;
   kivo.WaitTick();
-  for (size_t pair = 0; pair < kKeyPairs; ++pair) {
+  for (size_t pair = 0; pair < pairs; ++pair) {
     std::vector<double> bytes[2], ms[2];
     for (int i = 0; i < presses; ++i) {
       for (int k = 0; k < 2; ++k) {
         if (kivo.MsSinceTick() > 600) kivo.WaitTick();
         kivo.Send(kKeys[2 * pair + k].bytes);
-        const PtyKivo::Burst burst = kivo.Settle();
+        const PtyKivo::Burst burst = kivo.Settle(quiet_ms);
         bytes[k].push_back(static_cast<double>(burst.bytes));
         ms[k].push_back(burst.ms);
       }
@@ -337,6 +341,39 @@ int main(int argc, char** argv) {
     std::snprintf(what, sizeof what, "files/keys, %s", root.what);
     const std::string big = std::to_string(files) + " files";
     PrintKeys(what, big.c_str(), MeasureKeys(kivo, 9), "20", small_keys);
+  }
+
+  // The tree: 100 directories of 499 each, and one of 5 directories of 50.
+  {
+    const kivo::bench::TempDir trees("kivo-big-tree");
+    const fs::path big_tree = trees.path() / "big", small_tree = trees.path() / "small";
+    const auto make_tree = [](const fs::path& root, int tops, int subs) {
+      for (int t = 0; t < tops; ++t) {
+        const fs::path top = root / kivo::bench::FormatName("T%02d", t);
+        fs::create_directories(top);
+        for (int s = 0; s < subs; ++s) fs::create_directory(top / kivo::bench::FormatName("S%03d", s));
+      }
+      return tops * (subs + 1) + 1;
+    };
+    const int big_entries = make_tree(big_tree, 100, 499), small_entries = make_tree(small_tree, 5, 50);
+    const std::vector<std::string> all_dirs = {"--dirs=all"};
+    std::vector<KeyFigures> tree_keys[2];
+    int i = 0;
+    for (const fs::path& root : {big_tree, small_tree}) {
+      {
+        PtyKivo scan(root, home.path(), all_dirs);  // scans and writes the tree file
+        if (!FirstScreen(scan)) return 1;
+      }
+      PtyKivo kivo(root, home.path(), all_dirs);
+      if (!FirstScreen(kivo)) return 1;
+      kivo.Settle();
+      // The Files window is read 60 ms after a key: its bytes count as the key's.
+      tree_keys[i++] = MeasureKeys(kivo, 9, 150, 3);
+    }
+    const std::string big = std::to_string(big_entries) + "-entry tree";
+    const std::string small_one = std::to_string(small_entries);
+    PrintKeys("tree/keys (the Files window's reading after each included)", big.c_str(), tree_keys[0],
+              small_one.c_str(), tree_keys[1]);
   }
 
   // The archive window.

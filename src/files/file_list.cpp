@@ -64,17 +64,30 @@ void FileList::Clear() {
 }
 
 bool FileList::Add(std::string_view dos_name, const HostIdentity& host) {
-  std::string_view host_name = host.name;
-  if (host_name.size() > 255) host_name = {};  // longer than any host allows: only the 8.3 name is kept
   uint32_t alias = kOwnName;
-  if (!host_name.empty()) {
-    if (dosname::UpperShortName(host_name).view() == dos_name) {
+  if (!host.name.empty() && host.name.size() <= 255) {
+    if (dosname::UpperShortName(host.name).view() == dos_name) {
       alias = 0;
     } else if (const uint32_t n = AliasNumber(dos_name); n > 0 && n < kOwnName &&
-                                                         dosname::AliasOf(host_name, n).view() == dos_name) {
+                                                         dosname::AliasOf(host.name, n).view() == dos_name) {
       alias = n;
     }
   }
+  return Append(dos_name, host, alias);
+}
+
+bool FileList::Add(const DosEntry& found) {
+  // The search formed the name from the host name itself: no need to form it again to check.
+  return Append(found.name, found.host, found.alias < kOwnName ? found.alias : kOwnName);
+}
+
+bool FileList::Append(std::string_view dos_name, const HostIdentity& host, uint32_t alias) {
+  std::string_view host_name = host.name;
+  if (host_name.size() > 255) {
+    host_name = {};  // longer than any host allows: only the 8.3 name is kept
+    alias = kOwnName;
+  }
+  if (host_name.empty()) alias = kOwnName;
   const size_t own = alias == kOwnName ? 1 + std::min<size_t>(dos_name.size(), 255) : 0;
   if (names_.size() + host_name.size() + own > std::numeric_limits<uint32_t>::max()) return false;
 
@@ -104,30 +117,37 @@ std::string FileList::DosName(const Stored& e) const {
 }
 
 void FileList::Sort() {
-  // The keys settle the order; names alike in their first 12 bytes (only
-  // an own name can be longer) compare whole, then keep their listing order.
+  // The name fields' keys, sorted by radix, two bytes a pass from the last,
+  // which keeps the listing order of equal fields; a pass over bytes every
+  // name shares (".TXT", a common start) is left out.
   struct Keyed {
-    SortKey key;
+    uint64_t high;
+    uint32_t low;
     uint32_t index;
   };
-  std::vector<Keyed> order;
-  order.reserve(entries_.size());
+  static_assert(sizeof(Keyed) == 16);
+  std::vector<Keyed> order(entries_.size());
   for (size_t i = 0; i < entries_.size(); ++i) {
-    order.push_back(Keyed{i < keys_.size() ? keys_[i] : SortKeyOf<SortKey>(DosName(entries_[i])),
-                          static_cast<uint32_t>(i)});
+    const SortKey key = i < keys_.size() ? keys_[i] : SortKeyOf<SortKey>(DosName(entries_[i]));
+    order[i] = Keyed{key.high, key.low, static_cast<uint32_t>(i)};
   }
   Release(keys_);
-  std::sort(order.begin(), order.end(), [this](const Keyed& a, const Keyed& b) {
-    if (a.key.high != b.key.high) return a.key.high < b.key.high;
-    if (a.key.low != b.key.low) return a.key.low < b.key.low;
-    const std::string x = DosName(entries_[a.index]), y = DosName(entries_[b.index]);
-    if (x != y) {
-      return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
-        return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
-      });
-    }
-    return a.index < b.index;
-  });
+  const auto digit = [](const Keyed& k, int pass) -> uint32_t {
+    // Pass 0 takes bytes 10-11, pass 5 bytes 0-1.
+    if (pass < 2) return (k.low >> (16 * pass)) & 0xFFFF;
+    return static_cast<uint32_t>((k.high >> (16 * (pass - 2))) & 0xFFFF);
+  };
+  std::vector<Keyed> other(order.size());
+  std::vector<uint32_t> count(65537);
+  for (int pass = 0; pass < 6 && order.size() > 1; ++pass) {
+    std::fill(count.begin(), count.end(), 0);
+    for (const Keyed& k : order) ++count[digit(k, pass) + 1];
+    if (count[digit(order.front(), pass) + 1] == order.size()) continue;  // the same in every name
+    for (size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
+    for (const Keyed& k : order) other[count[digit(k, pass)]++] = k;
+    order.swap(other);
+  }
+  Release(other);
   std::vector<Stored> sorted;
   sorted.reserve(entries_.size());
   for (const Keyed& k : order) sorted.push_back(entries_[k.index]);

@@ -40,8 +40,12 @@ class FileList {
   // Appends a file by its 8.3 name and host identity, untagged; false (and
   // nothing added) once the list's names fill 4 GiB.
   bool Add(std::string_view dos_name, const HostIdentity& host);
-  // Sorts the entries by their name fields, in byte order. Gives back the
-  // room the list grew into beyond what it holds.
+  // The same for an entry a directory search found, whose 8.3 name is the
+  // host name upper-cased or the alias of the number it gives.
+  bool Add(const DosEntry& found);
+  // Sorts the entries by their name fields, in byte order; entries of equal
+  // fields keep their order. Gives back the room the list grew into beyond
+  // what it holds.
   void Sort();
   // Makes the list the placeholder entry alone, its mark empty.
   void SetPlaceholder();
@@ -89,6 +93,7 @@ class FileList {
   static constexpr uint32_t kOwnName = (1u << 23) - 1;
 
   static size_t Index(int n) { return static_cast<size_t>(n - 1); }
+  bool Append(std::string_view dos_name, const HostIdentity& host, uint32_t alias);
   std::string_view HostName(const Stored& e) const { return {names_.data() + e.name_at, e.name_size}; }
   std::string DosName(const Stored& e) const;
 

@@ -38,11 +38,11 @@ bool LoadFileList(FilesWindow& window, const DosFileSystem& fs, std::string_view
     // The list holds at most `capacity` files, the first the search returns;
     // the rest are only counted, for the notice.
     const size_t capacity = std::clamp<size_t>(window.capacity(), 1, std::numeric_limits<int>::max() - 1);
-    bool more = !list.Add(search.found().name, search.found().host);
+    bool more = !list.Add(search.found());
     while (!more) {
       if (key_arrived && key_arrived()) return false;
       if (search.Next() != doserr::kOk) break;
-      more = static_cast<size_t>(list.file_count()) >= capacity || !list.Add(search.found().name, search.found().host);
+      more = static_cast<size_t>(list.file_count()) >= capacity || !list.Add(search.found());
     }
     if (more) list.SetLeftOut(1 + search.CountRest());
     list.Sort();

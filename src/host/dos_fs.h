@@ -57,6 +57,10 @@ struct DosEntry {
   uint32_t size = 0;  // size in bytes, 0xFFFFFFFF for larger files
   uint8_t attr = 0;   // dosattr bits
   HostIdentity host;  // the host entry, for RemoveFile
+  // How name follows from the host name: 0 when it is the host name
+  // upper-cased, else the number of the alias it is (dosname::AliasOf), so
+  // a list of many entries need not keep the name itself.
+  uint32_t alias = 0;
 };
 
 // Identity of a host directory, to notice a directory reached twice (links).

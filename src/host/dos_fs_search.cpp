@@ -78,34 +78,88 @@ struct DosSearch::State {
     return out;
   }
 
-  // Stats the wanted entries of the next batch. A stat costs far more than
-  // reading the entry's name, so a large batch is spread over a few threads,
-  // all joined before returning; batches grow, so a caller that stops early
-  // (the first thousand of a huge directory) pays for little more than it used.
-  void StatAhead() {
-    const size_t n = table->size();
-    const size_t begin = stats_end, end = std::min(n, begin + batch);
-    // 512, 512, 2048, 8192 ...: the file list's first 1,024 entries cost 1,024 stats.
-    if (begin > 0) batch = std::min<size_t>(batch * 4, 32768);
-    stats.assign(end - begin, EntryStat{});
-    wanted.assign(end - begin, false);
-    for (size_t i = begin; i < end; ++i) wanted[i - begin] = Wanted(i);
-    const auto work = [this, begin](size_t from, size_t to) {
+  // A batch whose stats helper threads work out while the batch before it
+  // is handed out. Joined before it is used, and when the search goes.
+  struct Ahead {
+    size_t begin = 0, end = 0;
+    std::vector<EntryStat> stats;
+    std::vector<bool> wanted;
+    std::vector<std::thread> helpers;
+    Ahead() = default;
+    Ahead(Ahead&&) = default;
+    Ahead& operator=(Ahead&&) = delete;
+    ~Ahead() { Join(); }
+    void Join() {
+      for (std::thread& helper : helpers) helper.join();
+      helpers.clear();
+    }
+  };
+  Ahead ahead{};
+
+  static constexpr size_t kThreadedBatch = 4096;
+
+  // The entries of the next batch to stat, after those up to `from`.
+  // Batches grow, 512, 512, 2048, 8192 ... 32768, so that a caller that
+  // stops early (the first thousand of a huge directory) pays for little
+  // more than it used: the file list's first 1,024 entries cost 1,024 stats.
+  std::pair<size_t, size_t> NextBatch(size_t from) {
+    const size_t end = std::min(table->size(), from + batch);
+    if (from > 0) batch = std::min<size_t>(batch * 4, 32768);
+    return {from, end};
+  }
+
+  // Stats the wanted entries of begin to end into out. A stat costs far
+  // more than reading the entry's name, so a large batch is spread over a
+  // few threads; with `wait` the calling thread takes a share and every
+  // thread is joined before returning.
+  void StatInto(size_t begin, size_t end, std::vector<EntryStat>& out, std::vector<bool>& wants,
+                std::vector<std::thread>& helpers, bool wait) {
+    out.assign(end - begin, EntryStat{});
+    wants.assign(end - begin, false);
+    for (size_t i = begin; i < end; ++i) wants[i - begin] = Wanted(i);
+    const auto work = [this, begin, &out, &wants](size_t from, size_t to) {
       for (size_t i = from; i < to; ++i) {
-        if (wanted[i - begin]) stats[i - begin] = Stat(i);
+        if (wants[i - begin]) out[i - begin] = Stat(i);
       }
     };
-    const size_t threads = end - begin >= 4096 ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8) : 1;
-    std::vector<std::thread> helpers;
+    const size_t threads = end - begin >= kThreadedBatch ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8) : 1;
     const size_t share = (end - begin + threads - 1) / threads;
-    for (size_t t = 1; t < threads; ++t) {
+    for (size_t t = wait ? 1 : 0; t < threads; ++t) {
       const size_t from = begin + t * share;
       if (from < end) helpers.emplace_back(work, from, std::min(end, from + share));
     }
+    if (!wait) return;
     work(begin, std::min(end, begin + share));
     for (std::thread& helper : helpers) helper.join();
-    stats_begin = begin;
-    stats_end = end;
+    helpers.clear();
+  }
+
+  // Makes the next batch the one handed out: the one statted ahead when
+  // there is one, else statted now. A large batch has the one after it
+  // statted ahead meanwhile, so the stats and the handing out overlap.
+  void StatAhead() {
+    if (!ahead.helpers.empty() && ahead.begin == stats_end) {
+      ahead.Join();
+      stats = std::move(ahead.stats);
+      wanted = std::move(ahead.wanted);
+      stats_begin = ahead.begin;
+      stats_end = ahead.end;
+    } else {
+      const auto [begin, end] = NextBatch(stats_end);
+      std::vector<std::thread> helpers;
+      StatInto(begin, end, stats, wanted, helpers, true);
+      stats_begin = begin;
+      stats_end = end;
+    }
+    if (stats_end >= table->size()) return;
+    const auto [begin, end] = NextBatch(stats_end);
+    if (end - begin < kThreadedBatch) {
+      batch = std::max<size_t>(batch / 4, 512);  // not taken: the same batch next time
+      return;
+    }
+    ahead.begin = begin;
+    ahead.end = end;
+    StatInto(begin, end, ahead.stats, ahead.wanted, ahead.helpers, false);
   }
 };
 
@@ -160,7 +214,7 @@ int DosSearch::Next() {
   if (!state_) return doserr::kNoMoreFiles;
   State& s = *state_;
   if (!s.dots.empty()) {
-    found_ = DosEntry{s.dots.back(), 0, dosattr::kDirectory, {}};
+    found_ = DosEntry{s.dots.back(), 0, dosattr::kDirectory, {}, 0};
     s.dots.pop_back();
     return doserr::kOk;
   }
@@ -190,6 +244,7 @@ int DosSearch::Next() {
     found_.host.name.assign(t.Host(i));
     found_.host.inode = st.inode;
     found_.host.time = st.time;
+    found_.alias = t.AliasNumber(i);
     return doserr::kOk;
   }
   s.LetHugeTableGo(fs_->impl_->cache);
@@ -200,6 +255,7 @@ int DosSearch::Next() {
 size_t DosSearch::CountRest() {
   if (!state_) return 0;
   State& s = *state_;
+  s.ahead.Join();  // its stats are not needed: the listing tells the rest
   size_t count = s.dots.size();
   const bool want_dirs = (s.attributes & dosattr::kDirectory) != 0;
   // The entries of the batch already looked at are counted by what was seen.

@@ -119,11 +119,11 @@ void DirTable::Finish() {
   dosname::ShortNameMap next(need_alias.size());
   bool dropped = false;
   for (const uint32_t i : need_alias) {
-    const std::string_view host = Host(i);
-    uint32_t& number = *next.Insert(dosname::AliasOf(host, 1).view(), 1).first;
+    const dosname::AliasMaker aliases(Host(i));
+    uint32_t& number = *next.Insert(aliases.Numbered(1).view(), 1).first;
     entries_[i].alias = kNoName;
     for (; number <= 9'999'999; ++number) {
-      const dosname::ShortName alias = dosname::AliasOf(host, number);
+      const dosname::ShortName alias = aliases.Numbered(number);
       const uint32_t h = dosname::HashShortName(alias.view());
       const size_t slot = Probe(alias.view(), h);
       if (index_[slot] != 0) continue;
@@ -137,8 +137,19 @@ void DirTable::Finish() {
   if (!dropped) return;
 
   // Names no alias could be formed for are not shown: the rest are
-  // renumbered and the lookup made again.
-  std::erase_if(entries_, [](const Entry& e) { return e.alias == kNoName; });
+  // renumbered, their names kept one after another, and the lookup made again.
+  std::string names;
+  std::vector<Entry> kept;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].alias == kNoName) continue;
+    Entry e = entries_[i];
+    e.host = static_cast<uint32_t>(names.size());
+    names.append(Host(i));
+    names.push_back('\0');
+    kept.push_back(e);
+  }
+  names_ = std::move(names);
+  entries_ = std::move(kept);
   entries_.shrink_to_fit();
   MakeIndex(entries_.size());
   for (size_t i = 0; i < entries_.size(); ++i) {

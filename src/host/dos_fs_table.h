@@ -26,9 +26,16 @@ class DirTable {
   static constexpr size_t npos = static_cast<size_t>(-1);
 
   size_t size() const { return entries_.size(); }
-  std::string_view Host(size_t i) const { return HostCString(i); }
+  // Entry i's host name; it ends where the next one begins (the names lie in
+  // entry order, each with its NUL), so its length costs no search.
+  std::string_view Host(size_t i) const {
+    const size_t end = i + 1 < entries_.size() ? entries_[i + 1].host : names_.size();
+    return {names_.data() + entries_[i].host, end - entries_[i].host - 1};
+  }
   const char* HostCString(size_t i) const { return names_.data() + entries_[i].host; }
   dosname::ShortName Dos(size_t i) const;
+  // The number of the alias that is entry i's DOS name; 0 for the host name upper-cased.
+  uint32_t AliasNumber(size_t i) const { return entries_[i].alias; }
   // From the listing; DT_UNKNOWN and DT_LNK need a stat.
   unsigned char Type(size_t i) const { return static_cast<unsigned char>(entries_[i].type); }
 

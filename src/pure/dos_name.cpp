@@ -139,6 +139,18 @@ ShortName AliasOf(std::string_view host_name, uint32_t number) {
   return AliasWithNumber(parts.base(), parts.ext(), number);
 }
 
+AliasMaker::AliasMaker(std::string_view host_name) {
+  const AliasParts parts(host_name);
+  std::copy(parts.base().begin(), parts.base().end(), base_.begin());
+  std::copy(parts.ext().begin(), parts.ext().end(), ext_.begin());
+  base_size_ = static_cast<uint8_t>(parts.base().size());
+  ext_size_ = static_cast<uint8_t>(parts.ext().size());
+}
+
+ShortName AliasMaker::Numbered(uint32_t number) const {
+  return AliasWithNumber({base_.data(), base_size_}, {ext_.data(), ext_size_}, number);
+}
+
 std::vector<ShortName> AssignShortNames(const std::vector<std::string_view>& host_names) {
   const size_t n = host_names.size();
   std::vector<ShortName> result(n);

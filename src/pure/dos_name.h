@@ -49,6 +49,18 @@ ShortName UpperShortName(std::string_view text);
 uint32_t HashShortName(std::string_view text);
 // The alias of host_name numbered number (1 to 9,999,999): LONGFI~1.TXT.
 ShortName AliasOf(std::string_view host_name, uint32_t number);
+// The aliases of one host name, its base and extension worked out once:
+// Numbered(n) is AliasOf(host_name, n).
+class AliasMaker {
+ public:
+  explicit AliasMaker(std::string_view host_name);
+  ShortName Numbered(uint32_t number) const;
+
+ private:
+  std::array<char, 6> base_{};
+  std::array<char, 3> ext_{};
+  uint8_t base_size_ = 0, ext_size_ = 0;
+};
 // Open addressing from short names to a 32-bit value, sized once for the
 // most keys it will hold, so it never grows and value pointers stay valid.
 class ShortNameMap {

@@ -92,3 +92,39 @@ TEST(FileList, PlaceholderMarkGoesEmptyBlankTagged) {
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// The byte order of the name fields, for many names alike in parts: every
+// byte of the padded name decides somewhere, equal names keep their order.
+TEST(FileList, SortsLikeTheNameFieldsForManyNames) {
+  uint32_t x = 7;
+  const auto next = [&x](uint32_t n) {
+    x = x * 1103515245u + 12345u;
+    return (x >> 16) % n;
+  };
+  const std::string alphabet = std::string("AB.~9 ") + "\x80\xFF";
+  for (int round = 0; round < 20; ++round) {
+    FileList list;
+    std::vector<std::pair<std::string, uint64_t>> names;
+    for (uint64_t i = 0; i < 3000; ++i) {
+      std::string name;
+      for (uint32_t k = next(13); k > 0; --k) name += alphabet[next(static_cast<uint32_t>(alphabet.size()))];
+      names.emplace_back(name, i);
+      list.Add(name, HostIdentity{"", i, 0});
+    }
+    list.Sort();
+    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
+      return NameField(a.first) < NameField(b.first);  // std::string compares bytes unsigned
+    });
+    ASSERT_EQ(list.file_count(), 3000);
+    for (int n = 1; n <= list.file_count(); ++n) {
+      ASSERT_EQ(list.Name(n), names[static_cast<size_t>(n - 1)].first) << round << " " << n;
+      ASSERT_EQ(list.Host(n).inode, names[static_cast<size_t>(n - 1)].second) << round << " " << n;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kivo

@@ -92,6 +92,17 @@ TEST(DosName, AliasNumbersFollowByteOrderPastASharedStart) {
                             {"Holiday photo\xc3\xa9", "HOLIDA~6"}}));
 }
 
+// An alias maker gives what AliasOf gives, for every kind of name and number width.
+TEST(DosName, AliasMakerFormsTheAliasesOfAliasOf) {
+  for (const std::string_view name : {"longfilename.txt", "my file.txt", "\xc3\xbc" "ber.txt", ".bashrc", "...",
+                                      "name.", "archive.tar.gz", "a", "x.abcdef", "ABCDEFGHIJ"}) {
+    const dosname::AliasMaker aliases(name);
+    for (const uint32_t n : {1u, 9u, 10u, 99u, 12345u, 9999999u}) {
+      EXPECT_EQ(aliases.Numbered(n).view(), dosname::AliasOf(name, n).view()) << name << " " << n;
+    }
+  }
+}
+
 TEST(DosName, PatternMatching) {
   const std::tuple<const char*, const char*, bool> cases[] = {
       {"*.*", "README.TXT", true}, {"*.*", "README", true},       {"*.", "README", true},
