@@ -9,9 +9,11 @@
 //                  name too. Two roots: 8.3 names, and long names that all
 //                  need aliases. The tree file is there (a first run writes
 //                  it), so the root's directory is all there is to read.
-//   files/memory   resident memory per file listed: what the 1,000,000-file
-//                  root adds to a 20-file root's, per file, beside the mean
-//                  host name length + 24.
+//   files/memory   resident memory per file listed, beside the mean host
+//                  name length + 24: what each file of the 1,000,000 adds to
+//                  a root of 70,000 of the same names (both listings large
+//                  enough to have the same one-time costs: threads, code), and
+//                  what they add to a 20-file root's, per file.
 //   files/keys     Down, Up, PgDn, PgUp, End, Home and SPACE in the Files
 //                  window: the bytes each key sends to the terminal and the
 //                  time from the key to its last byte, in the 1,000,000-file
@@ -272,14 +274,16 @@ int main(int argc, char** argv) {
   // The Files window.
   struct Root {
     const char* what;
-    kivo::bench::TempDir dir;
+    kivo::bench::TempDir dir, base;  // base: the first 70,000 of the names
   };
-  std::printf("making two roots of %d files ...\n", files);
+  constexpr int kBaseFiles = 70'000;
+  const auto short_name = [](int i) { return kivo::bench::FormatName("F%07d.TXT", i); };
+  const auto long_name = [](int i) { return kivo::bench::FormatName("a long file name %07d.text", i); };
+  std::printf("making two roots of %d files, and two of %d ...\n", files, kBaseFiles);
   std::fflush(stdout);
   Root roots[] = {
-      {"8.3 names", kivo::bench::MakeFileDir(files, [](int i) { return kivo::bench::FormatName("F%07d.TXT", i); })},
-      {"long names", kivo::bench::MakeFileDir(
-                         files, [](int i) { return kivo::bench::FormatName("a long file name %07d.text", i); })},
+      {"8.3 names", kivo::bench::MakeFileDir(files, short_name), kivo::bench::MakeFileDir(kBaseFiles, short_name)},
+      {"long names", kivo::bench::MakeFileDir(files, long_name), kivo::bench::MakeFileDir(kBaseFiles, long_name)},
   };
   const kivo::bench::TempDir small = kivo::bench::MakeFileDir(20, [](int i) {
     return kivo::bench::FormatName("F%07d.TXT", i);
@@ -328,11 +332,24 @@ int main(int argc, char** argv) {
     const double k = Median(kivo_ms), l = Median(ls_ms);
     std::printf("  %-11s kivo %8.1f ms   LC_ALL=C ls | head -n 20 %8.1f ms   ratio %.2f (goal <= %s)\n", root.what, k,
                 l, k / l, std::string_view(root.what) == "8.3 names" ? "1.0" : "1.3");
-    const double per_file = static_cast<double>(rss - small_rss) / (files + 1 - 21);
+    long base_rss = 0;
+    {
+      PtyKivo warm(root.base.path(), home.path(), all_files);
+      if (!FirstScreen(warm)) return 1;
+    }
+    {
+      PtyKivo kivo(root.base.path(), home.path(), all_files);
+      if (!FirstScreen(kivo)) return 1;
+      kivo.Settle();
+      base_rss = kivo.Rss();
+    }
+    const double per_file = static_cast<double>(rss - base_rss) / (files - kBaseFiles);
+    const double beside_small = static_cast<double>(rss - small_rss) / (files + 1 - 21);
     const double name = MeanNameLength(root.dir.path());
-    std::printf("  %-11s files/memory: %.1f bytes a file (resident %.1f MB beside %.1f MB); name %.1f + 24 = %.1f\n",
-                root.what, per_file, static_cast<double>(rss) / 1e6, static_cast<double>(small_rss) / 1e6, name,
-                name + 24);
+    std::printf("  %-11s files/memory: %.1f bytes a file beside %d files, %.1f beside 20 (resident %.1f MB, %.1f MB, "
+                "%.1f MB); name %.1f + 24 = %.1f\n",
+                root.what, per_file, kBaseFiles, beside_small, static_cast<double>(rss) / 1e6,
+                static_cast<double>(base_rss) / 1e6, static_cast<double>(small_rss) / 1e6, name, name + 24);
     PtyKivo kivo(root.dir.path(), home.path(), all_files);
     if (!FirstScreen(kivo)) return 1;
     kivo.Send("\t");

@@ -8,6 +8,7 @@
 #include "archive/arc_reader.h"
 #include "archive/zip_reader.h"
 #include "pure/cp437.h"
+#include "pure/field_sort.h"
 #include "screen/text.h"
 
 namespace kivo {
@@ -157,28 +158,16 @@ void SortAsListed(EntryTable& entries) {
   // The name field, the line's first 12 bytes, as two big-endian numbers
   // settles most of the order; only entries alike in it have their whole
   // lines made and compared, then their stored names, then archive order.
-  struct Keyed {
-    uint64_t high;
-    uint32_t low;
-    uint32_t index;
-  };
-  std::vector<Keyed> order(entries.size());
+  std::vector<FieldKey> order(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::array<char, 12> field = ShownNameField(entries[i]);
-    uint64_t high = 0;
-    uint32_t low = 0;
-    for (size_t k = 0; k < 8; ++k) high = (high << 8) | static_cast<uint8_t>(field[k]);
-    for (size_t k = 8; k < 12; ++k) low = (low << 8) | static_cast<uint8_t>(field[k]);
-    order[i] = Keyed{high, low, static_cast<uint32_t>(i)};
+    order[i] = FieldKeyOf({field.data(), field.size()}, static_cast<uint32_t>(i));
   }
-  const auto key_less = [](const Keyed& a, const Keyed& b) {
-    return a.high != b.high ? a.high < b.high : a.low != b.low ? a.low < b.low : a.index < b.index;
-  };
-  std::sort(order.begin(), order.end(), key_less);
+  SortFieldKeys(order);  // equal fields in archive order
   std::vector<std::string> lines;
   for (size_t run = 0; run < order.size();) {
     size_t end = run + 1;
-    while (end < order.size() && order[end].high == order[run].high && order[end].low == order[run].low) ++end;
+    while (end < order.size() && order[end].SameField(order[run])) ++end;
     if (end - run > 1) {
       // std::string compares as unsigned bytes (char_traits<char>::compare is memcmp-like).
       lines.clear();
@@ -189,7 +178,7 @@ void SortAsListed(EntryTable& entries) {
         if (const int c = lines[a].compare(lines[b]); c != 0) return c < 0;
         return entries[order[run + a].index].stored_name < entries[order[run + b].index].stored_name;
       });
-      std::vector<Keyed> sorted_run(end - run);
+      std::vector<FieldKey> sorted_run(end - run);
       for (size_t k = 0; k < at.size(); ++k) sorted_run[k] = order[run + at[k]];
       std::copy(sorted_run.begin(), sorted_run.end(), order.begin() + static_cast<std::ptrdiff_t>(run));
     }

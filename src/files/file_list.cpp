@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "pure/dos_name.h"
+#include "pure/field_sort.h"
 #include "screen/text.h"
 
 namespace kivo {
@@ -117,40 +118,17 @@ std::string FileList::DosName(const Stored& e) const {
 }
 
 void FileList::Sort() {
-  // The name fields' keys, sorted by radix, two bytes a pass from the last,
-  // which keeps the listing order of equal fields; a pass over bytes every
-  // name shares (".TXT", a common start) is left out.
-  struct Keyed {
-    uint64_t high;
-    uint32_t low;
-    uint32_t index;
-  };
-  static_assert(sizeof(Keyed) == 16);
-  std::vector<Keyed> order(entries_.size());
+  // By the name fields' keys; entries of equal fields keep their order.
+  std::vector<FieldKey> order(entries_.size());
   for (size_t i = 0; i < entries_.size(); ++i) {
     const SortKey key = i < keys_.size() ? keys_[i] : SortKeyOf<SortKey>(DosName(entries_[i]));
-    order[i] = Keyed{key.high, key.low, static_cast<uint32_t>(i)};
+    order[i] = FieldKey{key.high, key.low, static_cast<uint32_t>(i)};
   }
   Release(keys_);
-  const auto digit = [](const Keyed& k, int pass) -> uint32_t {
-    // Pass 0 takes bytes 10-11, pass 5 bytes 0-1.
-    if (pass < 2) return (k.low >> (16 * pass)) & 0xFFFF;
-    return static_cast<uint32_t>((k.high >> (16 * (pass - 2))) & 0xFFFF);
-  };
-  std::vector<Keyed> other(order.size());
-  std::vector<uint32_t> count(65537);
-  for (int pass = 0; pass < 6 && order.size() > 1; ++pass) {
-    std::fill(count.begin(), count.end(), 0);
-    for (const Keyed& k : order) ++count[digit(k, pass) + 1];
-    if (count[digit(order.front(), pass) + 1] == order.size()) continue;  // the same in every name
-    for (size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
-    for (const Keyed& k : order) other[count[digit(k, pass)]++] = k;
-    order.swap(other);
-  }
-  Release(other);
+  SortFieldKeys(order);
   std::vector<Stored> sorted;
   sorted.reserve(entries_.size());
-  for (const Keyed& k : order) sorted.push_back(entries_[k.index]);
+  for (const FieldKey& k : order) sorted.push_back(entries_[k.index]);
   entries_ = std::move(sorted);
   names_.shrink_to_fit();
 }
