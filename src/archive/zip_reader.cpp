@@ -229,6 +229,7 @@ ZipDirectory ReadZipDirectory(const ByteSource& archive, size_t capacity, size_t
   // Each header is read once; the walk only moves forward, by at least 46
   // bytes, so it ends at the file's end at the latest.
   uint64_t pos = *start;
+  std::vector<uint8_t> extra;  // one buffer for every header's extra field
   for (;;) {
     std::array<uint8_t, kCentralSize> header;
     if (!archive.ReadExact(pos, header) || Le32(header.data()) != kCentralSignature) break;
@@ -257,11 +258,11 @@ ZipDirectory ReadZipDirectory(const ByteSource& archive, size_t capacity, size_t
     // Only the part of the extra field inside the file is looked at.
     const uint64_t extra_pos = pos + kCentralSize + name_length;
     const uint64_t in_file = archive.size() - std::min(archive.size(), extra_pos);
-    std::vector<uint8_t> extra(std::min<uint64_t>(extra_length, in_file));
+    extra.resize(static_cast<size_t>(std::min<uint64_t>(extra_length, in_file)));
     if (!archive.ReadExact(extra_pos, extra)) extra.clear();
     if (unpacked == kMax32 || packed == kMax32) ApplyZip64Extra(extra, unpacked, packed);
 
-    ArchiveEntry entry;
+    ArchiveEntry& entry = table.emplace_back();  // made in place: nothing moved
     entry.format = ArchiveFormat::kZip;
     if ((flags & kUtf8NameFlag) != 0) {
       entry.utf8_name = true;
@@ -281,7 +282,6 @@ ZipDirectory ReadZipDirectory(const ByteSource& archive, size_t capacity, size_t
     entry.dos_date = Le16(&header[14]);
     entry.crc = Le32(&header[16]);
     entry.flags = flags;
-    table.push_back(std::move(entry));
     pos += kCentralSize + name_length + extra_length + comment_length;
   }
   return table;
