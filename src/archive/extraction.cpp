@@ -102,7 +102,7 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
                    MessageLines::Fitted(kExtractingFrom, path, DisplayName(*members[batch.front()])));
     // With more than one run to come, the box says how far it got and that ESC stops it.
     if (batch.size() < members.size()) {
-      screen.PrintAt(ProgressLine("", done, members.size()), 11, 17, main.scheme().message_text);
+      screen.PrintAt(ProgressLine("Members done:", done, members.size()), 11, 17, main.scheme().message_text);
     }
     done += batch.size();
     screen.Refresh();  // on the terminal before the run it announces

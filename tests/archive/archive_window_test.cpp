@@ -726,8 +726,8 @@ TEST(ArchiveWindowExtraction, ManyRunsShowHowFarAndEscStopsBetweenThem) {
       continue;
     }
     ASSERT_EQ(extractor.shown.size(), 2u);
-    EXPECT_EQ(extractor.shown[0].Text(11, 17, 53), std::string(36, ' ') + "0 of 6, ESC stops");
-    EXPECT_EQ(extractor.shown[1].Text(11, 17, 53), std::string(36, ' ') + "2 of 6, ESC stops");
+    EXPECT_EQ(extractor.shown[0].Text(11, 17, 53), "Members done:" + std::string(23, ' ') + "0 of 6, ESC stops");
+    EXPECT_EQ(extractor.shown[1].Text(11, 17, 53), "Members done:" + std::string(23, ' ') + "2 of 6, ESC stops");
     EXPECT_EQ(extractor.shown[1].Text(9, 14, 18), "[Extracting from:]");
     // The stop is told: its box is on the screen at the next key, the one after the "te".
     const CellGrid& stop = rig.loop.seen.at(2);
