@@ -7,6 +7,8 @@
 namespace kivo {
 namespace {
 
+constexpr size_t kLookEveryEntry = 1024;
+
 // Gives the list rows from first_row down the cells of the blank window
 // (slot 4) and leaves the rest as shown.
 void BlankRowsFrom(FilesWindow& window, int first_row) {
@@ -39,8 +41,11 @@ bool LoadFileList(FilesWindow& window, const DosFileSystem& fs, std::string_view
     // the rest are only counted, for the notice.
     const size_t capacity = std::clamp<size_t>(window.capacity(), 1, std::numeric_limits<int>::max() - 1);
     bool more = !list.Add(search.found());
+    // A look at the keyboard costs a system call: once per entry for the
+    // first thousand, then once per 256 entries, a few microseconds' reading.
+    size_t looks = 0;
     while (!more) {
-      if (key_arrived && key_arrived()) return false;
+      if (key_arrived && (++looks <= kLookEveryEntry || looks % 256 == 0) && key_arrived()) return false;
       if (search.Next() != doserr::kOk) break;
       more = static_cast<size_t>(list.file_count()) >= capacity || !list.Add(search.found());
     }

@@ -22,7 +22,8 @@ enum class ListArea {
 // counted (FileList::left_out) and the window says so. An empty or
 // unreadable directory lists the placeholder.
 //
-// key_arrived is polled once per directory entry; when it returns true the
+// key_arrived is polled once per directory entry for the first 1,024
+// entries, then once per 256 entries; when it returns true the
 // load is abandoned: nothing is sorted or drawn and the result is false.
 // The caller decides what a key means (it keeps the key and abandons only
 // while the tree has the keys). Returns true when the list was drawn.

@@ -181,3 +181,27 @@ TEST_P(LoadFileListTest, ReloadDropsTagsAndLeavesNoStaleLines) {
 
 }  // namespace
 }  // namespace kivo::testing
+
+namespace kivo::testing {
+namespace {
+
+// A long list looks at the keyboard once per entry for its first 1,024
+// entries, then once per 256: a key still abandons it, a few microseconds'
+// reading later.
+TEST(LoadFileListLooks, OncePerEntryThenOncePer256) {
+  FilesFixture f;
+  f.NumberedFiles(3000);
+  FilesWindow window(f.main, static_cast<size_t>(-1));
+  int polls = 0;
+  ASSERT_TRUE(LoadFileList(window, f.fs, "C:\\", ListArea::kBlankFirst, [&] {
+    ++polls;
+    return false;
+  }));
+  EXPECT_EQ(window.list.file_count(), 3000);
+  EXPECT_EQ(polls, 1024 + 7);  // 1,280, 1,536 ... 2,816
+  polls = 0;
+  EXPECT_FALSE(LoadFileList(window, f.fs, "C:\\", ListArea::kBlankFirst, [&] { return ++polls == 1030; }));
+}
+
+}  // namespace
+}  // namespace kivo::testing
