@@ -739,3 +739,23 @@ TEST(ArchiveWindowExtraction, ManyRunsShowHowFarAndEscStopsBetweenThem) {
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// A title too long to stand beside the notice keeps its start; the notice
+// stands whole at the right, a frame line between the two.
+TEST(ArchiveWindowCapacity, ALongTitleGivesWayToTheNotice) {
+  testing::TempDir dir;
+  dir.WriteFile("AAAAAAAA/BBBBBBBB/CCCCCCCC/N.ZIP", NumberedZip(300));
+  ViewerRig rig(dir.path(), 25);
+  rig.loop.Push(kEsc);
+  EXPECT_FALSE(ZipViewer(rig.context, "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\N.ZIP        "));
+  const std::string top = rig.loop.seen.at(0).Text(6, 7, 69);
+  const std::string notice = "[256 of 300 members, --members=all]";
+  EXPECT_EQ(top.substr(69 - notice.size()), notice);
+  EXPECT_EQ(top.substr(0, 34), "[C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\N.\xCD");
+}
+
+}  // namespace
+}  // namespace kivo
