@@ -28,7 +28,8 @@
 //
 // Usage: big_lists_bench [RUNS]   (the kivo program is the one built beside
 // it, or the one KIVO_BENCH_BINARY names). KIVO_BENCH_FILES changes the file
-// count, KIVO_BENCH_MEMBERS the member count.
+// count, KIVO_BENCH_MEMBERS the member count; KIVO_BENCH_ONLY=files, tree or
+// archive runs that part alone.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -269,8 +270,13 @@ int main(int argc, char** argv) {
   const int files = kivo::bench::EnvCount("KIVO_BENCH_FILES", 1'000'000);
   const int members = kivo::bench::EnvCount("KIVO_BENCH_MEMBERS", 65'000);
   const kivo::bench::TempDir home("kivo-big-home");
+  // KIVO_BENCH_ONLY=files, tree or archive runs that part alone.
+  const char* only_env = std::getenv("KIVO_BENCH_ONLY");
+  const std::string only = only_env ? only_env : "";
+  const auto runs_part = [&only](const char* part) { return only.empty() || only == part; };
   const std::vector<std::string> all_files = {"--files=all"};
 
+  if (runs_part("files")) {
   // The Files window.
   struct Root {
     const char* what;
@@ -360,19 +366,25 @@ int main(int argc, char** argv) {
     PrintKeys(what, big.c_str(), MeasureKeys(kivo, 9), "20", small_keys);
   }
 
-  // The tree: 100 directories of 499 each, and one of 5 directories of 50.
-  {
+  }
+
+  // The tree: 100 directories of 499 each, and one of 5 directories of 50 or so.
+  if (runs_part("tree")) {
     const kivo::bench::TempDir trees("kivo-big-tree");
     const fs::path big_tree = trees.path() / "big", small_tree = trees.path() / "small";
-    const auto make_tree = [](const fs::path& root, int tops, int subs) {
-      for (int t = 0; t < tops; ++t) {
-        const fs::path top = root / kivo::bench::FormatName("T%02d", t);
-        fs::create_directories(top);
-        for (int s = 0; s < subs; ++s) fs::create_directory(top / kivo::bench::FormatName("S%03d", s));
-      }
-      return tops * (subs + 1) + 1;
+    // The small tree's first and last pages read as the big one's (T00 with
+    // S000 ... first, T99 with ... S498 last), so that a key changes the same
+    // cells in both: T00 to T03 with S000 to S049, and T99 with S449 to S498.
+    const auto make_top = [](const fs::path& root, int top, int first, int last) {
+      const fs::path dir = root / kivo::bench::FormatName("T%02d", top);
+      fs::create_directories(dir);
+      for (int s = first; s <= last; ++s) fs::create_directory(dir / kivo::bench::FormatName("S%03d", s));
+      return last - first + 2;
     };
-    const int big_entries = make_tree(big_tree, 100, 499), small_entries = make_tree(small_tree, 5, 50);
+    int big_entries = 1, small_entries = 1;
+    for (int t = 0; t < 100; ++t) big_entries += make_top(big_tree, t, 0, 498);
+    for (int t = 0; t < 4; ++t) small_entries += make_top(small_tree, t, 0, 49);
+    small_entries += make_top(small_tree, 99, 449, 498);
     const std::vector<std::string> all_dirs = {"--dirs=all"};
     std::vector<KeyFigures> tree_keys[2];
     int i = 0;
@@ -393,6 +405,7 @@ int main(int argc, char** argv) {
               small_one.c_str(), tree_keys[1]);
   }
 
+  if (runs_part("archive")) {
   // The archive window.
   const kivo::bench::TempDir zips("kivo-big-zip");
   const fs::path many_drive = zips.path() / "many", few_drive = zips.path() / "few";
@@ -447,5 +460,6 @@ int main(int argc, char** argv) {
   }
   const std::string big = std::to_string(members) + " members";
   PrintKeys("archive/keys", big.c_str(), many_keys, "10", few_keys);
+  }
   return 0;
 }
