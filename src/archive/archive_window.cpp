@@ -34,6 +34,27 @@ bool RunWindow(ArchiveContext& context, ArchiveWindow& window) {
 
 }  // namespace
 
+std::string FramePath(std::string_view path, size_t width) {
+  if (path.size() <= width) return std::string(path);
+  constexpr std::string_view kCut = "...";
+  // The first directory, then as many of the last parts as fit: the start
+  // tells which tree, the end which file.
+  const size_t first = path.find('/');
+  for (const bool keep_first : {true, false}) {
+    if (keep_first && first == std::string_view::npos) continue;
+    const std::string head = keep_first ? std::string(path.substr(0, first + 1)) + std::string(kCut) + "/"
+                                        : std::string(kCut) + "/";
+    for (size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+      if (keep_first && slash <= first) continue;
+      const std::string_view tail = path.substr(slash + 1);
+      if (head.size() + tail.size() <= width) return head + std::string(tail);
+    }
+  }
+  // The own name alone is too long: its end, which holds its extension.
+  if (width <= kCut.size()) return std::string(path.substr(path.size() - width));
+  return std::string(kCut) + std::string(path.substr(path.size() - (width - kCut.size())));
+}
+
 char ListingKey(const Key& key) {
   const char c = dosname::Upper(key.extended() ? static_cast<char>(key.scan) : key.ch);
   return c == keych::kEnter ? 'V' : c;
@@ -84,6 +105,22 @@ void ArchiveWindow::DrawRow(int entry, int screen_row, bool bar) {
 void ArchiveWindow::ShowFirstPage() {
   list_.Reset();
   list_.DrawPage();
+  path_shown_ = 0;
+  ShowMemberPath();
+}
+
+void ArchiveWindow::ShowMemberPath() {
+  if (format_ != ArchiveFormat::kLibarchive || Count() == 0 || bar_.entry == path_shown_) return;
+  const Rect inner = geometry_.inner();
+  const int row = inner.bottom + 1;
+  const uint8_t frame_attr = MakeAttr(scheme_.dialog_frame.fg, scheme_.dialog_frame.bg);
+  // As the title stands on the top line: in brackets, in the title's colour.
+  const std::string path = FramePath(DisplayName(entries_[static_cast<size_t>(bar_.entry - 1)]), kFramePathWidth);
+  std::string line(static_cast<size_t>(inner.width()), '\xCD');
+  line.replace(0, path.size() + 2, "[" + path + "]");
+  screen_.PrintAt(line, row, inner.left, frame_attr);
+  screen_.PrintAt(path, row, inner.left + 1, MakeAttr(scheme_.dialog_title, scheme_.dialog_frame.bg));
+  path_shown_ = bar_.entry;
 }
 
 void ArchiveWindow::ToggleTag() {
@@ -111,8 +148,7 @@ std::vector<const ArchiveEntry*> ArchiveWindow::ChosenMembers() const {
 }
 
 void ArchiveWindow::Extract(bool to_floppy) {
-  // Members of the libarchive formats are not extracted from this window yet.
-  if (Count() == 0 || (to_floppy && format_ != ArchiveFormat::kZip) || format_ == ArchiveFormat::kLibarchive) return;
+  if (Count() == 0 || (to_floppy && format_ == ArchiveFormat::kArc)) return;
   MainScreen& main = context_.main;
   main.SaveScreen(MainScreen::kSecond);
   if (ExtractMembers(context_, format_, path_, ChosenMembers(), entries_, to_floppy)) {
@@ -126,7 +162,7 @@ void ArchiveWindow::Extract(bool to_floppy) {
 }
 
 void ArchiveWindow::View() {
-  if (Count() == 0 || format_ == ArchiveFormat::kLibarchive) return;
+  if (Count() == 0) return;
   MainScreen& main = context_.main;
   main.SaveScreen(MainScreen::kSecond);
   ViewMember(context_, format_, path_, entries_[static_cast<size_t>(bar_.entry - 1)]);
@@ -153,6 +189,7 @@ bool ArchiveWindow::HandleKey(const Key& key) {
     case scan::kPgDn: list_.PageDown(); break;
     default: break;
   }
+  ShowMemberPath();
   screen_.SetCursor(main.layout().park());
   return false;
 }
