@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -18,6 +19,13 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ec;
+  // A test that made a directory in here current (the DOS layer changes the
+  // process's directory) must not leave the next test in a directory that is gone.
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  if (!ec) {
+    const auto [end, at] = std::mismatch(path_.begin(), path_.end(), cwd.begin(), cwd.end());
+    if (end == path_.end()) std::filesystem::current_path(path_.parent_path(), ec);
+  }
   // Make everything writable again so a test's read-only files do not block the clean-up.
   for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
