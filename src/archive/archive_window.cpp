@@ -114,12 +114,15 @@ void ArchiveWindow::ShowMemberPath() {
   const Rect inner = geometry_.inner();
   const int row = inner.bottom + 1;
   const uint8_t frame_attr = MakeAttr(scheme_.dialog_frame.fg, scheme_.dialog_frame.bg);
-  // As the title stands on the top line: in brackets, in the title's colour.
+  // As the title stands on the top line: in brackets, in the title's colour;
+  // the frame's line again where a longer path stood.
   const std::string path = FramePath(DisplayName(entries_[static_cast<size_t>(bar_.entry - 1)]), kFramePathWidth);
-  std::string line(static_cast<size_t>(inner.width()), '\xCD');
-  line.replace(0, path.size() + 2, "[" + path + "]");
-  screen_.PrintAt(line, row, inner.left, frame_attr);
+  const int end = inner.left + static_cast<int>(path.size()) + 1;  // the closing bracket's column
+  screen_.PrintAt("[", row, inner.left, frame_attr);
   screen_.PrintAt(path, row, inner.left + 1, MakeAttr(scheme_.dialog_title, scheme_.dialog_frame.bg));
+  screen_.PrintAt("]", row, end, frame_attr);
+  if (path_end_ > end) screen_.PrintAt(std::string(static_cast<size_t>(path_end_ - end), '\xCD'), row, end + 1, frame_attr);
+  path_end_ = end;
   path_shown_ = bar_.entry;
 }
 
@@ -189,9 +192,22 @@ bool ArchiveWindow::HandleKey(const Key& key) {
     case scan::kPgDn: list_.PageDown(); break;
     default: break;
   }
-  ShowMemberPath();
   screen_.SetCursor(main.layout().park());
   return false;
+}
+
+std::optional<std::chrono::milliseconds> ArchiveWindow::IdleWorkRest() const {
+  // The path follows the bar as soon as no key is waiting: keys typed ahead
+  // move the bar at the ZIP window's pace and the last one's path is drawn.
+  if (format_ == ArchiveFormat::kLibarchive && Count() > 0 && bar_.entry != path_shown_) {
+    return std::chrono::milliseconds(0);
+  }
+  return std::nullopt;
+}
+
+void ArchiveWindow::DoIdleWork() {
+  ShowMemberPath();
+  screen_.SetCursor(context_.main.layout().park());
 }
 
 bool ZipViewer(ArchiveContext& context, std::string_view path) {

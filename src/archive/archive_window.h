@@ -3,6 +3,8 @@
 // viewed (extraction.h). ESC gives the screen back exactly as it was.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,6 +66,10 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   void ShowFirstPage();
 
   bool HandleKey(const Key& key) override;
+  // The libarchive formats: the path of the member under the bar is drawn
+  // once no key is waiting.
+  std::optional<std::chrono::milliseconds> IdleWorkRest() const override;
+  void DoIdleWork() override;
 
   // True once members were extracted.
   bool changed() const { return changed_; }
@@ -78,7 +84,8 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   // down a line (on the last entry it stays, the new mark shown).
   void ToggleTag();
   // The libarchive formats: the full path of the member under the bar on
-  // the frame's bottom line (their name column shows the own name only).
+  // the frame's bottom line (their name column shows the own name only),
+  // when another member than the one it shows is under the bar.
   void ShowMemberPath();
   void SetAllTags(bool tagged);
   // The tagged members in listing order, else the one under the bar.
@@ -99,6 +106,7 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   ScrollingList list_;
   bool changed_ = false;
   int path_shown_ = 0;  // the entry whose path the bottom line shows; 0: none
+  int path_end_ = 0;    // the column of the closing bracket after it
 };
 
 // The widest path the bottom frame line shows, as wide as a title may be.
