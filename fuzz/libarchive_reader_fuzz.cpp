@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "archive/archive_window.h"
+#include "archive/extraction.h"
 #include "archive/libarchive_extractor.h"
 #include "archive/libarchive_reader.h"
+#include "archive/member_jobs.h"
+#include "host/landing.h"
 #include "reader_checks.h"
 
 namespace {
@@ -50,6 +54,28 @@ class CountingSink final : public kivo::MemberSink {
   uint64_t written_ = 0;
 };
 
+// What the window makes of each member: a path line that fits the frame,
+// and jobs that land nowhere but below the target (or are refused).
+void CheckWindowJobs(const kivo::EntryTable& entries) {
+  std::vector<const kivo::ArchiveEntry*> members;
+  for (const auto& entry : entries) {
+    members.push_back(&entry);
+    if (kivo::FramePath(kivo::DisplayName(entry), kivo::kFramePathWidth).size() > kivo::kFramePathWidth) std::abort();
+  }
+  const auto line = [](const kivo::ArchiveEntry& e) {
+    return kivo::ExtractCommand(kivo::ArchiveFormat::kLibarchive, "C:\\X.TAR ", e);
+  };
+  for (const kivo::MemberJob& job : kivo::JobsFor(members, entries, line)) {
+    if (!job.refused.empty()) continue;
+    const auto parsed = kivo::ParseLandingPath(job.landing);
+    if (!std::holds_alternative<kivo::LandingPath>(parsed)) std::abort();  // a refusal it should have said
+  }
+  for (const auto& entry : entries) {
+    const kivo::MemberJob view = kivo::ViewJobFor(entry, line(entry));
+    if (view.refused.empty() && (view.landing.empty() || view.landing.find('/') != std::string::npos)) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -58,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto* listing = std::get_if<kivo::LibarchiveListing>(&result);
   if (listing == nullptr) return 0;
   kivo::CheckTable(listing->entries);
+  CheckWindowJobs(listing->entries);
   std::vector<std::string> names;
   for (const auto& entry : listing->entries) names.push_back(entry.stored_name);
   CountingSink sink;

@@ -12,6 +12,8 @@
 #include "app/options.h"
 #include "app/pane_state.h"
 #include "archive/archive_window.h"
+#include "archive/in_process_extractor.h"
+#include "archive/member_extractors.h"
 #include "files/files_window.h"
 #include "files/load_file_list.h"
 #include "files/name_prompt.h"
@@ -133,7 +135,9 @@ class Kivo {
   FilesWindow files_;
   HelpBox help_;
   HostCommandRunner commands_;
-  ExternalExtractor extractor_;  // members landed through a private directory
+  ExternalExtractor external_extractor_;    // ZIP and ARC members, by unzip and arc
+  InProcessExtractor in_process_extractor_;  // the members kivo unpacks itself
+  MemberExtractors extractor_;               // either, landed through a private directory
   HostViewSpace view_space_;  // members viewed in a private directory of their own
   NamePrompt name_prompt_;    // the name field shared by F, Z and A
   UserCache tree_cache_;      // tree files of drives that cannot be written

@@ -68,7 +68,7 @@ Keys everywhere:
 Keys in the archive window:
   Up/Down PgUp/PgDn Home/End  move      SPACE  tag or untag the member
   T / U    tag / untag every member     E      extract the tagged members
-  F        extract to drive A: (ZIP)    V or ENTER  view the member
+  F        extract to drive A: (no ARC) V or ENTER  view the member
   ESC      close the window; while many members are extracted, stop
            before the extractor's next run
 

@@ -39,7 +39,9 @@ struct ArchiveEntry {
   bool utf8_name = false;
   // ZIP "version made by": the host system (0 MS-DOS, 3 Unix, 11 NTFS, ...)
   // and the external attributes (the Unix mode in the upper 16 bits from
-  // hosts that keep one). 0 for ARC, whose names are DOS names.
+  // hosts that keep one). 0 for ARC, whose names are DOS names. The formats
+  // read through libarchive keep the member's Unix file type there too (a
+  // hard link as a symbolic one: neither is extracted).
   uint8_t host_system = 0;
   uint32_t external_attributes = 0;
   uint64_t unpacked = 0;    // uncompressed size (ARC method 1: the packed size)

@@ -35,6 +35,27 @@ bool RunWindow(ArchiveContext& context, ArchiveWindow& window) {
 
 }  // namespace
 
+std::string FramePath(std::string_view path, size_t width) {
+  if (path.size() <= width) return std::string(path);
+  constexpr std::string_view kCut = "...";
+  // The first directory, then as many of the last parts as fit: the start
+  // tells which tree, the end which file.
+  const size_t first = path.find('/');
+  for (const bool keep_first : {true, false}) {
+    if (keep_first && first == std::string_view::npos) continue;
+    const std::string head = keep_first ? std::string(path.substr(0, first + 1)) + std::string(kCut) + "/"
+                                        : std::string(kCut) + "/";
+    for (size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+      if (keep_first && slash <= first) continue;
+      const std::string_view tail = path.substr(slash + 1);
+      if (head.size() + tail.size() <= width) return head + std::string(tail);
+    }
+  }
+  // The own name alone is too long: its end, which holds its extension.
+  if (width <= kCut.size()) return std::string(path.substr(path.size() - width));
+  return std::string(kCut) + std::string(path.substr(path.size() - (width - kCut.size())));
+}
+
 char ListingKey(const Key& key) {
   const char c = dosname::Upper(key.extended() ? static_cast<char>(key.scan) : key.ch);
   return c == keych::kEnter ? 'V' : c;
@@ -106,6 +127,25 @@ void ArchiveWindow::DrawRow(int entry, int screen_row, bool bar) {
 void ArchiveWindow::ShowFirstPage() {
   list_.Reset();
   list_.DrawPage();
+  path_shown_ = 0;
+  ShowMemberPath();
+}
+
+void ArchiveWindow::ShowMemberPath() {
+  if (format_ != ArchiveFormat::kLibarchive || Count() == 0 || bar_.entry == path_shown_) return;
+  const Rect inner = geometry_.inner();
+  const int row = inner.bottom + 1;
+  const uint8_t frame_attr = MakeAttr(scheme_.dialog_frame.fg, scheme_.dialog_frame.bg);
+  // As the title stands on the top line: in brackets, in the title's colour;
+  // the frame's line again where a longer path stood.
+  const std::string path = FramePath(DisplayName(entries_[static_cast<size_t>(bar_.entry - 1)]), kFramePathWidth);
+  const int end = inner.left + static_cast<int>(path.size()) + 1;  // the closing bracket's column
+  screen_.PrintAt("[", row, inner.left, frame_attr);
+  screen_.PrintAt(path, row, inner.left + 1, MakeAttr(scheme_.dialog_title, scheme_.dialog_frame.bg));
+  screen_.PrintAt("]", row, end, frame_attr);
+  if (path_end_ > end) screen_.PrintAt(std::string(static_cast<size_t>(path_end_ - end), '\xCD'), row, end + 1, frame_attr);
+  path_end_ = end;
+  path_shown_ = bar_.entry;
 }
 
 void ArchiveWindow::ToggleTag() {
@@ -133,8 +173,7 @@ std::vector<const ArchiveEntry*> ArchiveWindow::ChosenMembers() const {
 }
 
 void ArchiveWindow::Extract(bool to_floppy) {
-  // Members of the libarchive formats are not extracted from this window yet.
-  if (Count() == 0 || (to_floppy && format_ != ArchiveFormat::kZip) || format_ == ArchiveFormat::kLibarchive) return;
+  if (Count() == 0 || (to_floppy && format_ == ArchiveFormat::kArc)) return;
   MainScreen& main = context_.main;
   main.SaveScreen(MainScreen::kSecond);
   if (ExtractMembers(context_, format_, path_, ChosenMembers(), entries_, to_floppy)) {
@@ -148,7 +187,7 @@ void ArchiveWindow::Extract(bool to_floppy) {
 }
 
 void ArchiveWindow::View() {
-  if (Count() == 0 || format_ == ArchiveFormat::kLibarchive) return;
+  if (Count() == 0) return;
   MainScreen& main = context_.main;
   main.SaveScreen(MainScreen::kSecond);
   ViewMember(context_, format_, path_, entries_[static_cast<size_t>(bar_.entry - 1)]);
@@ -177,6 +216,20 @@ bool ArchiveWindow::HandleKey(const Key& key) {
   }
   screen_.SetCursor(main.layout().park());
   return false;
+}
+
+std::optional<std::chrono::milliseconds> ArchiveWindow::IdleWorkRest() const {
+  // The path follows the bar as soon as no key is waiting: keys typed ahead
+  // move the bar at the ZIP window's pace and the last one's path is drawn.
+  if (format_ == ArchiveFormat::kLibarchive && Count() > 0 && bar_.entry != path_shown_) {
+    return std::chrono::milliseconds(0);
+  }
+  return std::nullopt;
+}
+
+void ArchiveWindow::DoIdleWork() {
+  ShowMemberPath();
+  screen_.SetCursor(context_.main.layout().park());
 }
 
 bool ZipViewer(ArchiveContext& context, std::string_view path) {

@@ -3,6 +3,8 @@
 // viewed (extraction.h). ESC gives the screen back exactly as it was.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,6 +74,10 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   void ShowFirstPage();
 
   bool HandleKey(const Key& key) override;
+  // The libarchive formats: the path of the member under the bar is drawn
+  // once no key is waiting.
+  std::optional<std::chrono::milliseconds> IdleWorkRest() const override;
+  void DoIdleWork() override;
 
   // True once members were extracted.
   bool changed() const { return changed_; }
@@ -85,6 +91,10 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   // Space: the tag of the entry under the bar flips, then the bar moves
   // down a line (on the last entry it stays, the new mark shown).
   void ToggleTag();
+  // The libarchive formats: the full path of the member under the bar on
+  // the frame's bottom line (their name column shows the own name only),
+  // when another member than the one it shows is under the bar.
+  void ShowMemberPath();
   void SetAllTags(bool tagged);
   // The tagged members in listing order, else the one under the bar.
   std::vector<const ArchiveEntry*> ChosenMembers() const;
@@ -102,7 +112,18 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   ListBar bar_;
   ScrollingList list_;
   bool changed_ = false;
+  int path_shown_ = 0;  // the entry whose path the bottom line shows; 0: none
+  int path_end_ = 0;    // the column of the closing bracket after it
 };
+
+// The widest path the bottom frame line shows, as wide as a title may be.
+inline constexpr size_t kFramePathWidth = 66;
+
+// The path cut to width: whole when it fits; else its first directory,
+// "...", and as many of its last parts as fit ("linux-6.1/.../net/e1000.c"),
+// without the first directory when even that is too long, and at last
+// "..." and the end of the member's own name.
+std::string FramePath(std::string_view path, size_t width);
 
 // Reduces a key as the listing window reads it: an extended key to its scan
 // code, then upper case; ENTER becomes "V".

@@ -31,13 +31,23 @@ Command DriveChange(std::string drive) { return Command{Program::kDriveChange, {
 }  // namespace
 
 Command ExtractCommand(ArchiveFormat format, std::string_view path, const ArchiveEntry& entry) {
-  const Program program = format == ArchiveFormat::kZip ? Program::kZipExtract : Program::kArcExtract;
-  return Command{program, {std::string(path), entry.stored_name}, Redirect::kNulTmp};
+  switch (format) {
+    case ArchiveFormat::kZip: return Command{Program::kZipExtract, {std::string(path), entry.stored_name}, Redirect::kNulTmp};
+    case ArchiveFormat::kArc: return Command{Program::kArcExtract, {std::string(path), entry.stored_name}, Redirect::kNulTmp};
+    case ArchiveFormat::kLibarchive: break;
+  }
+  return Command{Program::kUnpack, {std::string(path), entry.stored_name}, Redirect::kNone};
 }
 
 Command ExtractForViewCommand(ArchiveFormat format, std::string_view path, const ArchiveEntry& entry) {
-  const Program program = format == ArchiveFormat::kZip ? Program::kZipExtractForView : Program::kArcExtractForView;
-  return Command{program, {std::string(path), entry.stored_name}, Redirect::kNulTmp};
+  switch (format) {
+    case ArchiveFormat::kZip:
+      return Command{Program::kZipExtractForView, {std::string(path), entry.stored_name}, Redirect::kNulTmp};
+    case ArchiveFormat::kArc:
+      return Command{Program::kArcExtractForView, {std::string(path), entry.stored_name}, Redirect::kNulTmp};
+    case ArchiveFormat::kLibarchive: break;
+  }
+  return Command{Program::kUnpackForView, {std::string(path), entry.stored_name}, Redirect::kNone};
 }
 
 Command ViewCommand(const ArchiveEntry& entry) {

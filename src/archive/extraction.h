@@ -1,4 +1,5 @@
-// Extracting and viewing archive members through the external programs.
+// Extracting and viewing archive members: through the external programs,
+// or for the formats read through libarchive by kivo itself.
 // Commands are built as values (pure/command.h); members land through the
 // context's MemberExtractor (every member named by its full stored name),
 // and are viewed through its ViewSpace.
@@ -37,7 +38,8 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
 // viewer program had the terminal.
 void ViewMember(ArchiveContext& context, ArchiveFormat format, std::string_view path, const ArchiveEntry& entry);
 
-// The commands of the two actions, as shown.
+// The commands of the two actions, as shown. The members of the libarchive
+// formats are unpacked by kivo itself: their lines name no program.
 Command ExtractCommand(ArchiveFormat format, std::string_view path, const ArchiveEntry& entry);
 Command ExtractForViewCommand(ArchiveFormat format, std::string_view path, const ArchiveEntry& entry);
 Command ViewCommand(const ArchiveEntry& entry);

@@ -87,7 +87,7 @@ std::vector<MemberOutcome> ExtractLibarchiveMembers(const ByteSource& archive, s
   };
 
   const auto stream = LibarchiveStream::Open(archive, stop);
-  if (!stream) return finish("the file is not an archive kivo reads");
+  if (!stream) return finish(stop && stop() ? "stopped" : "the file is not an archive kivo reads");
   std::vector<char> buffer(kBlock);
   StreamMember member;
   for (;;) {

@@ -48,10 +48,25 @@ const char* SpecialMethod(MemberKind kind) {
   }
 }
 
+// The Unix file type of the member, as a ZIP entry from Unix keeps it.
+uint32_t UnixType(MemberKind kind) {
+  switch (kind) {
+    case MemberKind::kFile: return 0100000;
+    case MemberKind::kDirectory: return 0040000;
+    case MemberKind::kSymlink:
+    case MemberKind::kHardlink: return 0120000;
+    case MemberKind::kDevice: return 0020000;
+    case MemberKind::kFifo: return 0010000;
+    case MemberKind::kSocket: return 0140000;
+  }
+  return 0;
+}
+
 ArchiveEntry EntryOf(const StreamMember& member, const LibarchiveStream& stream) {
   ArchiveEntry entry;
   entry.format = ArchiveFormat::kLibarchive;
   entry.stored_name = member.name;
+  entry.external_attributes = UnixType(member.kind) << 16;
   entry.utf8_name = IsUtf8(member.name);
   entry.unpacked = member.size.value_or(0);
   bool stored = false;

@@ -39,6 +39,32 @@ double RoundHalfEven(double x) {
   return even ? floor : floor + 1;
 }
 
+// A size in the ten columns of its field: the bytes, or past ten digits in
+// KiB, MiB ... rounded ("10485760K"). Members of the libarchive formats can
+// pass 9,999,999,999 bytes (disk images), and the first ten digits of such
+// a size would read as a tenth of it.
+std::string SizeText(uint64_t bytes) {
+  std::string text = std::to_string(bytes);
+  constexpr const char* kUnits = "KMGTPE";
+  for (unsigned u = 1; text.size() > 10 && u <= 6; ++u) {
+    const unsigned shift = 10 * u;
+    const uint64_t rounded = (bytes >> shift) + ((bytes >> (shift - 1)) & 1);
+    text = std::to_string(rounded) + kUnits[u - 1];
+  }
+  return " " + text;
+}
+
+std::string Line(std::string_view name, std::string_view unpacked, std::string_view method, std::string_view packed,
+                 std::string_view saving) {
+  std::string line = PadRight(name, 12);
+  line += "  " + RightJustify(unpacked, 10);
+  line += "    " + PadRight(method, 8);
+  line += "   " + RightJustify(packed, 10);
+  line += "    " + RightJustify(saving, 4);
+  line.resize(kListingLineWidth, ' ');
+  return line;
+}
+
 }  // namespace
 
 std::string ListingName(std::string_view name) {
@@ -74,13 +100,7 @@ std::string ListingLine(std::string_view name, uint64_t unpacked, std::string_vi
 
 std::string ListingLine(std::string_view name, uint64_t unpacked, std::string_view method, std::string_view packed,
                         std::string_view saving) {
-  std::string line = PadRight(name, 12);
-  line += "  " + RightJustify(UnsignedNumberText(unpacked), 10);
-  line += "    " + PadRight(method, 8);
-  line += "   " + RightJustify(packed, 10);
-  line += "    " + RightJustify(saving, 4);
-  line.resize(kListingLineWidth, ' ');
-  return line;
+  return Line(name, UnsignedNumberText(unpacked), method, packed, saving);
 }
 
 std::string_view OwnName(std::string_view stored_name) {
@@ -108,12 +128,14 @@ std::string ListingLine(const ArchiveEntry& entry) {
     case ArchiveFormat::kLibarchive: break;
   }
   const std::string_view method = std::string_view(entry.method_name).substr(0, 8);
+  const std::string unpacked = SizeText(entry.unpacked);
   switch (entry.packed_size) {
-    case PackedSize::kKnown: return ListingLine(ShownName(entry), entry.unpacked, method, entry.packed);
-    case PackedSize::kInStream: return ListingLine(ShownName(entry), entry.unpacked, method, "in stream", "n/a");
+    case PackedSize::kKnown:
+      return Line(ShownName(entry), unpacked, method, SizeText(entry.packed), SavingField(entry.unpacked, entry.packed));
+    case PackedSize::kInStream: return Line(ShownName(entry), unpacked, method, "in stream", "n/a");
     case PackedSize::kUnknown: break;
   }
-  return ListingLine(ShownName(entry), entry.unpacked, method, "unknown", "n/a");
+  return Line(ShownName(entry), unpacked, method, "unknown", "n/a");
 }
 
 const char* ListingHeader(ArchiveFormat format) {

@@ -53,7 +53,8 @@ std::string ShownName(const ArchiveEntry& entry);
 
 // Returns the entry's 58-character listing line: shown name, sizes, the
 // method's name for its format, saving. A packed size the archive does not
-// give shows as "in stream" or "unknown", and its saving as "n/a".
+// give shows as "in stream" or "unknown", and its saving as "n/a". The
+// libarchive formats show a size past ten digits in KiB, MiB ... ("10485760K").
 std::string ListingLine(const ArchiveEntry& entry);
 
 // Returns the 69-character header line of the listing for the format.

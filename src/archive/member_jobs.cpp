@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "archive/member_path.h"
 #include "archive/zip_reader.h"
 #include "host/landing.h"
 
@@ -11,6 +12,7 @@ namespace kivo {
 namespace {
 
 constexpr uint32_t kTypeMask = 0170000, kLink = 0120000, kDirectory = 0040000, kFile = 0100000;
+constexpr size_t kMaxNameBytes = 255;  // the longest name a host directory holds
 
 bool ZipFromDos(const ArchiveEntry& entry) {
   return entry.format == ArchiveFormat::kZip && DosCodePageHost(entry.host_system);
@@ -28,7 +30,7 @@ void Fill(MemberJob& job, const ArchiveEntry& entry, Command command) {
 EntryKind KindOf(const ArchiveEntry& entry) {
   const std::string& name = entry.name();
   if (!name.empty() && (name.back() == '/' || name.back() == '\\')) return EntryKind::kDirectory;
-  if (entry.format != ArchiveFormat::kZip) return EntryKind::kFile;
+  if (entry.format == ArchiveFormat::kArc) return EntryKind::kFile;
   const uint32_t type = (entry.external_attributes >> 16) & kTypeMask;
   if (type == kLink) return EntryKind::kLink;
   if (type == kDirectory) return EntryKind::kDirectory;
@@ -60,6 +62,14 @@ MemberJob JobFor(const ArchiveEntry& entry, Command command) {
     return job;
   }
   job.landing = landing.path;
+  if (entry.format == ArchiveFormat::kLibarchive) {
+    // kivo writes these members itself, at the name's parts without the
+    // empty and "." ones (tarballs made of "." hold "./src/main.c").
+    const MemberPath parts = SplitMemberPath(entry.name());
+    job.refused = parts.ok() && parts.parts.empty() ? "it has no name" : parts.refusal;
+    job.landing = job.refused.empty() ? parts.Joined() : "";
+    if (!job.refused.empty()) return job;
+  }
   if (kind == EntryKind::kDirectory && job.landing.back() != '/') job.landing += '/';
   if (const auto parsed = ParseLandingPath(job.landing); std::holds_alternative<std::string>(parsed)) {
     job.refused = std::get<std::string>(parsed);
@@ -79,10 +89,23 @@ MemberJob ViewJobFor(const ArchiveEntry& entry, Command command) {
   }
   // Control characters do no harm inside the private directory: only
   // where the name leads is looked at.
-  std::string name = entry.name();
-  for (char& c : name) {
-    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) c = '_';
+  const auto plain = [](std::string name) {
+    for (char& c : name) {
+      if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) c = '_';
+    }
+    return name;
+  };
+  if (entry.format == ArchiveFormat::kLibarchive) {
+    // kivo writes the copy itself, under the member's own name alone.
+    const MemberPath parts = SplitMemberPath(entry.name());
+    if (!parts.ok() || parts.parts.empty()) {
+      job.refused = parts.ok() ? "it has no name" : parts.refusal;
+      return job;
+    }
+    job.landing = plain(parts.parts.back()).substr(0, kMaxNameBytes);
+    return job;
   }
+  const std::string name = plain(entry.name());
   const LandingName landing = LandingNameOf(name, CharsetOf(entry));
   job.refused = landing.refused;
   if (job.refused.empty()) {

@@ -2,6 +2,15 @@
 
 namespace kivo {
 
+std::string MemberPath::Joined() const {
+  std::string joined;
+  for (const std::string& part : parts) {
+    if (!joined.empty()) joined += '/';
+    joined += part;
+  }
+  return joined;
+}
+
 MemberPath SplitMemberPath(std::string_view name) {
   MemberPath path;
   if (name.empty()) return path.refusal = "it has no name", path;

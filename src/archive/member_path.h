@@ -14,6 +14,8 @@ struct MemberPath {
   // Why the name cannot be a path below the directory; empty when it can.
   std::string refusal;
   bool ok() const { return refusal.empty(); }
+  // The parts joined by "/": where the member is written below the directory.
+  std::string Joined() const;
 };
 
 // Splits a stored name at "/" and "\" (archives made on DOS and Windows use

@@ -195,6 +195,8 @@ HostCommandRunner::Plan HostCommandRunner::PlanFor(const Command& command) const
     case Program::kZipExtractForView:
     case Program::kArcExtract:
     case Program::kArcExtractForView: return Refuse("an extraction lands through the extractor");
+    case Program::kUnpack:
+    case Program::kUnpackForView: return Refuse("kivo unpacks the members of this archive itself");
     case Program::kZipAdd: return Add(command, true);
     case Program::kArcAdd: return Add(command, false);
     case Program::kList: {

@@ -3,18 +3,13 @@
 #include <optional>
 #include <system_error>
 
+#include "host/extraction_target.h"
 #include "host/landing.h"
 
 namespace kivo {
 namespace {
 
 namespace fsys = std::filesystem;
-
-std::string TrimBlanks(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 bool Has8Bit(std::string_view name) {
   for (char c : name) {
@@ -25,14 +20,6 @@ bool Has8Bit(std::string_view name) {
 
 // unzip converts the name's 8-bit bytes through its code page tables.
 bool Converted(const MemberJob& job) { return ZipJob(job) && job.dos_code_page && Has8Bit(job.name); }
-
-bool IsDirectoryJob(const MemberJob& job) { return !job.landing.empty() && job.landing.back() == '/'; }
-
-// Whether a path lies at or below root (both canonical).
-bool Inside(const fsys::path& path, const fsys::path& root) {
-  const fsys::path rel = path.lexically_relative(root);
-  return !rel.empty() && *rel.begin() != "..";
-}
 
 // One message of the program: a line and the lines indented below it,
 // joined with "; ", runs of blanks made one.
@@ -193,37 +180,13 @@ std::string ExtractorReason(const ProcessResult& run, const MemberJob& job) {
   return NotWritten();
 }
 
-std::variant<fsys::path, std::string> ExternalExtractor::Target() const {
-  const char drive = fs_.CurrentDrive();
-  const auto dir = fs_.Resolve(std::string(1, drive) + ":" + fs_.CurrentDir(drive));
-  const auto root = fs_.DriveRoot(drive);
-  if (!dir || !root) return std::string("the current directory is gone");
-  std::error_code ec;
-  const fsys::path real = fsys::canonical(*dir, ec);
-  if (ec) return std::string("the current directory is gone");
-  const fsys::path real_root = fsys::canonical(*root, ec);
-  if (ec) return std::string("the current drive is gone");
-  if (real != real_root && !Inside(real, real_root)) return std::string("the current directory is outside its drive");
-  return real;
-}
-
 std::vector<size_t> ExternalExtractor::WouldReplace(const std::vector<MemberJob>& jobs) {
-  std::vector<size_t> replaced;
-  if (jobs.empty()) return replaced;
-  const auto target = Target();
-  if (!std::holds_alternative<fsys::path>(target)) return replaced;
-  const auto archive = fs_.Resolve(TrimBlanks(jobs.front().command.operands.at(0)));
-  const auto dir = TargetDirectory::Open(std::get<fsys::path>(target), archive ? IdentityOf(*archive) : std::nullopt,
-                                         nullptr);
-  if (!dir) return replaced;
-  for (size_t i = 0; i < jobs.size(); ++i) {
-    if (!jobs[i].refused.empty() || IsDirectoryJob(jobs[i])) continue;
-    const auto path = ParseLandingPath(jobs[i].landing);
-    if (const auto* parsed = std::get_if<LandingPath>(&path); parsed && dir->Look(*parsed) == Standing::kFile) {
-      replaced.push_back(i);
-    }
-  }
-  return replaced;
+  if (jobs.empty()) return {};
+  const auto archive = ArchiveOfJob(fs_, jobs.front());
+  if (!std::holds_alternative<fsys::path>(archive)) return {};
+  const auto dir = OpenTarget(fs_, std::get<fsys::path>(archive));
+  if (!std::holds_alternative<TargetDirectory>(dir)) return {};
+  return JobsReplacingFiles(std::get<TargetDirectory>(dir), jobs);
 }
 
 ExtractionReport ExternalExtractor::Extract(const std::vector<MemberJob>& jobs,
@@ -252,14 +215,13 @@ ExtractionReport ExternalExtractor::Extract(const std::vector<MemberJob>& jobs,
     return report;
   };
 
-  const auto target = Target();
+  const auto archive_or_why = ArchiveOfJob(fs_, jobs.front());
+  if (const auto* why = std::get_if<std::string>(&archive_or_why)) return fail_all(*why);
+  const fsys::path* archive = &std::get<fsys::path>(archive_or_why);
+  auto target = OpenTarget(fs_, *archive);
   if (const auto* why = std::get_if<std::string>(&target)) return fail_all(*why);
-  const std::string archive_dos = TrimBlanks(jobs.front().command.operands.at(0));
-  const auto archive = fs_.Resolve(archive_dos);
-  if (!archive) return fail_all("cannot find the archive " + archive_dos);
+  const TargetDirectory* dir = &std::get<TargetDirectory>(target);
   std::string error;
-  const auto dir = TargetDirectory::Open(std::get<fsys::path>(target), IdentityOf(*archive), &error);
-  if (!dir) return fail_all(error);
 
   // Directory members need no run: their directories are made.
   for (size_t i = 0; i < jobs.size(); ++i) {
@@ -295,13 +257,12 @@ ExtractionReport ExternalExtractor::Extract(const std::vector<MemberJob>& jobs,
 ExtractRun ExternalExtractor::ExtractInto(const MemberJob& job, const fsys::path& dir) {
   ExtractRun into;
   into.result.started = false;
-  const std::string archive_dos = TrimBlanks(job.command.operands.at(0));
-  const auto archive = fs_.Resolve(archive_dos);
-  if (!archive) {
-    into.result.error = into.reason = "cannot find the archive " + archive_dos;
+  const auto archive = ArchiveOfJob(fs_, job);
+  if (const auto* why = std::get_if<std::string>(&archive)) {
+    into.result.error = into.reason = *why;
     return into;
   }
-  const ProcessResult run = processes_.Run(ExtractorSpec(*archive, {&job}, dir));
+  const ProcessResult run = processes_.Run(ExtractorSpec(std::get<fsys::path>(archive), {&job}, dir));
   into.result.started = run.started;
   into.result.exit_status = run.exit_status;
   into.result.error = run.error;

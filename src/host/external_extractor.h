@@ -73,9 +73,6 @@ class ExternalExtractor final : public MemberExtractor {
   ExtractRun ExtractInto(const MemberJob& job, const std::filesystem::path& dir);
 
  private:
-  // The current directory as a host path inside its drive, or why there is none.
-  std::variant<std::filesystem::path, std::string> Target() const;
-
   const DosFileSystem& fs_;
   ProcessRunner& processes_;
 };

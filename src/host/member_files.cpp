@@ -35,6 +35,15 @@ std::optional<MemberFiles> MemberFiles::Open(int dir_fd, std::error_code* error)
   return MemberFiles(root);
 }
 
+std::optional<MemberFiles> MemberFiles::OpenDirectory(const std::filesystem::path& dir, std::error_code* error) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = Errno();
+    return std::nullopt;
+  }
+  return MemberFiles(fd);
+}
+
 MemberFiles::MemberFiles(MemberFiles&& other) noexcept
     : root_(std::exchange(other.root_, -1)),
       file_(std::exchange(other.file_, -1)),

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <span>
@@ -48,6 +49,8 @@ class MemberFiles final : public MemberSink {
  public:
   // dir_fd: the directory to write below; duplicated, so the caller keeps its own.
   static std::optional<MemberFiles> Open(int dir_fd, std::error_code* error = nullptr);
+  // The same over the directory at a host path (itself no link).
+  static std::optional<MemberFiles> OpenDirectory(const std::filesystem::path& dir, std::error_code* error = nullptr);
   MemberFiles(MemberFiles&& other) noexcept;
   MemberFiles& operator=(MemberFiles&&) = delete;
   MemberFiles(const MemberFiles&) = delete;

@@ -13,6 +13,8 @@ const char* ProgramText(Program program) {
     case Program::kZipExtractForView: return "pkunzip /o ";
     case Program::kArcExtract: return "PKUNPAK /R ";
     case Program::kArcExtractForView: return "pkunpak /r ";
+    case Program::kUnpack:
+    case Program::kUnpackForView: return "unpack ";
     case Program::kDriveChange: return "";
   }
   return "";
@@ -25,7 +27,8 @@ const char* Separator(Program program) {
     case Program::kZipAdd:
     case Program::kArcAdd:
     case Program::kZipExtract:
-    case Program::kArcExtract: return " ";
+    case Program::kArcExtract:
+    case Program::kUnpack: return " ";
     default: return "";
   }
 }

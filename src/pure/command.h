@@ -18,6 +18,10 @@ enum class Program {
   kZipExtractForView,  // "pkunzip /o " + archive + member
   kArcExtract,         // "PKUNPAK /R " + archive + " " + member
   kArcExtractForView,  // "pkunpak /r " + archive + member
+  // Members of the archives kivo unpacks itself (tarballs, 7z, RAR ...): no
+  // program runs; the line only names what is done.
+  kUnpack,             // "unpack " + archive + " " + member
+  kUnpackForView,      // "unpack " + archive + member
   kDriveChange,        // "a:", "C:": make that drive current
 };
 

@@ -216,7 +216,7 @@ TEST(ViewOrRun, TarballsAndTheirKinOpenTheWindowWhenTheContentIsAnArchive) {
   h.keys.PushText("\r");
   h.keys.Then([&] {
     for (int row = 7; row <= 20; ++row) rows.push_back(h.Text(row, 7, 69));
-    h.keys.PushText("e");  // not extracted from here yet: nothing runs
+    h.keys.PushText("e");  // kivo unpacks README itself: no program runs
   });
   h.keys.Then([&] { h.keys.PushText("\x1b"); });
   h.Run();
@@ -227,7 +227,8 @@ TEST(ViewOrRun, TarballsAndTheirKinOpenTheWindowWhenTheContentIsAnArchive) {
   EXPECT_EQ(rows[4], std::string(69, ' '));  // the directories are not listed
   EXPECT_EQ(rows[13], "  <ESC> ENTER>View E>xtract F>loppy T>ag_All U>ntag_All  <SPACE>tag  ");
   EXPECT_EQ(h.processes.calls.size(), 1u);
-  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before);
+  EXPECT_EQ(testing::ReadHostFile(h.drive('C') / "DATA" / "pkg-1.0" / "README"), "read me\n");
+  EXPECT_EQ(h.Dump({1, 1, 24, 80}), before) << "the directory's files are as before";
 }
 
 TEST(ViewOrRun, EachLibarchiveExtensionIsTriedAndACutShortListingIsTold) {

@@ -35,6 +35,8 @@ class ScriptedLoop : public ModalLoop {
         ADD_FAILURE() << "the key script ran out with a window still open";
         return;
       }
+      // Between the script's keys the keyboard rests: the window's idle work runs.
+      if (window.IdleWorkRest()) window.DoIdleWork();
       seen.push_back(screen_.grid());
       const Key key = from.front();
       from.pop_front();

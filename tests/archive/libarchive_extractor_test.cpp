@@ -46,7 +46,7 @@ struct Scene {
   std::string Outside() const {
     std::string text;
     for (const auto& e : fs::directory_iterator(dir.path()))
-      if (e.path() != land) text += e.path().filename().string() + "\n" + (e.is_directory() ? testing::Snapshot(e.path()) : testing::ReadHostFile(e.path())) + "\n";
+      if (e.path() != land) text += e.path().filename().string() + "\n" + (e.is_directory() ? testing::TreeText(e.path()) : testing::ReadHostFile(e.path())) + "\n";
     return text;
   }
 };

@@ -138,7 +138,7 @@ inline std::map<std::string, std::string> FilesBelow(const std::filesystem::path
 
 // Everything below root as text, each entry's path, kind and bytes (a link's
 // target): two snapshots are equal when nothing below root changed.
-inline std::string Snapshot(const std::filesystem::path& root) {
+inline std::string TreeText(const std::filesystem::path& root) {
   std::map<std::string, std::string> entries;
   for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
     const std::string rel = e.path().lexically_relative(root).string();

@@ -42,6 +42,15 @@ TEST(ListingLine, LibarchiveMembersShowTheirOwnNameAndOnlyWhatTheFormatKnows) {
        "odd                    0    Stored              0      0% "},
       {"top", false, 0, "Symlink", PackedSize::kInStream, 0,
        "top                    0    Symlink     in stream     n/a "},
+      // Past ten digits a size is told in KiB, MiB ...: its first ten digits would read as a tenth of it.
+      {"disk.img", false, 9999999999, "Stored", PackedSize::kKnown, 9999999999,
+       "disk.img      9999999999    Stored     9999999999      0% "},
+      {"disk.img", false, 10737418240, "Stored", PackedSize::kKnown, 10737418240,
+       "disk.img       10485760K    Stored      10485760K      0% "},
+      {"big.bin", false, 10737418752, "xz", PackedSize::kInStream, 0,
+       "big.bin        10485761K    xz          in stream     n/a "},
+      {"huge", false, UINT64_MAX, "xz", PackedSize::kInStream, 0,
+       "huge           16777216T    xz          in stream     n/a "},
   };
   for (const auto& c : cases) {
     ArchiveEntry entry;

@@ -30,6 +30,16 @@ ArchiveEntry Arc(std::string name) {
   return e;
 }
 
+// A member read through libarchive: its Unix file type as the reader keeps it.
+ArchiveEntry Tar(std::string name, uint32_t mode = kFileMode, bool utf8 = false) {
+  ArchiveEntry e;
+  e.format = ArchiveFormat::kLibarchive;
+  e.stored_name = std::move(name);
+  e.external_attributes = mode << 16;
+  e.utf8_name = utf8;
+  return e;
+}
+
 Command Line(const ArchiveEntry& e) { return Command{Program::kZipExtract, {"C:\\X.ZIP ", e.stored_name}, Redirect::kNulTmp}; }
 
 TEST(MemberJobs, TellsWhatAMemberIsAndWhereItLands) {
@@ -62,6 +72,20 @@ TEST(MemberJobs, TellsWhatAMemberIsAndWhereItLands) {
       {"climbing by backslashes", Zip("..\\x", 0, 0), "", "its name leaves the directory", true, true, ""},
       {"a part too long", Zip(std::string(300, 'x')), "", "its name is too long for the host", false, false, ""},
       {"ARC: code page 437, arc converts nothing", Arc("D\x81R.TXT"), "D\xC3\xBCR.TXT", "", false, false, ""},
+      {"tar: a plain path", Tar("pkg/src/a.c"), "pkg/src/a.c", "", false, false, ""},
+      {"tar: the parts of \".\" and empty ones go", Tar("./pkg//src/./a.c"), "pkg/src/a.c", "", false, false, ""},
+      {"tar: UTF-8 kept as it is", Tar("\xC3\xBC" "ber.txt", kFileMode, true), "\xC3\xBC" "ber.txt", "", false,
+       false, ""},
+      {"tar: a backslash parts the name", Tar("dir\\a.txt"), "dir/a.txt", "", false, false, ""},
+      {"tar: a symbolic or hard link", Tar("lnk", kLinkMode), "", "it is a link", false, false, ""},
+      {"tar: a FIFO", Tar("fifo", kFifoMode), "", "it is not a regular file", false, false, ""},
+      {"tar: a device", Tar("dev", kCharMode), "", "it is not a regular file", false, false, ""},
+      {"tar: climbing", Tar("./a/../../x"), "", "its name leads out with \"..\"", false, false, ""},
+      {"tar: absolute", Tar("/etc/passwd"), "", "its name leaves the directory", false, false, ""},
+      {"tar: escape bytes", Tar("\x1b[2J.txt"), "", "its name holds control characters", false, false, ""},
+      {"tar: nothing but \".\"", Tar("././"), "", "it has no name", false, false, ""},
+      {"tar: a part too long", Tar("d/" + std::string(256, 'x')), "", "its name is too long for the host", false, false,
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -113,6 +137,29 @@ TEST(MemberJobs, AViewedMemberHasOnlyToStayInItsDirectory) {
       {Zip("fifo", 3, kFifoMode), "it is not a regular file"},
   };
   for (const auto& c : cases) EXPECT_EQ(ViewJobFor(c.entry, Line(c.entry)).refused, c.refused) << c.entry.stored_name;
+}
+
+// kivo writes the copy of a libarchive member itself: under its own name
+// alone, no control character in it, never at a name that leads out.
+TEST(MemberJobs, AViewedTarballMemberIsCopiedUnderItsOwnName) {
+  struct Case {
+    ArchiveEntry entry;
+    std::string landing, refused;
+  } cases[] = {
+      {Tar("linux-6.1/drivers/net/e1000.c"), "e1000.c", ""},
+      {Tar("./README"), "README", ""},
+      {Tar("dir/\x1b]2;owned\a.txt"), "_]2;owned_.txt", ""},
+      {Tar("d/" + std::string(300, 'y')), std::string(255, 'y'), ""},
+      {Tar("../x"), "", "its name leads out with \"..\""},
+      {Tar("lnk", kLinkMode), "", "it is a link"},
+      {Tar("dev", kCharMode), "", "it is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const MemberJob job = ViewJobFor(c.entry, Line(c.entry));
+    EXPECT_EQ(job.landing, c.landing) << c.entry.stored_name;
+    EXPECT_EQ(job.refused, c.refused) << c.entry.stored_name;
+    EXPECT_EQ(job.name, c.entry.stored_name);
+  }
 }
 
 }  // namespace

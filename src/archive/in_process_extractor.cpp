@@ -1,0 +1,158 @@
+#include "archive/in_process_extractor.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "archive/byte_source.h"
+#include "archive/libarchive_extractor.h"
+#include "archive/member_path.h"
+#include "host/extraction_target.h"
+#include "host/landing.h"
+#include "host/member_files.h"
+#include "pure/fixed_text.h"
+
+namespace kivo {
+namespace {
+
+namespace fsys = std::filesystem;
+
+// Writes whatever member comes under one fixed path (the copy to view).
+class RenamingSink final : public MemberSink {
+ public:
+  RenamingSink(MemberSink& sink, std::vector<std::string> parts) : sink_(sink), parts_(std::move(parts)) {}
+  std::error_code MakeDirectory(const std::vector<std::string>&) override { return {}; }
+  std::error_code BeginFile(const std::vector<std::string>&, bool executable) override {
+    return sink_.BeginFile(parts_, executable);
+  }
+  std::error_code Write(std::string_view bytes) override { return sink_.Write(bytes); }
+  std::error_code EndFile(bool keep, std::optional<FileTime> modified) override {
+    return sink_.EndFile(keep, modified);
+  }
+  void RemoveFile(const std::vector<std::string>&) override { sink_.RemoveFile(parts_); }
+
+ private:
+  MemberSink& sink_;
+  std::vector<std::string> parts_;
+};
+
+std::string SinkProblem(std::error_code error) {
+  return "cannot write into the private directory: " + error.message();
+}
+
+}  // namespace
+
+std::vector<size_t> InProcessExtractor::WouldReplace(const std::vector<MemberJob>& jobs) {
+  if (jobs.empty()) return {};
+  const auto archive = ArchiveOfJob(fs_, jobs.front());
+  if (!std::holds_alternative<fsys::path>(archive)) return {};
+  const auto target = OpenTarget(fs_, std::get<fsys::path>(archive));
+  if (!std::holds_alternative<TargetDirectory>(target)) return {};
+  return JobsReplacingFiles(std::get<TargetDirectory>(target), jobs);
+}
+
+ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs,
+                                             const std::function<bool(const Batch&)>& starting) {
+  ExtractionReport report;
+  report.members.resize(jobs.size());
+  std::vector<std::optional<LandingPath>> paths(jobs.size());
+  Batch batch;  // the files: the directories need no pass over the archive
+  bool any = false;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (!jobs[i].refused.empty()) {
+      report.members[i].reason = jobs[i].refused;
+      continue;
+    }
+    auto parsed = ParseLandingPath(jobs[i].landing);
+    if (auto* why = std::get_if<std::string>(&parsed)) {
+      report.members[i].reason = *why;
+      continue;
+    }
+    paths[i] = std::get<LandingPath>(std::move(parsed));
+    if (!paths[i]->directory) batch.push_back(i);
+    any = true;
+  }
+  if (!any) return report;
+  const auto fail = [&](const std::vector<size_t>& which, const std::string& why) {
+    for (size_t i : which) report.members[i].reason = why;
+    return report;
+  };
+  std::vector<size_t> all;
+  for (size_t i = 0; i < jobs.size(); ++i)
+    if (paths[i]) all.push_back(i);
+
+  const auto archive_or_why = ArchiveOfJob(fs_, jobs.front());
+  if (const auto* why = std::get_if<std::string>(&archive_or_why)) return fail(all, *why);
+  auto target_or_why = OpenTarget(fs_, std::get<fsys::path>(archive_or_why));
+  if (const auto* why = std::get_if<std::string>(&target_or_why)) return fail(all, *why);
+  const TargetDirectory& target = std::get<TargetDirectory>(target_or_why);
+
+  for (size_t i : all) {
+    if (paths[i]->directory) report.members[i] = target.MakeDirectory(*paths[i]);
+  }
+  if (batch.empty()) return report;
+  if (starting && !starting(batch)) return fail(batch, "the extraction was stopped before it");
+
+  // The archive as the drive gives it: a regular file, opened without blocking.
+  const std::string archive_dos(TrimBlanks(jobs.front().command.operands.front()));
+  std::error_code open_error;
+  const auto file = fs_.OpenRead(archive_dos, &open_error);
+  if (!file) return fail(batch, "cannot open the archive: " + open_error.message());
+  std::string error;
+  auto landing = Landing::Make(target, &error);
+  if (!landing) return fail(batch, error);
+  std::vector<std::string> names;
+  names.reserve(batch.size());
+  for (size_t i : batch) names.push_back(jobs[i].name);
+  std::map<std::string, MemberOutcome, std::less<>> outcomes;
+  {
+    std::error_code sink_error;
+    auto sink = MemberFiles::Open(landing->dir_fd(), &sink_error);
+    if (!sink) {
+      (void)landing->Remove();
+      return fail(batch, SinkProblem(sink_error));
+    }
+    for (MemberOutcome& outcome : ExtractLibarchiveMembers(FileBytes(*file), names, *sink, stop_)) {
+      outcomes.emplace(outcome.name, std::move(outcome));
+    }
+  }
+  for (size_t i : batch) {
+    const MemberOutcome& outcome = outcomes.at(jobs[i].name);
+    if (outcome.extracted) {
+      report.members[i] = landing->Land(SplitMemberPath(jobs[i].name).Joined(), *paths[i]);
+    } else {
+      report.members[i].reason = outcome.reason;
+    }
+  }
+  if (const std::string left = landing->Remove(); !left.empty()) {
+    report.problem = "left " + landing->dir().filename().string() + " behind: " + left;
+  }
+  return report;
+}
+
+ExtractRun InProcessExtractor::ExtractInto(const MemberJob& job, const fsys::path& dir) {
+  ExtractRun into;
+  into.result.started = false;
+  into.written = job.landing;
+  const auto fail = [&](std::string why) {
+    into.result.error = into.reason = std::move(why);
+    return into;
+  };
+  if (!job.refused.empty()) return fail(job.refused);
+  const std::string archive_dos(job.command.operands.empty() ? "" : TrimBlanks(job.command.operands.front()));
+  std::error_code error;
+  const auto file = fs_.OpenRead(archive_dos, &error);
+  if (!file) return fail("cannot open the archive: " + error.message());
+  auto sink = MemberFiles::OpenDirectory(dir, &error);
+  if (!sink) return fail(SinkProblem(error));
+  RenamingSink copy(*sink, {job.landing});
+  const std::vector<MemberOutcome> outcomes = ExtractLibarchiveMembers(FileBytes(*file), {&job.name, 1}, copy, stop_);
+  into.result.started = true;
+  if (!outcomes.front().extracted) {
+    into.result.exit_status = 1;
+    into.result.error = into.reason = outcomes.front().reason;
+  }
+  return into;
+}
+
+}  // namespace kivo
