@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 
 #include "archive/arc_reader.h"
@@ -65,6 +67,45 @@ std::string Line(std::string_view name, std::string_view unpacked, std::string_v
   return line;
 }
 
+// The key of the entry's name field as ShownNameField makes it, taken from
+// the name's bytes directly when they show as they are (no zero byte past
+// the first, and in a UTF-8 name no byte past ASCII), as nearly every name
+// does: the 12 bytes are looked at as two words.
+FieldKey NameFieldKey(const EntryView& entry, uint32_t index) {
+  std::string_view name = entry.name();
+  if (entry.format == ArchiveFormat::kLibarchive) name = OwnName(name);
+  char field[12];
+  const char* bytes = name.data();
+  if (name.size() < sizeof field) {
+    std::memset(field, ' ', sizeof field);
+    if (!name.empty()) std::memcpy(field, name.data(), name.size());
+    bytes = field;
+  }
+  uint64_t first;
+  uint32_t last;
+  std::memcpy(&first, bytes, sizeof first);
+  std::memcpy(&last, bytes + 8, sizeof last);
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  constexpr uint64_t kFirstByte = kLittle ? 0xFFu : 0xFF00000000000000u;
+  const auto has_zero = [](uint64_t word, uint64_t ones, uint64_t highs) {
+    return ((word - ones) & ~word & highs) != 0;
+  };
+  // The blanks of a short name are no zeros, so all twelve bytes but the first are looked at.
+  const bool zero =
+      has_zero(first | kFirstByte, kOnes, kHighs) || has_zero(last, kOnes & 0xFFFFFFFFu, kHighs & 0xFFFFFFFFu);
+  const bool past_ascii = ((first | last) & kHighs) != 0;
+  if (zero || (entry.utf8_name && past_ascii)) {
+    const std::array<char, 12> shown = ShownNameField(entry);
+    return FieldKeyOf({shown.data(), shown.size()}, index);
+  }
+  FieldKey key;
+  key.index = index;
+  key.high = kLittle ? __builtin_bswap64(first) : first;
+  key.low = kLittle ? __builtin_bswap32(last) : last;
+  return key;
+}
+
 }  // namespace
 
 std::string ListingName(std::string_view name) {
@@ -109,17 +150,17 @@ std::string_view OwnName(std::string_view stored_name) {
   return slash == std::string_view::npos ? stored_name : stored_name.substr(slash + 1);
 }
 
-std::string DisplayName(const ArchiveEntry& entry) {
-  return entry.utf8_name ? Utf8ToCp437(entry.name()) : entry.name();
+std::string DisplayName(const EntryView& entry) {
+  return entry.utf8_name ? Utf8ToCp437(entry.name()) : std::string(entry.name());
 }
 
-std::string ShownName(const ArchiveEntry& entry) {
+std::string ShownName(const EntryView& entry) {
   if (entry.format != ArchiveFormat::kLibarchive) return ListingName(DisplayName(entry));
   const std::string_view own = OwnName(entry.stored_name);
   return ListingName(entry.utf8_name ? Utf8ToCp437(own) : std::string(own));
 }
 
-std::string ListingLine(const ArchiveEntry& entry) {
+std::string ListingLine(const EntryView& entry) {
   switch (entry.format) {
     case ArchiveFormat::kZip: return ListingLine(ShownName(entry), entry.unpacked, ZipMethodName(entry.method), entry.packed);
     case ArchiveFormat::kArc:
@@ -127,7 +168,7 @@ std::string ListingLine(const ArchiveEntry& entry) {
                          entry.packed);
     case ArchiveFormat::kLibarchive: break;
   }
-  const std::string_view method = std::string_view(entry.method_name).substr(0, 8);
+  const std::string_view method = entry.method_name.substr(0, 8);
   const std::string unpacked = SizeText(entry.unpacked);
   switch (entry.packed_size) {
     case PackedSize::kKnown:
@@ -147,10 +188,10 @@ const char* ListingHeader(ArchiveFormat format) {
   return " --Filename--   Reg_Size      Method       Packed    Saved    Tagged ";
 }
 
-std::array<char, 12> ShownNameField(const ArchiveEntry& entry) {
+std::array<char, 12> ShownNameField(const EntryView& entry) {
   std::array<char, 12> field;
   field.fill(' ');
-  std::string_view name = entry.stored_name;
+  std::string_view name = entry.name();
   if (entry.format == ArchiveFormat::kLibarchive) name = OwnName(name);
   // As ShownName: the name in code page 437, cut before a zero byte past the
   // first character, its first 12 characters; without building strings.
@@ -180,12 +221,24 @@ void SortAsListed(EntryTable& entries) {
   // The name field, the line's first 12 bytes, as two big-endian numbers
   // settles most of the order; only entries alike in it have their whole
   // lines made and compared, then their stored names, then archive order.
-  std::vector<FieldKey> order(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const std::array<char, 12> field = ShownNameField(entries[i]);
-    order[i] = FieldKeyOf({field.data(), field.size()}, static_cast<uint32_t>(i));
+  const size_t n = entries.size();
+  if (n < 2) return;
+  const auto key_of = [&entries](size_t i) { return NameFieldKey(entries[i], static_cast<uint32_t>(i)); };
+  // Many archives are stored in name order: one look tells, and then
+  // nothing moves unless some name fields are alike.
+  bool in_order = true, alike = false;
+  FieldKey last = key_of(0);
+  for (size_t i = 1; i < n && in_order; ++i) {
+    const FieldKey key = key_of(i);
+    in_order = key.high > last.high || (key.high == last.high && key.low >= last.low);
+    alike = alike || key.SameField(last);
+    last = key;
   }
-  SortFieldKeys(order);  // equal fields in archive order
+  if (in_order && !alike) return;
+
+  std::vector<FieldKey> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = key_of(i);
+  if (!in_order) SortFieldKeys(order);  // equal fields in archive order
   std::vector<std::string> lines;
   for (size_t run = 0; run < order.size();) {
     size_t end = run + 1;
@@ -206,22 +259,10 @@ void SortAsListed(EntryTable& entries) {
     }
     run = end;
   }
-  // The order applied in place, a cycle at a time: no second table.
-  std::vector<uint32_t> from(order.size());
-  for (size_t i = 0; i < order.size(); ++i) from[i] = order[i].index;
-  for (size_t i = 0; i < from.size(); ++i) {
-    if (from[i] == i) continue;
-    ArchiveEntry held = std::move(entries[i]);
-    size_t at = i;
-    while (from[at] != i) {
-      const size_t next = from[at];
-      entries[at] = std::move(entries[next]);
-      from[at] = static_cast<uint32_t>(at);
-      at = next;
-    }
-    entries[at] = std::move(held);
-    from[at] = static_cast<uint32_t>(at);
-  }
+  // Only the table's order moves: no record and no name is copied.
+  std::vector<uint32_t> from(n);
+  for (size_t i = 0; i < n; ++i) from[i] = order[i].index;
+  entries.Reorder(std::move(from));
 }
 
 std::vector<std::string> SortByListingLine(EntryTable& entries) {

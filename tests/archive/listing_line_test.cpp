@@ -138,7 +138,7 @@ TEST(SortByListingLine, SortsByLineThenStoredNameKeepingEachNameWithItsLine) {
                         entry("LONGNAME.TXT", 9), entry("Zed", 2)};
   const auto lines = SortByListingLine(entries);
   std::vector<std::string> names;
-  for (const auto& e : entries) names.push_back(e.stored_name);
+  for (const auto& e : entries) names.emplace_back(e.stored_name);
   EXPECT_EQ(names, (std::vector<std::string>{"LONGNAME.TXT.A", "LONGNAME.TXT.B", "LONGNAME.TXT", "Zed", "\x8E" "b"}));
   ASSERT_EQ(lines.size(), entries.size());
   for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(lines[i], ListingLine(entries[i])) << i;
@@ -205,11 +205,56 @@ TEST(SortAsListed, GivesTheOrderOfTheWholeLines) {
     for (size_t i = 0; i < entries.size(); ++i) {
       ASSERT_EQ(entries[i].crc, want[i].crc) << "seed " << seed << ", position " << i;
     }
-    for (const ArchiveEntry& e : entries) {
+    for (const EntryView e : entries) {
       const std::array<char, 12> field = ShownNameField(e);
       EXPECT_EQ(std::string(field.data(), field.size()), ListingLine(e).substr(0, 12)) << e.stored_name;
     }
   }
+}
+
+}  // namespace
+}  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// Archives are often stored in the order of their name fields. Such a table,
+// with many members alike in their fields, some named by a Unicode Path,
+// sorts as the whole lines do; one whose fields all differ does not move.
+TEST(SortAsListed, ATableAlreadyInNameOrderSortsAsTheWholeLines) {
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    EntryTable random = RandomEntries(seed, 200);
+    std::vector<ArchiveEntry> members(random.begin(), random.end());
+    for (size_t i = 0; i < members.size(); i += 3) {
+      if (members[i].format != ArchiveFormat::kZip) continue;
+      members[i].unicode_path = "\xC3\xA9t\xC3\xA9" + members[i].stored_name;
+      members[i].utf8_name = true;
+    }
+    const auto field = [](const ArchiveEntry& e) {
+      const std::array<char, 12> f = ShownNameField(e);
+      return std::string(f.data(), f.size());
+    };
+    std::stable_sort(members.begin(), members.end(),
+                     [&](const ArchiveEntry& a, const ArchiveEntry& b) { return field(a) < field(b); });
+    EntryTable entries;
+    for (const ArchiveEntry& e : members) entries.push_back(e);
+    const EntryTable want = SortedByWholeLines(entries);
+    SortAsListed(entries);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      ASSERT_EQ(entries[i].crc, want[i].crc) << "seed " << seed << ", position " << i;
+      EXPECT_EQ(field(ArchiveEntry(entries[i])), ListingLine(entries[i]).substr(0, 12)) << entries[i].stored_name;
+    }
+  }
+  EntryTable distinct;
+  for (int i = 0; i < 50; ++i) {
+    ArchiveEntry e;
+    e.stored_name = "F" + std::to_string(1000 + i);
+    e.unpacked = static_cast<uint64_t>(50 - i);  // by size alone the order would turn round
+    e.crc = static_cast<uint32_t>(i);
+    distinct.push_back(e);
+  }
+  SortAsListed(distinct);
+  for (size_t i = 0; i < distinct.size(); ++i) EXPECT_EQ(distinct[i].crc, i);
 }
 
 }  // namespace
