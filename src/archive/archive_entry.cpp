@@ -25,20 +25,24 @@ void EntryTable::reserve(size_t members, size_t name_bytes) {
   names_.reserve(name_bytes);
 }
 
-void EntryTable::push_back(const EntryView& entry) {
+void EntryTable::PushOther(const EntryView& entry) {
+  // A member of this very table: its names move when the buffer grows.
+  const auto inside = [this](std::string_view text) {
+    const std::less<const char*> before;
+    return !text.empty() && !before(text.data(), names_.data()) && before(text.data(), names_.data() + names_.size());
+  };
+  if (inside(entry.stored_name) || inside(entry.unicode_path) || inside(entry.method_name)) {
+    const ArchiveEntry copy(entry);
+    PushOther(copy);
+    return;
+  }
   Record record;
   record.names = static_cast<uint32_t>(names_.size());
   record.crc = entry.crc;
   record.dos_date = entry.dos_date;
   record.dos_time = entry.dos_time;
-  Kind kind;
-  kind.external_attributes = entry.external_attributes;
-  kind.method = entry.method;
-  kind.flags = entry.flags;
-  kind.host_system = entry.host_system;
-  kind.bits = static_cast<uint8_t>(static_cast<uint8_t>(entry.format) | (entry.utf8_name ? kUtf8Name : 0) |
-                                   static_cast<uint8_t>(entry.packed_size) << kPackedSizeShift);
-  if (entry.unpacked < 0xFFFFFFFF && entry.packed < 0xFFFFFFFF) {
+  Kind kind = KindOf(entry);
+  if (entry.unpacked < kWide && entry.packed < kWide) {
     record.unpacked = static_cast<uint32_t>(entry.unpacked);
     record.packed = static_cast<uint32_t>(entry.packed);
   } else {
@@ -47,30 +51,15 @@ void EntryTable::push_back(const EntryView& entry) {
     wide_sizes_.push_back(entry.unpacked);
     wide_sizes_.push_back(entry.packed);
   }
-  if (entry.unicode_path.empty() && entry.method_name.empty()) {
-    // The usual member: its stored name alone (an append copes with a name
-    // of this very table, the buffer growing or not).
-    names_ += entry.stored_name;
-  } else {
-    // A member of this very table: its names move when the buffer grows.
-    const auto inside = [this](std::string_view text) {
-      const std::less<const char*> before;
-      return !text.empty() && !before(text.data(), names_.data()) &&
-             before(text.data(), names_.data() + names_.size());
-    };
-    if (inside(entry.stored_name) || inside(entry.unicode_path) || inside(entry.method_name)) {
-      const ArchiveEntry copy(entry);
-      push_back(copy);
-      return;
-    }
+  if (!entry.unicode_path.empty() || !entry.method_name.empty()) {
     kind.bits |= kSizesAhead;
     PutSize(names_, static_cast<uint32_t>(entry.unicode_path.size()));
     PutSize(names_, static_cast<uint32_t>(entry.method_name.size()));
-    names_ += entry.stored_name;
-    names_ += entry.unicode_path;
-    names_ += entry.method_name;
   }
-  record.kind = KindNumber(kind);
+  names_ += entry.stored_name;
+  names_ += entry.unicode_path;
+  names_ += entry.method_name;
+  record.kind = last_kind_ = KindNumber(kind);
   records_.push_back(record);
   if (!order_.empty()) order_.push_back(static_cast<uint32_t>(records_.size() - 1));
 }

@@ -133,6 +133,21 @@ class EntryTable {
   bool empty() const { return records_.empty(); }
   // The i-th member, from 0, in the table's order.
   EntryView operator[](size_t i) const { return View(order_.empty() ? i : order_[i]); }
+  // What ordering the members by name looks at, read without the rest: the
+  // member's name (its Unicode Path, else its stored name), its format and
+  // whether the name is UTF-8.
+  struct NamedAs {
+    std::string_view name;
+    ArchiveFormat format;
+    bool utf8_name;
+  };
+  NamedAs NameOf(size_t i) const {
+    const size_t number = order_.empty() ? i : order_[i];
+    const uint8_t bits = kinds_[records_[number].kind].bits;
+    const Names names = NamesOf(number, bits);
+    return {names.unicode_path.empty() ? names.stored : names.unicode_path, static_cast<ArchiveFormat>(bits & 3),
+            (bits & kUtf8Name) != 0};
+  }
   EntryView front() const { return (*this)[0]; }
   EntryView back() const { return (*this)[size() - 1]; }
   Iterator begin() const { return {this, 0}; }
@@ -149,7 +164,22 @@ class EntryTable {
     return records_.size() < kMaxMembers && bytes <= kMaxNameBytes - names_.size();
   }
   // Adds the member at the end, its names copied into the table. Pre: CanHold(entry).
-  void push_back(const EntryView& entry);
+  void push_back(const EntryView& entry) {
+    if (entry.unpacked >= kWide || entry.packed >= kWide || !entry.unicode_path.empty() ||
+        !entry.method_name.empty()) {
+      PushOther(entry);
+      return;
+    }
+    // The usual member, here as readers add them one after another: its
+    // stored name alone (an append copes with a name of this very table),
+    // sizes of 32 bits, most often of the kind of the member before it.
+    const Kind kind = KindOf(entry);
+    if (kinds_.empty() || !(kinds_[last_kind_] == kind)) last_kind_ = KindNumber(kind);
+    records_.push_back({static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(entry.unpacked),
+                        static_cast<uint32_t>(entry.packed), entry.crc, entry.dos_date, entry.dos_time, last_kind_});
+    names_ += entry.stored_name;
+    if (!order_.empty()) order_.push_back(static_cast<uint32_t>(records_.size() - 1));
+  }
 
   // Puts the members in a new order: the i-th becomes the one that was the
   // from[i]-th. Only the order moves, never a record or a name. Pre: from
@@ -186,15 +216,19 @@ class EntryTable {
   static constexpr unsigned kPackedSizeShift = 3;
   static constexpr size_t kSizesBytes = 8;
   static constexpr uint64_t kMaxNameBytes = 0xFFFFFFFF, kMaxMembers = 0xFFFFFFFF;
+  static constexpr uint64_t kWide = 0xFFFFFFFF;  // sizes from here on are kept in wide_sizes_
   static constexpr size_t kKindCache = 64;
 
-  EntryView View(size_t number) const {
+  // The names of the record-th member.
+  struct Names {
+    std::string_view stored, unicode_path, method;
+  };
+  Names NamesOf(size_t number, uint8_t bits) const {
     const Record& record = records_[number];
-    const Kind& kind = kinds_[record.kind];
     const size_t end = number + 1 < records_.size() ? records_[number + 1].names : names_.size();
     const char* at = names_.data() + record.names;
     size_t stored = end - record.names, unicode = 0, method = 0;
-    if ((kind.bits & kSizesAhead) != 0) {
+    if ((bits & kSizesAhead) != 0) {
       uint32_t sizes[2];
       std::memcpy(sizes, at, sizeof sizes);
       unicode = sizes[0];
@@ -202,11 +236,17 @@ class EntryTable {
       at += kSizesBytes;
       stored -= kSizesBytes + unicode + method;
     }
+    return {{at, stored}, {at + stored, unicode}, {at + stored + unicode, method}};
+  }
+  EntryView View(size_t number) const {
+    const Record& record = records_[number];
+    const Kind& kind = kinds_[record.kind];
+    const Names names = NamesOf(number, kind.bits);
     EntryView view;
     view.format = static_cast<ArchiveFormat>(kind.bits & 3);
-    view.stored_name = std::string_view(at, stored);
-    view.unicode_path = std::string_view(at + stored, unicode);
-    view.method_name = std::string_view(at + stored + unicode, method);
+    view.stored_name = names.stored;
+    view.unicode_path = names.unicode_path;
+    view.method_name = names.method;
     view.utf8_name = (kind.bits & kUtf8Name) != 0;
     view.host_system = kind.host_system;
     view.external_attributes = kind.external_attributes;
@@ -225,13 +265,21 @@ class EntryTable {
     view.packed_size = static_cast<PackedSize>((kind.bits >> kPackedSizeShift) & 3);
     return view;
   }
+  static Kind KindOf(const EntryView& entry) {
+    return {entry.external_attributes, entry.method, entry.flags, entry.host_system,
+            static_cast<uint8_t>(static_cast<uint8_t>(entry.format) | (entry.utf8_name ? kUtf8Name : 0) |
+                                 static_cast<uint8_t>(entry.packed_size) << kPackedSizeShift)};
+  }
   // The number of the kind in kinds_, added when the recent kinds do not hold it.
   uint32_t KindNumber(const Kind& kind);
+  // Adds a member with a size past 32 bits, a Unicode Path or a method name.
+  void PushOther(const EntryView& entry);
 
   std::vector<Record> records_;  // in archive order
   std::string names_;
   std::vector<Kind> kinds_;
   std::vector<uint32_t> recent_kinds_;  // kKindCache numbers in kinds_, by a hash of the kind
+  uint32_t last_kind_ = 0;              // the kind of the member added last
   std::vector<uint64_t> wide_sizes_;    // unpacked and packed of the kWideSizes members
   std::vector<uint32_t> order_;         // the table's order as record numbers; empty: archive order
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <optional>
 
 #include "archive/arc_reader.h"
 #include "archive/zip_reader.h"
@@ -67,13 +68,13 @@ std::string Line(std::string_view name, std::string_view unpacked, std::string_v
   return line;
 }
 
-// The key of the entry's name field as ShownNameField makes it, taken from
-// the name's bytes directly when they show as they are (no zero byte past
-// the first, and in a UTF-8 name no byte past ASCII), as nearly every name
-// does: the 12 bytes are looked at as two words.
-FieldKey NameFieldKey(const EntryView& entry, uint32_t index) {
-  std::string_view name = entry.name();
-  if (entry.format == ArchiveFormat::kLibarchive) name = OwnName(name);
+// The key of the name field ShownNameField makes of a member with this
+// name, format and character set, taken from the name's bytes directly when
+// they show as they are (no zero byte past the first, and in a UTF-8 name no
+// byte past ASCII), as nearly every name does: the 12 bytes are looked at as
+// two words. Nothing for the others.
+std::optional<FieldKey> PlainNameFieldKey(std::string_view name, ArchiveFormat format, bool utf8, uint32_t index) {
+  if (format == ArchiveFormat::kLibarchive) name = OwnName(name);
   char field[12];
   const char* bytes = name.data();
   if (name.size() < sizeof field) {
@@ -95,10 +96,7 @@ FieldKey NameFieldKey(const EntryView& entry, uint32_t index) {
   const bool zero =
       has_zero(first | kFirstByte, kOnes, kHighs) || has_zero(last, kOnes & 0xFFFFFFFFu, kHighs & 0xFFFFFFFFu);
   const bool past_ascii = ((first | last) & kHighs) != 0;
-  if (zero || (entry.utf8_name && past_ascii)) {
-    const std::array<char, 12> shown = ShownNameField(entry);
-    return FieldKeyOf({shown.data(), shown.size()}, index);
-  }
+  if (zero || (utf8 && past_ascii)) return std::nullopt;
   FieldKey key;
   key.index = index;
   key.high = kLittle ? __builtin_bswap64(first) : first;
@@ -223,7 +221,13 @@ void SortAsListed(EntryTable& entries) {
   // lines made and compared, then their stored names, then archive order.
   const size_t n = entries.size();
   if (n < 2) return;
-  const auto key_of = [&entries](size_t i) { return NameFieldKey(entries[i], static_cast<uint32_t>(i)); };
+  const auto key_of = [&entries](size_t i) {
+    const auto index = static_cast<uint32_t>(i);
+    const EntryTable::NamedAs named = entries.NameOf(i);
+    if (const auto key = PlainNameFieldKey(named.name, named.format, named.utf8_name, index)) return *key;
+    const std::array<char, 12> shown = ShownNameField(entries[i]);
+    return FieldKeyOf({shown.data(), shown.size()}, index);
+  };
   // Many archives are stored in name order: one look tells, and then
   // nothing moves unless some name fields are alike.
   bool in_order = true, alike = false;
