@@ -145,8 +145,11 @@ class EntryTable {
     const size_t number = order_.empty() ? i : order_[i];
     const uint8_t bits = kinds_[records_[number].kind].bits;
     const Names names = NamesOf(number, bits);
-    return {names.unicode_path.empty() ? names.stored : names.unicode_path, static_cast<ArchiveFormat>(bits & 3),
-            (bits & kUtf8Name) != 0};
+    // Chosen part by part: a choice of whole views costs a trip through memory.
+    const bool unicode = !names.unicode_path.empty();
+    const char* data = unicode ? names.unicode_path.data() : names.stored.data();
+    const size_t size = unicode ? names.unicode_path.size() : names.stored.size();
+    return {std::string_view(data, size), static_cast<ArchiveFormat>(bits & 3), (bits & kUtf8Name) != 0};
   }
   EntryView front() const { return (*this)[0]; }
   EntryView back() const { return (*this)[size() - 1]; }

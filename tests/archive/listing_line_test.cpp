@@ -259,3 +259,43 @@ TEST(SortAsListed, ATableAlreadyInNameOrderSortsAsTheWholeLines) {
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// A source tree packed from its top directory: every member alike in its
+// name field, so the rest of the lines decides, column by column, then the
+// stored names. Sizes on both sides of ten digits (where a size loses its
+// last digit, or turns to K), few methods, many members alike in their
+// whole lines: runs of every length, at every column.
+TEST(SortAsListed, MembersAlikeInTheirNameFieldsSortAsTheWholeLines) {
+  static const uint64_t kSizes[] = {0, 5, 999'999'999, 1'000'000'000, 9'999'999'999, 10'000'000'000, 12'345'678'901};
+  for (uint32_t seed = 1; seed <= 10; ++seed) {
+    uint32_t x = seed;
+    const auto next = [&x](uint32_t n) {
+      x = x * 1103515245u + 12345u;
+      return (x >> 16) % n;
+    };
+    EntryTable entries;
+    for (uint32_t i = 0; i < 700; ++i) {
+      ArchiveEntry e;
+      e.format = static_cast<ArchiveFormat>(next(3));
+      e.stored_name = "linux-6.1/drivers/" + std::string(next(3), 'x') + (next(2) ? "a.c" : "b.c");
+      e.unpacked = kSizes[next(4) == 0 ? next(7) : 1];
+      e.packed = kSizes[next(7)];
+      e.method = static_cast<uint16_t>(next(2) * 8);
+      e.method_name = next(2) ? "xz" : "Stored";
+      e.packed_size = static_cast<PackedSize>(next(3));
+      e.crc = i;
+      entries.push_back(e);
+    }
+    const EntryTable want = SortedByWholeLines(entries);
+    SortAsListed(entries);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      ASSERT_EQ(entries[i].crc, want[i].crc) << "seed " << seed << ", position " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kivo
