@@ -50,9 +50,8 @@ constexpr size_t kUncounted = static_cast<size_t>(-1);
 // libarchive reads it as one.
 int ReadMembers(const std::filesystem::path& file, size_t capacity, Members& members, std::string& err) {
   const ArchiveKind kind = KindOf(file);
-  std::error_code error;
-  const auto input = InputFile::Open(file, &error);
-  if (!input) return Fail(err, file, "cannot open: " + error.message());
+  const auto input = InputFile::Open(file);
+  if (!input) return Fail(err, file, "cannot open: " + input.failure().why());
   if (kind == ArchiveKind::kOther) {
     if (const std::string missing = LibarchiveMissing(); !missing.empty())
       return Fail(err, file, "cannot look into it: " + missing);

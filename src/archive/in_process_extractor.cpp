@@ -95,9 +95,8 @@ ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs,
 
   // The archive as the drive gives it: a regular file, opened without blocking.
   const std::string archive_dos(TrimBlanks(jobs.front().command.operands.front()));
-  std::error_code open_error;
-  const auto file = fs_.OpenRead(archive_dos, &open_error);
-  if (!file) return fail(batch, "cannot open the archive: " + open_error.message());
+  const auto file = fs_.OpenRead(archive_dos);
+  if (!file) return fail(batch, "cannot open the archive: " + file.failure().why());
   std::string error;
   auto landing = Landing::Make(target, &error);
   if (!landing) return fail(batch, error);
@@ -140,9 +139,9 @@ ExtractRun InProcessExtractor::ExtractInto(const MemberJob& job, const fsys::pat
   };
   if (!job.refused.empty()) return fail(job.refused);
   const std::string archive_dos(job.command.operands.empty() ? "" : TrimBlanks(job.command.operands.front()));
+  const auto file = fs_.OpenRead(archive_dos);
+  if (!file) return fail("cannot open the archive: " + file.failure().why());
   std::error_code error;
-  const auto file = fs_.OpenRead(archive_dos, &error);
-  if (!file) return fail("cannot open the archive: " + error.message());
   auto sink = MemberFiles::OpenDirectory(dir, &error);
   if (!sink) return fail(SinkProblem(error));
   RenamingSink copy(*sink, {job.landing});

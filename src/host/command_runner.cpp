@@ -110,36 +110,30 @@ std::optional<fsys::path> HostCommandRunner::CurrentHostDir() const {
 // written: a name without an extension gets the packer's (as the packer
 // would add it: a new archive is named "BACKUP.zip"), and the path is the
 // existing regular file of that DOS name or a new name beside it.
-std::optional<fsys::path> HostCommandRunner::Archive(const std::string& operand, const char* extension,
-                                                     std::string* why) const {
+Result<fsys::path> HostCommandRunner::Archive(const std::string& operand, const char* extension) const {
   const std::string path = Trim(operand);
   const auto [dir, name] = SplitLast(path);
-  if (name.empty() || name == "." || name == "..") {
-    *why = "no archive name";
-    return std::nullopt;
-  }
+  if (name.empty() || name == "." || name == "..") return Failure("no archive name");
   const bool completed = name.find('.') == std::string::npos;
   const std::string dos_path = completed ? path + "." + dosname::ToUpper(extension) : path;
-  std::error_code error;
-  auto host = fs_.WritePath(dos_path, &error);
+  auto host = fs_.WritePath(dos_path);
   if (!host) {
+    const std::error_code error = host.failure().code();
     // Told by its DOS name, whatever case it was typed in.
     const std::string shown = dosname::ToUpper(completed ? name + "." + extension : name);
-    if (error == std::errc::too_many_symbolic_link_levels) *why = shown + " links out of the drive";
-    else if (error == std::errc::is_a_directory) *why = shown + " is a directory";
-    else if (error == NotRegularFile()) *why = shown + " is not a regular file";
-    else if (error == std::errc::no_such_file_or_directory) *why = "no directory " + dir;
-    else *why = shown + ": " + error.message();
-    return std::nullopt;
+    if (error == std::errc::too_many_symbolic_link_levels) return Failure(error, shown + " links out of the drive");
+    if (error == std::errc::is_a_directory) return Failure(error, shown + " is a directory");
+    if (error == NotRegularFile()) return Failure(error, shown + " is not a regular file");
+    if (error == std::errc::no_such_file_or_directory) return Failure(error, "no directory " + dir);
+    return Failure(error, shown + ": " + error.message());
   }
   struct stat st {};
   if (lstat(host->c_str(), &st) == 0) return host;  // the archive there, or the file a link inside leads to
   // A new archive gets the name the packer would have given it; whatever
   // stands under that name and the listing leaves out (a FIFO) is refused.
-  if (completed) host = host->parent_path() / (name + "." + extension);
+  if (completed) *host = host->parent_path() / (name + "." + extension);
   if (lstat(host->c_str(), &st) == 0) {
-    *why = host->filename().string() + (S_ISLNK(st.st_mode) ? " links out of the drive" : " is not a regular file");
-    return std::nullopt;
+    return Failure(host->filename().string() + (S_ISLNK(st.st_mode) ? " links out of the drive" : " is not a regular file"));
   }
   return host;
 }
@@ -156,9 +150,8 @@ HostCommandRunner::Plan HostCommandRunner::PagerPlan(const fsys::path& file, con
 
 HostCommandRunner::Plan HostCommandRunner::Add(const Command& command, bool zip) const {
   if (command.operands.size() != 2) return Refuse("adding names an archive and a file");
-  std::string why;
-  const auto archive = Archive(command.operands[0], zip ? "zip" : "arc", &why);
-  if (!archive) return Refuse(why);
+  const auto archive = Archive(command.operands[0], zip ? "zip" : "arc");
+  if (!archive) return Refuse(archive.failure().why());
   const std::string file_dos = Trim(command.operands[1]);
   const auto file = fs_.Resolve(file_dos);
   if (!file) return Refuse("the file is gone");

@@ -35,6 +35,7 @@
 #include "host/host_env.h"
 #include "host/process_runner.h"
 #include "pure/command.h"
+#include "pure/result.h"
 
 namespace kivo {
 
@@ -77,9 +78,8 @@ class HostCommandRunner : public CommandRunner {
 
  private:
   std::optional<std::filesystem::path> CurrentHostDir() const;
-  // The host path of an archive operand; nothing, with the reason in *why, when it is refused.
-  std::optional<std::filesystem::path> Archive(const std::string& operand, const char* extension,
-                                               std::string* why) const;
+  // The host path of an archive operand, or why it is refused.
+  Result<std::filesystem::path> Archive(const std::string& operand, const char* extension) const;
   CommandResult ExtractOne(const Command& command);
   Plan PagerPlan(const std::filesystem::path& file, const std::filesystem::path& cwd) const;
   Plan Add(const Command& command, bool zip) const;

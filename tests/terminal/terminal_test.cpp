@@ -305,7 +305,7 @@ TEST(Terminal, FileSizeLimitIsAWriteError) {
     auto file = ReplacementFile::Create(root, "kivotree.lst");
     if (!file) _exit(11);
     const bool wrote = file->file().Write(std::string(10000, 'x'));
-    const std::error_code committed = file->Commit();
+    const std::error_code committed = testing::CodeOf(file->Commit());
     size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
     child.Step(std::to_string(wrote) + " " + std::to_string(committed.value() == EFBIG) + " " +
