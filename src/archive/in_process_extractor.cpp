@@ -21,12 +21,12 @@ namespace fsys = std::filesystem;
 class RenamingSink final : public MemberSink {
  public:
   RenamingSink(MemberSink& sink, std::vector<std::string> parts) : sink_(sink), parts_(std::move(parts)) {}
-  std::error_code MakeDirectory(const std::vector<std::string>&) override { return {}; }
-  std::error_code BeginFile(const std::vector<std::string>&, bool executable) override {
+  Result<void> MakeDirectory(const std::vector<std::string>&) override { return {}; }
+  Result<void> BeginFile(const std::vector<std::string>&, bool executable) override {
     return sink_.BeginFile(parts_, executable);
   }
-  std::error_code Write(std::string_view bytes) override { return sink_.Write(bytes); }
-  std::error_code EndFile(bool keep, std::optional<FileTime> modified) override {
+  Result<void> Write(std::string_view bytes) override { return sink_.Write(bytes); }
+  Result<void> EndFile(bool keep, std::optional<FileTime> modified) override {
     return sink_.EndFile(keep, modified);
   }
   void RemoveFile(const std::vector<std::string>&) override { sink_.RemoveFile(parts_); }
@@ -36,8 +36,8 @@ class RenamingSink final : public MemberSink {
   std::vector<std::string> parts_;
 };
 
-std::string SinkProblem(std::error_code error) {
-  return "cannot write into the private directory: " + error.message();
+std::string SinkProblem(const Failure& failure) {
+  return "cannot write into the private directory: " + failure.why();
 }
 
 }  // namespace
@@ -105,11 +105,10 @@ ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs,
   for (size_t i : batch) names.push_back(jobs[i].name);
   std::map<std::string, MemberOutcome, std::less<>> outcomes;
   {
-    std::error_code sink_error;
-    auto sink = MemberFiles::Open(landing->dir_fd(), &sink_error);
+    auto sink = MemberFiles::Open(landing->dir_fd());
     if (!sink) {
       (void)landing->Remove();
-      return fail(batch, SinkProblem(sink_error));
+      return fail(batch, SinkProblem(sink.failure()));
     }
     for (MemberOutcome& outcome : ExtractLibarchiveMembers(FileBytes(*file), names, *sink, stop_)) {
       outcomes.emplace(outcome.name, std::move(outcome));
@@ -141,9 +140,8 @@ ExtractRun InProcessExtractor::ExtractInto(const MemberJob& job, const fsys::pat
   const std::string archive_dos(job.command.operands.empty() ? "" : TrimBlanks(job.command.operands.front()));
   const auto file = fs_.OpenRead(archive_dos);
   if (!file) return fail("cannot open the archive: " + file.failure().why());
-  std::error_code error;
-  auto sink = MemberFiles::OpenDirectory(dir, &error);
-  if (!sink) return fail(SinkProblem(error));
+  auto sink = MemberFiles::OpenDirectory(dir);
+  if (!sink) return fail(SinkProblem(sink.failure()));
   RenamingSink copy(*sink, {job.landing});
   const std::vector<MemberOutcome> outcomes = ExtractLibarchiveMembers(FileBytes(*file), {&job.name, 1}, copy, stop_);
   into.result.started = true;
