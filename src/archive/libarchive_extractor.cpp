@@ -110,20 +110,20 @@ std::vector<MemberOutcome> ExtractLibarchiveMembers(const ByteSource& archive, s
     }
     MemberOutcome& outcome = outcomes[it->second];
     if (!seen[it->second]) seen[it->second] = true, --unseen;
-    const MemberPath path = SplitMemberPath(member.name);
-    const bool is_file = member.kind != MemberKind::kDirectory && !path.parts.empty();
+    const Result<MemberPath> path = SplitMemberPath(member.name);
+    const bool is_file = member.kind != MemberKind::kDirectory && path && !path->parts.empty();
     // A later member of the same name takes the place of the earlier one.
-    if (outcome.extracted && path.ok() && !(is_file && Refusal(member) == nullptr)) sink.RemoveFile(path.parts);
+    if (outcome.extracted && path && !(is_file && Refusal(member) == nullptr)) sink.RemoveFile(path->parts);
     outcome.extracted = false;
     Landing landing;
     if (const char* refusal = Refusal(member)) {
       landing.reason = refusal;
-    } else if (!path.ok()) {
-      landing.reason = path.refusal;
+    } else if (!path) {
+      landing.reason = path.failure().why();
     } else if (!is_file) {
-      if (const Result<void> made = sink.MakeDirectory(path.parts); !made) landing.reason = SinkReason(made.failure());
+      if (const Result<void> made = sink.MakeDirectory(path->parts); !made) landing.reason = SinkReason(made.failure());
     } else {
-      landing = WriteFile(*stream, member, path, sink, buffer);
+      landing = WriteFile(*stream, member, *path, sink, buffer);
       if (landing.stream_failed) {
         outcome.reason = stream->stopped() ? "stopped" : landing.reason;
         if (unseen > 0) return finish(stream->stopped() ? "stopped" : "not reached: " + stream->problem());

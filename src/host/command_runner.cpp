@@ -259,11 +259,12 @@ CommandResult HostCommandRunner::ExtractOne(const Command& command) {
   MemberJob job;
   job.command = command;
   job.name = command.operands[1];
-  const LandingName landing = LandingNameOf(job.name, NameCharset::kHostBytes);
-  job.landing = landing.path;
-  job.refused = landing.refused;
-  if (const auto parsed = ParseLandingPath(job.landing); job.refused.empty() && std::holds_alternative<std::string>(parsed)) {
-    job.refused = std::get<std::string>(parsed);
+  if (Result<std::string> landing = LandingNameOf(job.name, NameCharset::kHostBytes); !landing) {
+    job.refused = landing.failure().why();
+  } else if (const Result<LandingPath> parsed = ParseLandingPath(*landing); !parsed) {
+    job.refused = parsed.failure().why();
+  } else {
+    job.landing = *std::move(landing);
   }
   if (!job.refused.empty()) {  // nothing runs for it
     result.started = false;

@@ -17,6 +17,11 @@ template <typename T>
 std::error_code CodeOf(const Result<T>& result) {
   return result ? std::error_code() : result.failure().code();
 }
+// The words a result failed with; "" when it succeeded.
+template <typename T>
+std::string WhyOf(const Result<T>& result) {
+  return result ? std::string() : result.failure().why();
+}
 
 // A fresh host directory removed again at the end of the test.
 class TempDir {
