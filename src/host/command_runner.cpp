@@ -77,12 +77,6 @@ std::string ExitText(const std::string& program, int status) {
   return program + " ended with status " + std::to_string(status);
 }
 
-HostCommandRunner::Plan Refuse(std::string why) {
-  HostCommandRunner::Plan plan;
-  plan.error = std::move(why);
-  return plan;
-}
-
 }  // namespace
 
 bool MemberStaysInside(const std::string& name) {
@@ -148,16 +142,16 @@ HostCommandRunner::Plan HostCommandRunner::PagerPlan(const fsys::path& file, con
   return plan;
 }
 
-HostCommandRunner::Plan HostCommandRunner::Add(const Command& command, bool zip) const {
-  if (command.operands.size() != 2) return Refuse("adding names an archive and a file");
+Result<HostCommandRunner::Plan> HostCommandRunner::Add(const Command& command, bool zip) const {
+  if (command.operands.size() != 2) return Failure("adding names an archive and a file");
   const auto archive = Archive(command.operands[0], zip ? "zip" : "arc");
-  if (!archive) return Refuse(archive.failure().why());
+  if (!archive) return archive.failure();
   const std::string file_dos = Trim(command.operands[1]);
   const auto file = fs_.Resolve(file_dos);
-  if (!file) return Refuse("the file is gone");
-  if (!fs_.FileExists(file_dos)) return Refuse("the file cannot be read");
+  if (!file) return Failure("the file is gone");
+  if (!fs_.FileExists(file_dos)) return Failure("the file cannot be read");
   const auto cwd = CurrentHostDir();
-  if (!cwd) return Refuse("the current directory is gone");
+  if (!cwd) return Failure("the current directory is gone");
 
   Plan plan;
   ProcessSpec spec;
@@ -171,7 +165,7 @@ HostCommandRunner::Plan HostCommandRunner::Add(const Command& command, bool zip)
     // ARC keeps 8.3 names only: the file is offered under its DOS name through
     // a link in a private directory, where arc also runs.
     const std::string name = dosname::ToUpper(SplitLast(file_dos).second);
-    if (name.empty() || name.find('/') != std::string::npos) return Refuse("the file has no DOS name");
+    if (name.empty() || name.find('/') != std::string::npos) return Failure("the file has no DOS name");
     // A relative TMPDIR would put the directory wherever the program starts, inside a drive.
     fsys::path root = HostViewSpace::TempRoot(env_);
     if (!root.is_absolute()) root = "/tmp";
@@ -182,55 +176,55 @@ HostCommandRunner::Plan HostCommandRunner::Add(const Command& command, bool zip)
   return plan;
 }
 
-HostCommandRunner::Plan HostCommandRunner::PlanFor(const Command& command) const {
+Result<HostCommandRunner::Plan> HostCommandRunner::PlanFor(const Command& command) const {
   switch (command.program) {
     case Program::kZipExtract:
     case Program::kZipExtractForView:
     case Program::kArcExtract:
-    case Program::kArcExtractForView: return Refuse("an extraction lands through the extractor");
+    case Program::kArcExtractForView: return Failure("an extraction lands through the extractor");
     case Program::kUnpack:
-    case Program::kUnpackForView: return Refuse("kivo unpacks the members of this archive itself");
+    case Program::kUnpackForView: return Failure("kivo unpacks the members of this archive itself");
     case Program::kZipAdd: return Add(command, true);
     case Program::kArcAdd: return Add(command, false);
     case Program::kList: {
-      if (command.operands.size() != 1) return Refuse("the viewer names one file");
+      if (command.operands.size() != 1) return Failure("the viewer names one file");
       const std::string name = Trim(command.operands[0]);
       const auto cwd = CurrentHostDir();
-      if (!cwd) return Refuse("the current directory is gone");
+      if (!cwd) return Failure("the current directory is gone");
       auto file = fs_.Resolve(name);
-      if (!file) return Refuse("cannot find the file " + name);
+      if (!file) return Failure("cannot find the file " + name);
       return PagerPlan(*file, *cwd);
     }
     case Program::kRun: {
-      if (command.operands.size() != 1) return Refuse("a program run names one file");
+      if (command.operands.size() != 1) return Failure("a program run names one file");
       const std::string name = Trim(command.operands[0]);
       const auto cwd = CurrentHostDir();
-      if (!cwd) return Refuse("the current directory is gone");
+      if (!cwd) return Failure("the current directory is gone");
       const auto file = fs_.Resolve(name);
-      if (!file) return Refuse("cannot find the program " + name);
-      if (!HostCanRun(*file)) return Refuse(name + " cannot be run here");
+      if (!file) return Failure("cannot find the program " + name);
+      if (!HostCanRun(*file)) return Failure(name + " cannot be run here");
       Plan plan;
       plan.spec = ProcessSpec{{file->string()}, *cwd, Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true,
                               command.prompt_after, true};
       return plan;
     }
     case Program::kDriveChange: {
-      if (command.operands.size() != 1 || command.operands[0].empty()) return Refuse("a drive change names a drive");
-      if (!fs_.IsMapped(command.operands[0][0])) return Refuse("drive " + dosname::ToUpper(command.operands[0].substr(0, 1)) + ": is not mapped");
-      return {};
+      if (command.operands.size() != 1 || command.operands[0].empty()) return Failure("a drive change names a drive");
+      if (!fs_.IsMapped(command.operands[0][0])) return Failure("drive " + dosname::ToUpper(command.operands[0].substr(0, 1)) + ": is not mapped");
+      return Plan{};
     }
   }
-  return Refuse("unknown command");
+  return Failure("unknown command");
 }
 
-HostCommandRunner::Plan HostCommandRunner::PlanIn(const Command& command, const fsys::path& dir) const {
+Result<HostCommandRunner::Plan> HostCommandRunner::PlanIn(const Command& command, const fsys::path& dir) const {
   if (command.program == Program::kList) {
-    if (command.operands.size() != 1) return Refuse("the viewer names one file");
+    if (command.operands.size() != 1) return Failure("the viewer names one file");
     const std::string name = Trim(command.operands[0]);
-    if (!MemberStaysInside(name)) return Refuse("the file " + name + " is outside its directory");
+    if (!MemberStaysInside(name)) return Failure("the file " + name + " is outside its directory");
     return PagerPlan(dir / name, dir);
   }
-  return Refuse("only viewing runs in a private directory");
+  return Failure("only viewing runs in a private directory");
 }
 
 CommandResult HostCommandRunner::RunIn(const Command& command, const fsys::path& dir) {
@@ -281,13 +275,14 @@ CommandResult HostCommandRunner::ExtractOne(const Command& command) {
   return result;
 }
 
-CommandResult HostCommandRunner::Execute(const Command& command, const Plan& plan) {
+CommandResult HostCommandRunner::Execute(const Command& command, const Result<Plan>& planned) {
   CommandResult result;
-  if (!plan.error.empty()) {
+  if (!planned) {
     result.started = false;
-    result.error = plan.error;
+    result.error = planned.failure().why();
     return result;
   }
+  const Plan& plan = *planned;
   if (!plan.spec) {  // a drive change
     fs_.SelectDrive(command.operands[0]);
     return result;
