@@ -59,12 +59,12 @@ int main(int argc, char** argv) {
   const auto start_dir = std::filesystem::current_path(ec);
   DosFileSystem fs = DosFileSystem::FromEnvironment(env, ec ? std::filesystem::path("/") : start_dir);
 
-  std::string error;
-  auto terminal = Terminal::Open(options.screen_rows, &error, !NoColourWanted(env));
-  if (!terminal) {
-    std::fprintf(stderr, "kivo: %s\n", error.c_str());
+  Result<std::unique_ptr<Terminal>> opened = Terminal::Open(options.screen_rows, !NoColourWanted(env));
+  if (!opened) {
+    std::fprintf(stderr, "kivo: %s\n", opened.failure().why().c_str());
     return 1;
   }
+  const std::unique_ptr<Terminal> terminal = *std::move(opened);
   auto locks = OpenHostLockSource();
   SystemClock clock;
   HostProcessRunner processes(terminal.get(), env);
