@@ -68,7 +68,7 @@ void CheckWindowJobs(const kivo::EntryTable& entries) {
   for (const kivo::MemberJob& job : kivo::JobsFor(members, entries, line)) {
     if (!job.refused.empty()) continue;
     const auto parsed = kivo::ParseLandingPath(job.landing);
-    if (!std::holds_alternative<kivo::LandingPath>(parsed)) std::abort();  // a refusal it should have said
+    if (!parsed) std::abort();  // a refusal it should have said
   }
   for (const auto& entry : entries) {
     const kivo::MemberJob view = kivo::ViewJobFor(entry, line(entry));
