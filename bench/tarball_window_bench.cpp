@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
     fs::create_directory(out);
     Need(dos.ChangeDir("C:\\OUT") == 0, "cannot make C:\\OUT current");
     auto start = Clock::now();
-    const kivo::ExtractionReport report = extractor.Extract(extraction.jobs, nullptr);
+    const kivo::ExtractionReport report = extractor.Extract(extraction.jobs, {});
     extract_kivo.push_back(Ms(Clock::now() - start));
     for (const auto& m : report.members) Need(m.landed, "kivo did not land a member");
     fs::remove_all(out);

@@ -70,7 +70,7 @@ Keys in the archive window:
   T / U    tag / untag every member     E      extract the tagged members
   F        extract to drive A: (no ARC) V or ENTER  view the member
   ESC      close the window; while many members are extracted, stop
-           before the extractor's next run
+           (what was extracted stays)
 
 Environment:
   KIVO_OPTIONS                   default options: --dirs, --files, --members,

@@ -51,8 +51,7 @@ std::vector<size_t> InProcessExtractor::WouldReplace(const std::vector<MemberJob
   return JobsReplacingFiles(std::get<TargetDirectory>(target), jobs);
 }
 
-ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs,
-                                             const std::function<bool(const Batch&)>& starting) {
+ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs, const ExtractionProgress& progress) {
   ExtractionReport report;
   report.members.resize(jobs.size());
   std::vector<std::optional<LandingPath>> paths(jobs.size());
@@ -87,11 +86,20 @@ ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs,
   if (const auto* why = std::get_if<std::string>(&target_or_why)) return fail(all, *why);
   const TargetDirectory& target = std::get<TargetDirectory>(target_or_why);
 
-  for (size_t i : all) {
-    if (paths[i]->directory) report.members[i] = target.MakeDirectory(*paths[i]);
+  // The members no pass is needed for are done first: the refused ones, and
+  // the directories, which are made.
+  bool stopped = false;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (paths[i] && !paths[i]->directory) continue;
+    if (stopped) {
+      if (paths[i]) report.members[i].reason = kStoppedBeforeIt;
+      continue;
+    }
+    if (paths[i]) report.members[i] = target.MakeDirectory(*paths[i]);
+    stopped = progress.done && !progress.done(i);
   }
   if (batch.empty()) return report;
-  if (starting && !starting(batch)) return fail(batch, "the extraction was stopped before it");
+  if (stopped || (progress.starting && !progress.starting(batch))) return fail(batch, std::string(kStoppedBeforeIt));
 
   // The archive as the drive gives it: a regular file, opened without blocking.
   const std::string archive_dos(TrimBlanks(jobs.front().command.operands.front()));
@@ -101,9 +109,26 @@ ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs,
   std::string error;
   auto landing = Landing::Make(target, &error);
   if (!landing) return fail(batch, error);
+  // The distinct names asked for, each with the jobs that name it.
   std::vector<std::string> names;
-  names.reserve(batch.size());
-  for (size_t i : batch) names.push_back(jobs[i].name);
+  std::vector<std::vector<size_t>> jobs_of_name;
+  {
+    std::map<std::string_view, size_t> known;
+    for (size_t i : batch) {
+      const auto [at, added] = known.emplace(jobs[i].name, names.size());
+      if (added) {
+        names.push_back(jobs[i].name);
+        jobs_of_name.emplace_back();
+      }
+      jobs_of_name[at->second].push_back(i);
+    }
+  }
+  // Each member counts as done as the pass writes it; it lands after the pass.
+  const auto written = [&](size_t name) {
+    bool go_on = true;
+    for (size_t i : jobs_of_name[name]) go_on = (!progress.done || progress.done(i)) && go_on;
+    return go_on;
+  };
   std::map<std::string, MemberOutcome, std::less<>> outcomes;
   {
     std::error_code sink_error;
@@ -112,7 +137,7 @@ ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs,
       (void)landing->Remove();
       return fail(batch, SinkProblem(sink_error));
     }
-    for (MemberOutcome& outcome : ExtractLibarchiveMembers(FileBytes(*file), names, *sink, stop_)) {
+    for (MemberOutcome& outcome : ExtractLibarchiveMembers(FileBytes(*file), names, *sink, stop_, written)) {
       outcomes.emplace(outcome.name, std::move(outcome));
     }
   }

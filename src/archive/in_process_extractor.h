@@ -25,8 +25,9 @@ class InProcessExtractor final : public MemberExtractor {
 
   std::vector<size_t> WouldReplace(const std::vector<MemberJob>& jobs) override;
   // All the members in one batch: a compressed archive is read through once.
-  ExtractionReport Extract(const std::vector<MemberJob>& jobs,
-                           const std::function<bool(const Batch&)>& starting) override;
+  // Each member is done as the pass writes it, so the extraction can stop
+  // between any two; what was written lands.
+  ExtractionReport Extract(const std::vector<MemberJob>& jobs, const ExtractionProgress& progress) override;
 
   // Writes the one member into dir, a private directory of the caller's (a
   // member to view), under the job's landing name.

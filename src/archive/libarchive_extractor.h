@@ -2,6 +2,7 @@
 // the archive layer unpacks, the host's MemberSink writes (host/member_files.h).
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,7 +29,11 @@ struct MemberOutcome {
 // longer than its header says is removed again. A later member of the same
 // name replaces an earlier one, as in tar. Returns one outcome per distinct
 // name, in the order asked; the stop request is asked between blocks.
+// `done`, when given, is called with the index of a name's outcome when its
+// member is first met and done with (written or refused); false ends the
+// pass there, the names not met yet given kStoppedBeforeIt.
 std::vector<MemberOutcome> ExtractLibarchiveMembers(const ByteSource& archive, std::span<const std::string> names,
-                                                    MemberSink& sink, const StopRequest& stop = {});
+                                                    MemberSink& sink, const StopRequest& stop = {},
+                                                    const std::function<bool(size_t outcome)>& done = {});
 
 }  // namespace kivo
