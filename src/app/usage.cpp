@@ -17,7 +17,7 @@ std::string OptionsText() {
 Options of kivo's own (exact; a value after = or as the next word):
   --dirs=N          directories in the tree, all drives together (default 256)
   --files=N         files in the Files window (default 1023)
-  --members=N       members in the archive window (default 256)
+  --members=N       members in the archive window and --list (default 256)
                     N is a positive number, or all for no limit; a pane or
                     window that leaves some out says so and names the option
   --cache-trees     keep every drive's tree file in $XDG_CACHE_HOME/kivo
