@@ -11,6 +11,12 @@
 //                  one pass into a private directory, each landed in place,
 //                  beside `tar -xzf FILE` of the same 1,000 names, each into
 //                  a directory emptied before the run;
+//   E on 1,000     the same 1,000 members as a user extracts them: the kivo
+//                  program with --members=all on a pseudo-terminal of 80x25,
+//                  the window of the .tar.gz open, the 1,000 tagged with its
+//                  keys (SPACE, then Down to the next), timed from E until the
+//                  window's last byte is out again (the box counting the
+//                  members on the way), beside the same tar -xzf;
 //   keys           2,000 keys (Down, Up, PgDn, PgUp, End, Home) in the
 //                  window of a 256-member tarball beside the same keys in the
 //                  window of a ZIP of the same 256 files: time and cells
@@ -37,6 +43,7 @@
 #include "archive/member_jobs.h"
 #include "bench_support.h"
 #include "host/host_file.h"
+#include "pty_kivo.h"
 #include "tree/tree_file.h"
 
 namespace {
@@ -280,6 +287,46 @@ int main(int argc, char** argv) {
     extract_peer.push_back(TimePipeline({tar_cmd}));
   }
 
+  // The same 1,000 through the window, tagged with its keys and extracted with E.
+  kivo::bench::TempDir drive("kivo-tarball-bench-drive"), home("kivo-tarball-bench-home");
+  fs::copy_file(gz, drive.path() / "A.TGZ");  // first in the Files window
+  constexpr int kEvery = kTarMembers / kExtracted;
+  std::string tag_keys = "\x1bOH";  // Home, then SPACE (tag, down) and Down to the next
+  for (int i = 0; i < kExtracted; ++i) {
+    tag_keys += ' ';
+    for (int d = 1; d < kEvery; ++d) tag_keys += "\x1bOB";
+  }
+  std::vector<double> window_kivo, window_peer;
+  {
+    const std::vector<std::string> all_members = {"--members=all"};
+    { kivo::bench::PtyKivo warm(KIVO_BINARY, drive.path(), home.path(), all_members);  // writes the tree file
+      Need(kivo::bench::FirstScreen(warm), "kivo showed no first screen"); }
+    kivo::bench::PtyKivo kivo(KIVO_BINARY, drive.path(), home.path(), all_members);
+    Need(kivo::bench::FirstScreen(kivo), "kivo showed no first screen");
+    kivo.Send("\t");
+    kivo.Settle();
+    kivo.Send("\x1bOH\r");
+    Need(kivo.WaitFor("file00000.c") >= 0, "the window of the .tar.gz did not open");
+    kivo.Settle(200);
+    const fs::path landed = drive.path() / "linux-6.1";
+    for (int run = 0; run < runs; ++run) {
+      kivo.SendMany(tag_keys);
+      kivo.Settle(200);
+      kivo.WaitTick();  // the clock's next tick comes well after the work
+      kivo.Send("e");
+      // The clock ticking once the window waits again is not the extraction's.
+      window_kivo.push_back(kivo.SettleBeforeTick(150, 64, 100).ms);
+      size_t files = 0;
+      if (fs::exists(landed))
+        for (const auto& e : fs::recursive_directory_iterator(landed)) files += e.is_regular_file();
+      Need(files == static_cast<size_t>(kExtracted), "E through the window did not land the 1,000 members");
+      fs::remove_all(landed);
+      fs::remove_all(out);
+      fs::create_directory(out);
+      window_peer.push_back(TimePipeline({tar_cmd}));
+    }
+  }
+
   // Keys: the same script in both windows, typed ahead (timed), and once a
   // key at a time with the screen shown after each (the cells it changed).
   const auto script = [](kivo::ScriptedKeys& keys, std::chrono::milliseconds apart) {
@@ -314,6 +361,10 @@ int main(int argc, char** argv) {
               " (goal at most 1.0x)\n", so, sp, so / sp);
   std::printf("extract 1,000 members of a 70,000-member .tar.gz: kivo %.1f ms, tar -xzf FILE (those members)"
               " %.1f ms, kivo/peer %.2fx (goal at most 1.0x)\n", ek, ep, ek / ep);
+  const double wk = Median(window_kivo), wp = Median(window_peer);
+  std::printf("E on 1,000 members tagged in the window of a 70,000-member .tar.gz (kivo --members=all on a"
+              " terminal): kivo %.1f ms, tar -xzf FILE (those members) %.1f ms, kivo/peer %.2fx (goal at most 1.0x)\n",
+              wk, wp, wk / wp);
   std::printf("%d keys in the window of 256 members: tarball %.2f ms (%.2f us a key, %.1f cells a key),"
               " ZIP %.2f ms (%.2f us a key, %.1f cells a key), tarball/ZIP %.2fx (goal: as fast)\n",
               kKeys, tk, tk * 1000 / kKeys, static_cast<double>(tar_cells) / kKeys, zk, zk * 1000 / kKeys,
