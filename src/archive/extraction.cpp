@@ -122,7 +122,8 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
     if (stop_asked()) return false;
     ShowMessageBox(screen, main.scheme(),
                    MessageLines::Fitted(kExtractingFrom, path, DisplayName(*members[batch.front()])));
-    counted = members.size() > 1 && (one_by_one || batch.size() < members.size());
+    // The members done so far include those no run was needed for.
+    counted = counted || (members.size() > 1 && (one_by_one || done + batch.size() < members.size()));
     if (counted) show_count();
     screen.Refresh();  // on the terminal before the run it announces
     if (!box_shown) {
