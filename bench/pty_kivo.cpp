@@ -100,13 +100,16 @@ PtyKivo::Burst PtyKivo::Settle(int quiet_ms) {
   }
 }
 
-PtyKivo::Burst PtyKivo::SettleBeforeTick(int quiet_ms, size_t small, int apart_ms) {
+PtyKivo::Burst PtyKivo::SettleAfter(const std::function<bool()>& over, int quiet_ms, size_t small, int apart_ms) {
   Burst burst, before_last;
   size_t last_bytes = 0;
   char buf[65536];
   for (;;) {
     const ssize_t n = Read(buf, sizeof buf, quiet_ms);
-    if (n <= 0) break;
+    if (n <= 0) {
+      if (!over || over()) break;
+      continue;
+    }
     before_last = burst;
     burst.bytes += static_cast<size_t>(n);
     last_bytes = static_cast<size_t>(n);

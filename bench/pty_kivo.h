@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,10 +46,12 @@ class PtyKivo {
     double ms = 0;
   };
   Burst Settle(int quiet_ms = 40);
-  // The same, but a last read of fewer than `small` bytes that comes at
-  // least `apart_ms` after the output before it (the status line's clock
-  // ticking once the work is over) is not counted.
-  Burst SettleBeforeTick(int quiet_ms, size_t small, int apart_ms);
+  // Reads until `over` holds (asked whenever no output came for quiet_ms)
+  // and then no output comes for quiet_ms: long work may be silent for a
+  // while. A last read of fewer than `small` bytes that comes at least
+  // `apart_ms` after the output before it (the status line's clock ticking
+  // once the work is over) is not counted.
+  Burst SettleAfter(const std::function<bool()>& over, int quiet_ms, size_t small, int apart_ms);
   // Waits for the status line's clock to tick and takes its bytes.
   void WaitTick();
   double MsSinceTick() const;

@@ -17,6 +17,9 @@
 //                  keys (SPACE, then Down to the next), timed from E until the
 //                  window's last byte is out again (the box counting the
 //                  members on the way), beside the same tar -xzf;
+//   T E on all     every member of the same .tar.gz, T and E in the same
+//                  window, beside `tar -xzf FILE` (the box counting every
+//                  one of the 70,000 and looking for ESC between them);
 //   keys           2,000 keys (Down, Up, PgDn, PgUp, End, Home) in the
 //                  window of a 256-member tarball beside the same keys in the
 //                  window of a ZIP of the same 256 files: time and cells
@@ -296,7 +299,7 @@ int main(int argc, char** argv) {
     tag_keys += ' ';
     for (int d = 1; d < kEvery; ++d) tag_keys += "\x1bOB";
   }
-  std::vector<double> window_kivo, window_peer;
+  std::vector<double> window_kivo, window_peer, all_kivo, all_peer;
   {
     const std::vector<std::string> all_members = {"--members=all"};
     { kivo::bench::PtyKivo warm(KIVO_BINARY, drive.path(), home.path(), all_members);  // writes the tree file
@@ -309,13 +312,18 @@ int main(int argc, char** argv) {
     Need(kivo.WaitFor("file00000.c") >= 0, "the window of the .tar.gz did not open");
     kivo.Settle(200);
     const fs::path landed = drive.path() / "linux-6.1";
+    // The member landed last: the last of those chosen, in the window's order.
+    const auto last_of = [&](int chosen) {
+      return drive.path() / MemberName((chosen - 1) * (kTarMembers / chosen));
+    };
     for (int run = 0; run < runs; ++run) {
       kivo.SendMany(tag_keys);
       kivo.Settle(200);
       kivo.WaitTick();  // the clock's next tick comes well after the work
       kivo.Send("e");
-      // The clock ticking once the window waits again is not the extraction's.
-      window_kivo.push_back(kivo.SettleBeforeTick(150, 64, 100).ms);
+      // Over once the last member has landed and the window is drawn again;
+      // the clock ticking once it waits is not the extraction's.
+      window_kivo.push_back(kivo.SettleAfter([&] { return fs::exists(last_of(kExtracted)); }, 150, 64, 100).ms);
       size_t files = 0;
       if (fs::exists(landed))
         for (const auto& e : fs::recursive_directory_iterator(landed)) files += e.is_regular_file();
@@ -324,6 +332,21 @@ int main(int argc, char** argv) {
       fs::remove_all(out);
       fs::create_directory(out);
       window_peer.push_back(TimePipeline({tar_cmd}));
+    }
+    const std::vector<std::string> tar_all = {"tar", "-xzf", gz.string(), "-C", out.string()};
+    for (int run = 0; run < runs; ++run) {
+      kivo.Send("t");
+      kivo.Settle(200);
+      kivo.Send("e");
+      all_kivo.push_back(kivo.SettleAfter([&] { return fs::exists(last_of(kTarMembers)); }, 150, 64, 100).ms);
+      size_t files = 0;
+      if (fs::exists(landed))
+        for (const auto& e : fs::recursive_directory_iterator(landed)) files += e.is_regular_file();
+      Need(files == static_cast<size_t>(kTarMembers), "T E through the window did not land every member");
+      fs::remove_all(landed);
+      fs::remove_all(out);
+      fs::create_directory(out);
+      all_peer.push_back(TimePipeline({tar_all}));
     }
   }
 
@@ -365,6 +388,9 @@ int main(int argc, char** argv) {
   std::printf("E on 1,000 members tagged in the window of a 70,000-member .tar.gz (kivo --members=all on a"
               " terminal): kivo %.1f ms, tar -xzf FILE (those members) %.1f ms, kivo/peer %.2fx (goal at most 1.0x)\n",
               wk, wp, wk / wp);
+  const double ak = Median(all_kivo), ap = Median(all_peer);
+  std::printf("T E on all 70,000 members in that window: kivo %.1f ms, tar -xzf FILE %.1f ms, kivo/peer %.2fx\n", ak,
+              ap, ak / ap);
   std::printf("%d keys in the window of 256 members: tarball %.2f ms (%.2f us a key, %.1f cells a key),"
               " ZIP %.2f ms (%.2f us a key, %.1f cells a key), tarball/ZIP %.2fx (goal: as fast)\n",
               kKeys, tk, tk * 1000 / kKeys, static_cast<double>(tar_cells) / kKeys, zk, zk * 1000 / kKeys,
