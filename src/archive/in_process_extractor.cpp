@@ -123,13 +123,27 @@ ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs,
       jobs_of_name[at->second].push_back(i);
     }
   }
-  // Each member counts as done as the pass writes it; it lands after the pass.
-  const auto written = [&](size_t name) {
-    bool go_on = true;
-    for (size_t i : jobs_of_name[name]) go_on = (!progress.done || progress.done(i)) && go_on;
+  // Each member lands as soon as the pass has written it, and is done then,
+  // the first time its name is met. A later member of the same name (the
+  // listing held only the first) lands over it, as in tar; what landed
+  // decides, so one refused leaves the earlier standing.
+  std::vector<bool> met(jobs.size(), false);
+  bool go_on = true;
+  const auto land = [&](size_t name, const MemberOutcome& outcome) {
+    for (size_t i : jobs_of_name[name]) {
+      if (outcome.extracted) {
+        report.members[i] = landing->Land(SplitMemberPath(jobs[i].name).Joined(), *paths[i]);
+      } else if (!report.members[i].landed) {
+        report.members[i].reason = outcome.reason;
+      }
+      if (!met[i]) {
+        met[i] = true;
+        if (progress.done && !progress.done(i)) go_on = false;
+      }
+    }
     return go_on;
   };
-  std::map<std::string, MemberOutcome, std::less<>> outcomes;
+  std::vector<MemberOutcome> outcomes;
   {
     std::error_code sink_error;
     auto sink = MemberFiles::Open(landing->dir_fd(), &sink_error);
@@ -137,17 +151,12 @@ ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs,
       (void)landing->Remove();
       return fail(batch, SinkProblem(sink_error));
     }
-    for (MemberOutcome& outcome : ExtractLibarchiveMembers(FileBytes(*file), names, *sink, stop_, written)) {
-      outcomes.emplace(outcome.name, std::move(outcome));
-    }
+    outcomes = ExtractLibarchiveMembers(FileBytes(*file), names, *sink, stop_, land);
   }
-  for (size_t i : batch) {
-    const MemberOutcome& outcome = outcomes.at(jobs[i].name);
-    if (outcome.extracted) {
-      report.members[i] = landing->Land(SplitMemberPath(jobs[i].name).Joined(), *paths[i]);
-    } else {
-      report.members[i].reason = outcome.reason;
-    }
+  // The members never met whole: not in the archive, cut short, not reached, stopped before.
+  for (size_t name = 0; name < names.size(); ++name) {
+    for (size_t i : jobs_of_name[name])
+      if (!met[i]) report.members[i].reason = outcomes[name].reason;
   }
   if (const std::string left = landing->Remove(); !left.empty()) {
     report.problem = "left " + landing->dir().filename().string() + " behind: " + left;

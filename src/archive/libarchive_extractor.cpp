@@ -74,7 +74,7 @@ Landing WriteFile(LibarchiveStream& stream, const StreamMember& member, const Me
 
 std::vector<MemberOutcome> ExtractLibarchiveMembers(const ByteSource& archive, std::span<const std::string> names,
                                                     MemberSink& sink, const StopRequest& stop,
-                                                    const std::function<bool(size_t outcome)>& done) {
+                                                    const MemberMet& met) {
   std::vector<MemberOutcome> outcomes;
   std::map<std::string, size_t, std::less<>> wanted;  // name -> its outcome
   for (const auto& name : names) {
@@ -109,10 +109,8 @@ std::vector<MemberOutcome> ExtractLibarchiveMembers(const ByteSource& archive, s
       continue;
     }
     MemberOutcome& outcome = outcomes[it->second];
-    const bool first = !seen[it->second];
-    if (first) seen[it->second] = true, --unseen;
-    // The first time a name is met, its member counts as done once it is written or refused.
-    const auto go_on = [&] { return !first || !done || done(it->second); };
+    if (!seen[it->second]) seen[it->second] = true, --unseen;
+    const auto go_on = [&] { return !met || met(it->second, outcome); };
     const MemberPath path = SplitMemberPath(member.name);
     const bool is_file = member.kind != MemberKind::kDirectory && !path.parts.empty();
     // A later member of the same name takes the place of the earlier one.

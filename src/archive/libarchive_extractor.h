@@ -29,11 +29,14 @@ struct MemberOutcome {
 // longer than its header says is removed again. A later member of the same
 // name replaces an earlier one, as in tar. Returns one outcome per distinct
 // name, in the order asked; the stop request is asked between blocks.
-// `done`, when given, is called with the index of a name's outcome when its
-// member is first met and done with (written or refused); false ends the
-// pass there, the names not met yet given kStoppedBeforeIt.
+// `met`, when given, is called each time a member asked for is met and done
+// with (written whole, or refused), with the index of its name's outcome and
+// the outcome as it stands (a name stored twice is met twice); the file it
+// wrote may be taken from the sink's directory then. False ends the pass
+// there: the names not met yet are given kStoppedBeforeIt.
+using MemberMet = std::function<bool(size_t index, const MemberOutcome& outcome)>;
 std::vector<MemberOutcome> ExtractLibarchiveMembers(const ByteSource& archive, std::span<const std::string> names,
                                                     MemberSink& sink, const StopRequest& stop = {},
-                                                    const std::function<bool(size_t outcome)>& done = {});
+                                                    const MemberMet& met = {});
 
 }  // namespace kivo

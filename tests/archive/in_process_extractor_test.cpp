@@ -209,15 +209,21 @@ TEST_F(InProcessExtractorTest, DamagedArchivesAndAStopNameEveryMemberNotLanded) 
   EXPECT_TRUE(Names().empty()) << "nothing half-written, no private directory";
 }
 
-// The members no pass is needed for are done first; the others as the pass
-// writes them. A stop between two lands what was written and names the rest.
-TEST_F(InProcessExtractorTest, EachMemberIsDoneAsItIsWrittenAndAStopLandsWhatWas) {
+// The members no pass is needed for are done first; the others as each
+// lands, the pass going on. A stop between two keeps what landed and names
+// the rest.
+TEST_F(InProcessExtractorTest, EachMemberIsDoneAsItLandsAndAStopKeepsWhatLanded) {
   root.WriteFile("c/S.TAR", HandTar({{"c.txt", "c"}, {"lnk", "", '2', "c.txt"}, {"a.txt", "a"}, {"b.txt", "b"}}));
   const std::vector<MemberJob> jobs = JobsOf("C:\\S.TAR");
   ASSERT_EQ(jobs.size(), 4u);
   std::vector<std::string> done;
   const ExtractionReport report = extractors.Extract(jobs, {.starting = {}, .done = [&](size_t i) {
                                                               done.push_back(jobs[i].name);
+                                                              if (jobs[i].refused.empty()) {
+                                                                EXPECT_EQ(ReadHostFile(Out() / jobs[i].name),
+                                                                          jobs[i].name.substr(0, 1))
+                                                                    << "landed by now";
+                                                              }
                                                               return jobs[i].name != "a.txt";
                                                             }});
   EXPECT_EQ(done, (std::vector<std::string>{"lnk", "c.txt", "a.txt"}));
@@ -226,6 +232,23 @@ TEST_F(InProcessExtractorTest, EachMemberIsDoneAsItIsWrittenAndAStopLandsWhatWas
                                                                         {"c.txt", "landed"},
                                                                         {"lnk", "it is a link"}}));
   EXPECT_EQ(Names(), (std::set<std::string>{"a.txt", "c.txt"})) << "no private directory stays";
+
+  // A member stored again after the last the listing held lands over the
+  // first, as in tar, and is done once.
+  root.WriteFile("c/ONE.TAR", HandTar({{"a.txt", "listed"}}));
+  root.WriteFile("c/TWICE.TAR", HandTar({{"a.txt", "first"}, {"b.txt", "b"}, {"a.txt", "second"}}));
+  std::vector<MemberJob> twice = JobsOf("C:\\ONE.TAR");
+  ASSERT_EQ(twice.size(), 1u);
+  twice[0].command.operands[0] = "C:\\TWICE.TAR  ";
+  done.clear();
+  const ExtractionReport again = extractors.Extract(twice, {.starting = {}, .done = [&](size_t i) {
+                                                               done.push_back(twice[i].name);
+                                                               return true;
+                                                             }});
+  EXPECT_EQ(done, std::vector<std::string>{"a.txt"});
+  EXPECT_TRUE(again.members[0].landed);
+  EXPECT_EQ(ReadHostFile(Out() / "a.txt"), "second");
+  EXPECT_EQ(Names(), (std::set<std::string>{"a.txt", "c.txt"}));
 }
 
 // The copy to view: under its own name alone, control characters made "_",

@@ -36,7 +36,7 @@ struct Scene {
 
   std::vector<MemberOutcome> Extract(const fs::path& archive, const std::vector<std::string>& names,
                                      const StopRequest& stop = {},
-                                     const std::function<bool(size_t)>& done = {}) {
+                                     const MemberMet& met = {}) {
     const int fd = ::open(land.c_str(), O_RDONLY | O_DIRECTORY);
     EXPECT_GE(fd, 0);
     auto sink = MemberFiles::Open(fd);
@@ -44,7 +44,7 @@ struct Scene {
     const auto input = InputFile::Open(archive);
     EXPECT_TRUE(sink && input);
     if (!sink || !input) return {};
-    return ExtractLibarchiveMembers(FileBytes(*input), names, *sink, stop, done);
+    return ExtractLibarchiveMembers(FileBytes(*input), names, *sink, stop, met);
   }
   // Everything in the parent but the landing directory.
   std::string Outside() const {
@@ -318,32 +318,38 @@ TEST(LibarchiveExtractor, AStopRequestEndsTheRunAndLeavesNoPartialFile) {
   EXPECT_LT(testing::FilesBelow(scene.land).size(), 20u);
 }
 
-// Each name asked for is told done once, when its member is first met and
-// written or refused, in the archive's order; a false answer ends the pass
-// there: what was written stays, the names not met yet were stopped before.
-TEST(LibarchiveExtractor, EachMemberIsDoneOnceAndDoneCanStopBetweenThem) {
+// Each member asked for is told as it is met and done with, written whole
+// (its file already in the sink's directory) or refused, in the archive's
+// order, a name stored twice twice; a false answer ends the pass there: what
+// was written stays, the names not met yet were stopped before.
+TEST(LibarchiveExtractor, EachMemberIsMetAsItIsDoneWithAndAnAnswerCanStopThePass) {
   struct Case {
-    const char* stop_at;  // the name whose done answers false; nullptr: none
-    std::vector<size_t> calls;
-    std::vector<std::string> outcomes;  // "x" extracted, else the reason
+    const char* stop_at;  // the name whose call answers false; nullptr: none
+    std::vector<std::string> calls;  // name and outcome ("x": extracted) at each call
+    std::vector<std::string> outcomes;
     std::set<std::string> written;
   };
-  const std::string stopped(kStoppedBeforeIt);
+  const std::string stopped(kStoppedBeforeIt), link = "link: it is a symbolic link";
   const std::vector<std::string> names = {"a.txt", "link", "c.txt", "b.txt", "missing.txt", "d.txt"};
   for (const Case& c :
-       {Case{nullptr, {0, 1, 3, 2, 5}, {"x", "it is a symbolic link", "x", "x", "it is not in the archive", "x"},
+       {Case{nullptr, {"a.txt: x", link, "b.txt: x", "a.txt: x", "c.txt: x", "d.txt: x"},
+             {"x", "it is a symbolic link", "x", "x", "it is not in the archive", "x"},
              {"a.txt", "b.txt", "c.txt", "d.txt"}},
-        Case{"link", {0, 1}, {"x", "it is a symbolic link", stopped, stopped, stopped, stopped}, {"a.txt"}},
-        Case{"b.txt", {0, 1, 3}, {"x", "it is a symbolic link", stopped, "x", stopped, stopped}, {"a.txt", "b.txt"}}}) {
+        Case{"link", {"a.txt: x", link}, {"x", "it is a symbolic link", stopped, stopped, stopped, stopped}, {"a.txt"}},
+        Case{"b.txt", {"a.txt: x", link, "b.txt: x"}, {"x", "it is a symbolic link", stopped, "x", stopped, stopped},
+             {"a.txt", "b.txt"}}}) {
     SCOPED_TRACE(c.stop_at ? c.stop_at : "no stop");
     Scene scene;
-    // a.txt twice: the later one takes the place of the first, and is no second member done.
+    // a.txt twice: the later one takes the place of the first.
     const fs::path archive = scene.dir.WriteFile(
         "x.tar", HandTar({{"a.txt", "first"}, {"link", "", '2', "a.txt"}, {"b.txt", "b"}, {"a.txt", "a"},
                           {"c.txt", "c"}, {"d.txt", "d"}}));
-    std::vector<size_t> calls;
-    const auto outcomes = scene.Extract(archive, names, {}, [&](size_t i) {
-      calls.push_back(i);
+    std::vector<std::string> calls;
+    const auto outcomes = scene.Extract(archive, names, {}, [&](size_t i, const MemberOutcome& outcome) {
+      calls.push_back(names[i] + ": " + (outcome.extracted ? "x" : outcome.reason));
+      if (outcome.extracted) {
+        EXPECT_TRUE(fs::is_regular_file(scene.land / names[i])) << "written whole by now";
+      }
       return !(c.stop_at && names[i] == c.stop_at);
     });
     EXPECT_EQ(calls, c.calls);
