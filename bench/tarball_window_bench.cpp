@@ -312,42 +312,29 @@ int main(int argc, char** argv) {
     Need(kivo.WaitFor("file00000.c") >= 0, "the window of the .tar.gz did not open");
     kivo.Settle(200);
     const fs::path landed = drive.path() / "linux-6.1";
-    // The member landed last: the last of those chosen, in the window's order.
-    const auto last_of = [&](int chosen) {
-      return drive.path() / MemberName((chosen - 1) * (kTarMembers / chosen));
-    };
-    for (int run = 0; run < runs; ++run) {
-      kivo.SendMany(tag_keys);
+    // Tags with the keys, then E, until the member that lands last (the last
+    // chosen in the archive's order) is there and the window is drawn again;
+    // the clock ticking once it waits is not the extraction's. Then the peer.
+    const auto in_turn = [&](const std::string& keys, int chosen, const std::vector<std::string>& peer,
+                             std::vector<double>& kivo_ms, std::vector<double>& peer_ms) {
+      kivo.SendMany(keys);
       kivo.Settle(200);
       kivo.WaitTick();  // the clock's next tick comes well after the work
       kivo.Send("e");
-      // Over once the last member has landed and the window is drawn again;
-      // the clock ticking once it waits is not the extraction's.
-      window_kivo.push_back(kivo.SettleAfter([&] { return fs::exists(last_of(kExtracted)); }, 150, 64, 100).ms);
+      const fs::path last = drive.path() / MemberName((chosen - 1) * (kTarMembers / chosen));
+      kivo_ms.push_back(kivo.SettleAfter([&] { return fs::exists(last); }, 150, 64, 100).ms);
       size_t files = 0;
       if (fs::exists(landed))
         for (const auto& e : fs::recursive_directory_iterator(landed)) files += e.is_regular_file();
-      Need(files == static_cast<size_t>(kExtracted), "E through the window did not land the 1,000 members");
+      Need(files == static_cast<size_t>(chosen), "E through the window did not land every member tagged");
       fs::remove_all(landed);
       fs::remove_all(out);
       fs::create_directory(out);
-      window_peer.push_back(TimePipeline({tar_cmd}));
-    }
+      peer_ms.push_back(TimePipeline({peer}));
+    };
+    for (int run = 0; run < runs; ++run) in_turn(tag_keys, kExtracted, tar_cmd, window_kivo, window_peer);
     const std::vector<std::string> tar_all = {"tar", "-xzf", gz.string(), "-C", out.string()};
-    for (int run = 0; run < runs; ++run) {
-      kivo.Send("t");
-      kivo.Settle(200);
-      kivo.Send("e");
-      all_kivo.push_back(kivo.SettleAfter([&] { return fs::exists(last_of(kTarMembers)); }, 150, 64, 100).ms);
-      size_t files = 0;
-      if (fs::exists(landed))
-        for (const auto& e : fs::recursive_directory_iterator(landed)) files += e.is_regular_file();
-      Need(files == static_cast<size_t>(kTarMembers), "T E through the window did not land every member");
-      fs::remove_all(landed);
-      fs::remove_all(out);
-      fs::create_directory(out);
-      all_peer.push_back(TimePipeline({tar_all}));
-    }
+    for (int run = 0; run < runs; ++run) in_turn("t", kTarMembers, tar_all, all_kivo, all_peer);
   }
 
   // Keys: the same script in both windows, typed ahead (timed), and once a
