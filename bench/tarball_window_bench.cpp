@@ -212,7 +212,7 @@ struct Extraction {
 Extraction JobsOf(const fs::path& archive, const std::string& dos_path, int every) {
   Extraction e;
   const auto file = kivo::InputFile::Open(archive);
-  Need(file.has_value(), "cannot open the archive");
+  Need(file.ok(), "cannot open the archive");
   auto listing = std::get<kivo::LibarchiveListing>(kivo::ReadLibarchiveDirectory(kivo::FileBytes(*file), {}, kTarMembers));
   e.all = std::move(listing.entries);
   for (size_t i = 0; i < e.all.size(); i += static_cast<size_t>(every)) e.chosen.push_back(&e.all[i]);

@@ -20,24 +20,24 @@ namespace {
 // Takes what the extractor writes and checks the sink's rules are kept.
 class CountingSink final : public kivo::MemberSink {
  public:
-  std::error_code MakeDirectory(const std::vector<std::string>& parts) override {
+  kivo::Result<void> MakeDirectory(const std::vector<std::string>& parts) override {
     Check(parts);
     return {};
   }
-  std::error_code BeginFile(const std::vector<std::string>& parts, bool) override {
+  kivo::Result<void> BeginFile(const std::vector<std::string>& parts, bool) override {
     if (open_ || parts.empty()) std::abort();
     Check(parts);
     open_ = true;
     return {};
   }
   // Like a full disk past 64 MiB, so a bomb costs the run no more than that.
-  std::error_code Write(std::string_view bytes) override {
+  kivo::Result<void> Write(std::string_view bytes) override {
     if (!open_) std::abort();
     written_ += bytes.size();
-    if (written_ > (uint64_t{64} << 20)) return std::make_error_code(std::errc::no_space_on_device);
+    if (written_ > (uint64_t{64} << 20)) return kivo::Failure(std::make_error_code(std::errc::no_space_on_device));
     return {};
   }
-  std::error_code EndFile(bool, std::optional<kivo::FileTime>) override {
+  kivo::Result<void> EndFile(bool, std::optional<kivo::FileTime>) override {
     if (!open_) std::abort();
     open_ = false;
     return {};
@@ -68,7 +68,7 @@ void CheckWindowJobs(const kivo::EntryTable& entries) {
   for (const kivo::MemberJob& job : kivo::JobsFor(members, entries, line)) {
     if (!job.refused.empty()) continue;
     const auto parsed = kivo::ParseLandingPath(job.landing);
-    if (!std::holds_alternative<kivo::LandingPath>(parsed)) std::abort();  // a refusal it should have said
+    if (!parsed) std::abort();  // a refusal it should have said
   }
   for (const auto& entry : entries) {
     const kivo::MemberJob view = kivo::ViewJobFor(entry, line(entry));

@@ -62,8 +62,8 @@ struct Reading {
   std::size_t words = 0;          // every word of the command line
 };
 
-// Reads one source of words into r. Returns an error message, or empty.
-std::string Read(const std::vector<std::string>& words, bool from_environment, Reading& r) {
+// Reads one source of words into r, or says why it cannot be followed.
+Result<void> Read(const std::vector<std::string>& words, bool from_environment, Reading& r) {
   const std::string where = from_environment ? "KIVO_OPTIONS: " : "";
   bool options_end = false;
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -71,12 +71,12 @@ std::string Read(const std::vector<std::string>& words, bool from_environment, R
     const bool option = !options_end && !word.empty() && word[0] == '-';
     if (!option) {
       if (from_environment)
-        return where + Quoted(word) + " is not an option (" + std::string(kSettingsHint) + ")";
+        return Failure(where + Quoted(word) + " is not an option (" + std::string(kSettingsHint) + ")");
       r.tail.push_back(word);
       continue;
     }
     if (word == "--") {
-      if (from_environment) return where + "'--' is not an option (" + std::string(kSettingsHint) + ")";
+      if (from_environment) return Failure(where + "'--' is not an option (" + std::string(kSettingsHint) + ")");
       options_end = true;
       continue;
     }
@@ -86,32 +86,32 @@ std::string Read(const std::vector<std::string>& words, bool from_environment, R
                                       ? std::string_view(word).substr(0, equals)
                                       : std::string_view(word);
     const Spec* spec = Find(name);
-    if (spec == nullptr) return where + "unknown option " + Quoted(name);
+    if (spec == nullptr) return Failure(where + "unknown option " + Quoted(name));
     if (from_environment && !spec->setting)
-      return where + Quoted(name) + " cannot be a default (" + std::string(kSettingsHint) + ")";
+      return Failure(where + Quoted(name) + " cannot be a default (" + std::string(kSettingsHint) + ")");
 
     std::optional<std::string> value;
     if (long_form && equals != std::string::npos) value = word.substr(equals + 1);
     if (spec->takes == Takes::kNothing) {
-      if (value) return where + "option " + Quoted(name) + " takes no value";
+      if (value) return Failure(where + "option " + Quoted(name) + " takes no value");
     } else if (!value) {
       if (i + 1 < words.size()) value = words[++i];
     }
     if (spec->takes == Takes::kFile && (!value || value->empty()))
-      return where + "option " + Quoted(name) + " needs a FILE";
+      return Failure(where + "option " + Quoted(name) + " needs a FILE");
     if (spec->takes == Takes::kCount && (!value || value->empty()))
-      return where + "option " + Quoted(name) + " needs a value: a positive number or all";
+      return Failure(where + "option " + Quoted(name) + " needs a value: a positive number or all");
 
     switch (spec->id) {
       case Id::kHelp: case Id::kVersion: case Id::kList: case Id::kListNames:
-        if (r.task) return "options " + Quoted(r.task_word) + " and " + Quoted(name) + " cannot go together";
+        if (r.task) return Failure("options " + Quoted(r.task_word) + " and " + Quoted(name) + " cannot go together");
         r.task = spec->id;
         r.task_word = name;
         if (value) r.list_file = *value;
         break;
       case Id::kDirs: case Id::kFiles: case Id::kMembers: {
         const std::optional<std::size_t> n = ParseCount(*value);
-        if (!n) return where + "option " + Quoted(name) + " takes a positive number or all, not " + Quoted(*value);
+        if (!n) return Failure(where + "option " + Quoted(name) + " takes a positive number or all, not " + Quoted(*value));
         std::size_t& field = spec->id == Id::kDirs    ? r.capacities.dirs
                              : spec->id == Id::kFiles ? r.capacities.files
                                                       : r.capacities.members;
@@ -150,32 +150,31 @@ std::string Joined(const std::vector<std::string>& words) {
 
 }  // namespace
 
-std::variant<CommandLine, CommandLineError> ParseCommandLine(const std::vector<std::string>& args,
-                                                             std::optional<std::string_view> kivo_options) {
+Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
+                                     std::optional<std::string_view> kivo_options) {
   Reading line;
-  if (std::string error = Read(args, false, line); !error.empty()) return CommandLineError{std::move(error)};
+  if (Result<void> read = Read(args, false, line); !read) return read.failure();
 
   CommandLine out;
   if (line.task == Id::kHelp || line.task == Id::kVersion) {
     if (args.size() != 1) {
       const auto other = std::find_if(args.begin(), args.end(), [&](const std::string& a) { return a != line.task_word; });
-      return CommandLineError{"option " + Quoted(line.task_word) + " takes no other arguments: " + Quoted(*other)};
+      return Failure("option " + Quoted(line.task_word) + " takes no other arguments: " + Quoted(*other));
     }
     out.task = line.task == Id::kHelp ? Task::kHelp : Task::kVersion;
     return out;
   }
   if ((line.task == Id::kList || line.task == Id::kListNames) && !line.tail.empty())
-    return CommandLineError{"option " + Quoted(line.task_word) + " takes one FILE and no other words: " +
-                            Quoted(line.tail.front())};
+    return Failure("option " + Quoted(line.task_word) + " takes one FILE and no other words: " +
+                   Quoted(line.tail.front()));
 
   // The defaults first, then the command line again over them.
   Reading settings;
   if (kivo_options) {
-    if (std::string error = Read(SplitWords(*kivo_options), true, settings); !error.empty())
-      return CommandLineError{std::move(error)};
+    if (Result<void> read = Read(SplitWords(*kivo_options), true, settings); !read) return read.failure();
   }
   settings.tail.clear();
-  if (std::string error = Read(args, false, settings); !error.empty()) return CommandLineError{std::move(error)};
+  if (Result<void> read = Read(args, false, settings); !read) return read.failure();
 
   out.options = ParseOptions(Joined(settings.tail));
   out.options.capacities = settings.capacities;

@@ -18,10 +18,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "app/options.h"
+#include "pure/result.h"
 
 namespace kivo {
 
@@ -34,16 +34,12 @@ struct CommandLine {
   std::string list_file;  // the FILE of --list and --list-names
 };
 
-// Why the command line cannot be followed: one line, without the program's
-// name and without a newline.
-struct CommandLineError {
-  std::string message;
-};
-
 // Reads the program's arguments (without its own name) and the value of
 // KIVO_OPTIONS (nullopt when it is not set). --help and --version answer
-// whatever KIVO_OPTIONS holds; every other task needs it valid.
-std::variant<CommandLine, CommandLineError> ParseCommandLine(const std::vector<std::string>& args,
-                                                             std::optional<std::string_view> kivo_options);
+// whatever KIVO_OPTIONS holds; every other task needs it valid. Fails, when
+// the command line cannot be followed, with one line saying why (without the
+// program's name and without a newline).
+Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
+                                     std::optional<std::string_view> kivo_options);
 
 }  // namespace kivo

@@ -45,20 +45,20 @@ struct Members {
 
 constexpr size_t kUncounted = static_cast<size_t>(-1);
 
-// Reads at most `capacity` of the archive's members; 0, or 1 with the reason
-// in err. ZIP and ARC go by extension; any other file is an archive when
-// libarchive reads it as one.
-int ReadMembers(const std::filesystem::path& file, size_t capacity, Members& members, std::string& err) {
+// Reads at most `capacity` of the archive's members, or says why it cannot.
+// ZIP and ARC go by extension; any other file is an archive when libarchive
+// reads it as one.
+Result<Members> ReadMembers(const std::filesystem::path& file, size_t capacity) {
   const ArchiveKind kind = KindOf(file);
-  std::error_code error;
-  const auto input = InputFile::Open(file, &error);
-  if (!input) return Fail(err, file, "cannot open: " + error.message());
+  const auto input = InputFile::Open(file);
+  if (!input) return Failure(input.failure().code(), "cannot open: " + input.failure().why());
+  Members members;
   if (kind == ArchiveKind::kOther) {
-    if (const std::string missing = LibarchiveMissing(); !missing.empty())
-      return Fail(err, file, "cannot look into it: " + missing);
+    if (const Result<void> loaded = LoadLibarchive(); !loaded)
+      return Failure("cannot look into it: " + loaded.failure().why());
     auto directory = ReadLibarchiveDirectory(FileBytes(*input), {}, capacity);
     if (std::holds_alternative<NotAnArchive>(directory))
-      return Fail(err, file, "not an archive kivo reads (ZIP, ARC, tar, 7z, RAR, LHA, ISO 9660, cpio, xar, cab)");
+      return Failure("not an archive kivo reads (ZIP, ARC, tar, 7z, RAR, LHA, ISO 9660, cpio, xar, cab)");
     auto& listing = std::get<LibarchiveListing>(directory);
     members.entries = std::move(listing.entries);
     members.format = ArchiveFormat::kLibarchive;
@@ -66,13 +66,13 @@ int ReadMembers(const std::filesystem::path& file, size_t capacity, Members& mem
     if (listing.more) members.left_out = kUncounted;
   } else if (kind == ArchiveKind::kZip) {
     auto directory = ReadZipDirectory(FileBytes(*input), capacity, &members.left_out);
-    if (std::holds_alternative<NoEndRecord>(directory)) return Fail(err, file, "not a ZIP archive (no end record)");
+    if (std::holds_alternative<NoEndRecord>(directory)) return Failure("not a ZIP archive (no end record)");
     members.entries = std::move(std::get<EntryTable>(directory));
   } else {
     members.entries = ReadArcDirectory(FileBytes(*input), capacity, &members.left_out);
     members.format = ArchiveFormat::kArc;
   }
-  return 0;
+  return members;
 }
 
 // After the lines: members left out are told with the option that lists
@@ -128,22 +128,22 @@ std::string MemberNameUtf8(const ArchiveEntry& entry) {
 }
 
 int RunListCommand(const std::filesystem::path& file, std::string& out, std::string& err, size_t capacity) {
-  Members members;
-  if (const int rc = ReadMembers(file, capacity, members, err); rc != 0) return rc;
-  const std::vector<std::string> lines = SortByListingLine(members.entries);
-  PrintLine(out, ListingHeader(members.format));
+  Result<Members> members = ReadMembers(file, capacity);
+  if (!members) return Fail(err, file, members.failure().why());
+  const std::vector<std::string> lines = SortByListingLine(members->entries);
+  PrintLine(out, ListingHeader(members->format));
   for (const auto& line : lines) PrintLine(out, line);
-  return Finish(file, members, err);
+  return Finish(file, *members, err);
 }
 
 int RunListNamesCommand(const std::filesystem::path& file, std::string& out, std::string& err, size_t capacity) {
-  Members members;
-  if (const int rc = ReadMembers(file, capacity, members, err); rc != 0) return rc;
-  for (const auto& entry : members.entries) {
+  const Result<Members> members = ReadMembers(file, capacity);
+  if (!members) return Fail(err, file, members.failure().why());
+  for (const auto& entry : members->entries) {
     out += MemberNameUtf8(entry);
     out += '\n';
   }
-  return Finish(file, members, err);
+  return Finish(file, *members, err);
 }
 
 }  // namespace kivo

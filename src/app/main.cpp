@@ -2,7 +2,6 @@
 #include <filesystem>
 #include <cstdio>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "app/command_line.h"
@@ -31,11 +30,11 @@ int main(int argc, char** argv) {
   const HostEnv env = HostEnv::FromProcess();
   const auto parsed = ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
                                        env.Get("KIVO_OPTIONS"));
-  if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
-    Print(stderr, "kivo: " + error->message + "\n" + UsageSynopsis());
+  if (!parsed) {
+    Print(stderr, "kivo: " + parsed.failure().why() + "\n" + UsageSynopsis());
     return 2;
   }
-  const CommandLine& line = std::get<CommandLine>(parsed);
+  const CommandLine& line = *parsed;
   switch (line.task) {
     case Task::kHelp: return Print(stdout, UsageText());
     case Task::kVersion: return Print(stdout, VersionText());
@@ -59,12 +58,12 @@ int main(int argc, char** argv) {
   const auto start_dir = std::filesystem::current_path(ec);
   DosFileSystem fs = DosFileSystem::FromEnvironment(env, ec ? std::filesystem::path("/") : start_dir);
 
-  std::string error;
-  auto terminal = Terminal::Open(options.screen_rows, &error, !NoColourWanted(env));
-  if (!terminal) {
-    std::fprintf(stderr, "kivo: %s\n", error.c_str());
+  Result<std::unique_ptr<Terminal>> opened = Terminal::Open(options.screen_rows, !NoColourWanted(env));
+  if (!opened) {
+    std::fprintf(stderr, "kivo: %s\n", opened.failure().why().c_str());
     return 1;
   }
+  const std::unique_ptr<Terminal> terminal = *std::move(opened);
   auto locks = OpenHostLockSource();
   SystemClock clock;
   HostProcessRunner processes(terminal.get(), env);

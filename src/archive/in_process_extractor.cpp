@@ -21,12 +21,12 @@ namespace fsys = std::filesystem;
 class RenamingSink final : public MemberSink {
  public:
   RenamingSink(MemberSink& sink, std::vector<std::string> parts) : sink_(sink), parts_(std::move(parts)) {}
-  std::error_code MakeDirectory(const std::vector<std::string>&) override { return {}; }
-  std::error_code BeginFile(const std::vector<std::string>&, bool executable) override {
+  Result<void> MakeDirectory(const std::vector<std::string>&) override { return {}; }
+  Result<void> BeginFile(const std::vector<std::string>&, bool executable) override {
     return sink_.BeginFile(parts_, executable);
   }
-  std::error_code Write(std::string_view bytes) override { return sink_.Write(bytes); }
-  std::error_code EndFile(bool keep, std::optional<FileTime> modified) override {
+  Result<void> Write(std::string_view bytes) override { return sink_.Write(bytes); }
+  Result<void> EndFile(bool keep, std::optional<FileTime> modified) override {
     return sink_.EndFile(keep, modified);
   }
   void RemoveFile(const std::vector<std::string>&) override { sink_.RemoveFile(parts_); }
@@ -36,19 +36,19 @@ class RenamingSink final : public MemberSink {
   std::vector<std::string> parts_;
 };
 
-std::string SinkProblem(std::error_code error) {
-  return "cannot write into the private directory: " + error.message();
+std::string SinkProblem(const Failure& failure) {
+  return "cannot write into the private directory: " + failure.why();
 }
 
 }  // namespace
 
 std::vector<size_t> InProcessExtractor::WouldReplace(const std::vector<MemberJob>& jobs) {
   if (jobs.empty()) return {};
-  const auto archive = ArchiveOfJob(fs_, jobs.front());
-  if (!std::holds_alternative<fsys::path>(archive)) return {};
-  const auto target = OpenTarget(fs_, std::get<fsys::path>(archive));
-  if (!std::holds_alternative<TargetDirectory>(target)) return {};
-  return JobsReplacingFiles(std::get<TargetDirectory>(target), jobs);
+  const Result<fsys::path> archive = ArchiveOfJob(fs_, jobs.front());
+  if (!archive) return {};
+  const Result<TargetDirectory> target = OpenTarget(fs_, *archive);
+  if (!target) return {};
+  return JobsReplacingFiles(*target, jobs);
 }
 
 ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs, const ExtractionProgress& progress) {
@@ -62,12 +62,12 @@ ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs,
       report.members[i].reason = jobs[i].refused;
       continue;
     }
-    auto parsed = ParseLandingPath(jobs[i].landing);
-    if (auto* why = std::get_if<std::string>(&parsed)) {
-      report.members[i].reason = *why;
+    Result<LandingPath> parsed = ParseLandingPath(jobs[i].landing);
+    if (!parsed) {
+      report.members[i].reason = parsed.failure().why();
       continue;
     }
-    paths[i] = std::get<LandingPath>(std::move(parsed));
+    paths[i] = *std::move(parsed);
     if (!paths[i]->directory) batch.push_back(i);
     any = true;
   }
@@ -80,11 +80,11 @@ ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs,
   for (size_t i = 0; i < jobs.size(); ++i)
     if (paths[i]) all.push_back(i);
 
-  const auto archive_or_why = ArchiveOfJob(fs_, jobs.front());
-  if (const auto* why = std::get_if<std::string>(&archive_or_why)) return fail(all, *why);
-  auto target_or_why = OpenTarget(fs_, std::get<fsys::path>(archive_or_why));
-  if (const auto* why = std::get_if<std::string>(&target_or_why)) return fail(all, *why);
-  const TargetDirectory& target = std::get<TargetDirectory>(target_or_why);
+  const Result<fsys::path> archive = ArchiveOfJob(fs_, jobs.front());
+  if (!archive) return fail(all, archive.failure().why());
+  const Result<TargetDirectory> opened = OpenTarget(fs_, *archive);
+  if (!opened) return fail(all, opened.failure().why());
+  const TargetDirectory& target = *opened;
 
   // The members no pass is needed for are done first: the refused ones, and
   // the directories, which are made.
@@ -103,12 +103,11 @@ ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs,
 
   // The archive as the drive gives it: a regular file, opened without blocking.
   const std::string archive_dos(TrimBlanks(jobs.front().command.operands.front()));
-  std::error_code open_error;
-  const auto file = fs_.OpenRead(archive_dos, &open_error);
-  if (!file) return fail(batch, "cannot open the archive: " + open_error.message());
-  std::string error;
-  auto landing = Landing::Make(target, &error);
-  if (!landing) return fail(batch, error);
+  const auto file = fs_.OpenRead(archive_dos);
+  if (!file) return fail(batch, "cannot open the archive: " + file.failure().why());
+  Result<std::unique_ptr<Landing>> made = Landing::Make(target);
+  if (!made) return fail(batch, made.failure().why());
+  const std::unique_ptr<Landing>& landing = *made;
   // The distinct names asked for, each with the jobs that name it.
   std::vector<std::string> names;
   std::vector<std::vector<size_t>> jobs_of_name;
@@ -132,7 +131,8 @@ ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs,
   const auto land = [&](size_t name, const MemberOutcome& outcome) {
     for (size_t i : jobs_of_name[name]) {
       if (outcome.extracted) {
-        report.members[i] = landing->Land(SplitMemberPath(jobs[i].name).Joined(), *paths[i]);
+        const Result<MemberPath> written = SplitMemberPath(jobs[i].name);
+        report.members[i] = landing->Land(written ? written->Joined() : std::string(), *paths[i]);
       } else if (!report.members[i].landed) {
         report.members[i].reason = outcome.reason;
       }
@@ -145,11 +145,10 @@ ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs,
   };
   std::vector<MemberOutcome> outcomes;
   {
-    std::error_code sink_error;
-    auto sink = MemberFiles::Open(landing->dir_fd(), &sink_error);
+    auto sink = MemberFiles::Open(landing->dir_fd());
     if (!sink) {
       (void)landing->Remove();
-      return fail(batch, SinkProblem(sink_error));
+      return fail(batch, SinkProblem(sink.failure()));
     }
     outcomes = ExtractLibarchiveMembers(FileBytes(*file), names, *sink, stop_, land);
   }
@@ -158,8 +157,8 @@ ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs,
     for (size_t i : jobs_of_name[name])
       if (!met[i]) report.members[i].reason = outcomes[name].reason;
   }
-  if (const std::string left = landing->Remove(); !left.empty()) {
-    report.problem = "left " + landing->dir().filename().string() + " behind: " + left;
+  if (const Result<void> removed = landing->Remove(); !removed) {
+    report.problem = "left " + landing->dir().filename().string() + " behind: " + removed.failure().why();
   }
   return report;
 }
@@ -174,11 +173,10 @@ ExtractRun InProcessExtractor::ExtractInto(const MemberJob& job, const fsys::pat
   };
   if (!job.refused.empty()) return fail(job.refused);
   const std::string archive_dos(job.command.operands.empty() ? "" : TrimBlanks(job.command.operands.front()));
-  std::error_code error;
-  const auto file = fs_.OpenRead(archive_dos, &error);
-  if (!file) return fail("cannot open the archive: " + error.message());
-  auto sink = MemberFiles::OpenDirectory(dir, &error);
-  if (!sink) return fail(SinkProblem(error));
+  const auto file = fs_.OpenRead(archive_dos);
+  if (!file) return fail("cannot open the archive: " + file.failure().why());
+  auto sink = MemberFiles::OpenDirectory(dir);
+  if (!sink) return fail(SinkProblem(sink.failure()));
   RenamingSink copy(*sink, {job.landing});
   const std::vector<MemberOutcome> outcomes = ExtractLibarchiveMembers(FileBytes(*file), {&job.name, 1}, copy, stop_);
   into.result.started = true;

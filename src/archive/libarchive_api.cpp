@@ -53,6 +53,10 @@ const LibarchiveApi* Libarchive() {
   return loaded.ok ? &loaded.api : nullptr;
 }
 
-std::string LibarchiveMissing() { return Once().missing; }
+Result<void> LoadLibarchive() {
+  const Loaded& loaded = Once();
+  if (!loaded.ok) return Failure(loaded.missing);
+  return {};
+}
 
 }  // namespace kivo

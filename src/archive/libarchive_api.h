@@ -29,7 +29,7 @@ struct LibarchiveApi {
 
 // The functions, libarchive loaded on the first call (once for the process:
 // the table never changes afterwards). nullptr when it cannot be loaded;
-// then LibarchiveMissing() (libarchive_reader.h) says why.
+// then LoadLibarchive() (libarchive_reader.h) says why.
 const LibarchiveApi* Libarchive();
 
 }  // namespace kivo

@@ -26,10 +26,10 @@ const char* Refusal(const StreamMember& member) {
   return member.encrypted ? "it is encrypted" : nullptr;
 }
 
-std::string SinkReason(std::error_code error) {
-  if (error == std::errc::file_exists) return "something of that name is in the way";
-  if (error == std::errc::not_a_directory) return "a file stands where its directory should be";
-  return error.message();
+std::string SinkReason(const Failure& failure) {
+  if (failure.code() == std::errc::file_exists) return "something of that name is in the way";
+  if (failure.code() == std::errc::not_a_directory) return "a file stands where its directory should be";
+  return failure.why();
 }
 
 // The outcome of one member's data: empty when it landed whole.
@@ -40,7 +40,9 @@ struct Landing {
 
 Landing WriteFile(LibarchiveStream& stream, const StreamMember& member, const MemberPath& path, MemberSink& sink,
                   std::vector<char>& buffer) {
-  if (const std::error_code error = sink.BeginFile(path.parts, member.executable)) return {SinkReason(error)};
+  if (const Result<void> begun = sink.BeginFile(path.parts, member.executable); !begun) {
+    return {SinkReason(begun.failure())};
+  }
   uint64_t written = 0;
   Landing landing;
   for (;;) {
@@ -55,16 +57,16 @@ Landing WriteFile(LibarchiveStream& stream, const StreamMember& member, const Me
       landing.reason = "it holds more than its header says";
       break;
     }
-    if (const std::error_code error = sink.Write(std::string_view(buffer.data(), static_cast<size_t>(n)))) {
-      landing.reason = SinkReason(error);
+    if (const Result<void> wrote = sink.Write(std::string_view(buffer.data(), static_cast<size_t>(n))); !wrote) {
+      landing.reason = SinkReason(wrote.failure());
       break;
     }
   }
   if (landing.reason.empty() && member.size && written < *member.size) landing.reason = "the archive ends inside it";
   std::optional<FileTime> modified;
   if (member.mtime) modified = FileTime{*member.mtime, member.mtime_nsec};
-  const std::error_code closed = sink.EndFile(landing.reason.empty(), modified);
-  if (landing.reason.empty() && closed) landing.reason = SinkReason(closed);
+  const Result<void> closed = sink.EndFile(landing.reason.empty(), modified);
+  if (landing.reason.empty() && !closed) landing.reason = SinkReason(closed.failure());
   // What is left of the member's data is passed over; a failure there ends the stream.
   if (!landing.stream_failed && !landing.reason.empty() && !stream.Skip()) landing.stream_failed = true;
   return landing;
@@ -111,20 +113,20 @@ std::vector<MemberOutcome> ExtractLibarchiveMembers(const ByteSource& archive, s
     MemberOutcome& outcome = outcomes[it->second];
     if (!seen[it->second]) seen[it->second] = true, --unseen;
     const auto go_on = [&] { return !met || met(it->second, outcome); };
-    const MemberPath path = SplitMemberPath(member.name);
-    const bool is_file = member.kind != MemberKind::kDirectory && !path.parts.empty();
+    const Result<MemberPath> path = SplitMemberPath(member.name);
+    const bool is_file = member.kind != MemberKind::kDirectory && path && !path->parts.empty();
     // A later member of the same name takes the place of the earlier one.
-    if (outcome.extracted && path.ok() && !(is_file && Refusal(member) == nullptr)) sink.RemoveFile(path.parts);
+    if (outcome.extracted && path && !(is_file && Refusal(member) == nullptr)) sink.RemoveFile(path->parts);
     outcome.extracted = false;
     Landing landing;
     if (const char* refusal = Refusal(member)) {
       landing.reason = refusal;
-    } else if (!path.ok()) {
-      landing.reason = path.refusal;
+    } else if (!path) {
+      landing.reason = path.failure().why();
     } else if (!is_file) {
-      if (const std::error_code error = sink.MakeDirectory(path.parts)) landing.reason = SinkReason(error);
+      if (const Result<void> made = sink.MakeDirectory(path->parts); !made) landing.reason = SinkReason(made.failure());
     } else {
-      landing = WriteFile(*stream, member, path, sink, buffer);
+      landing = WriteFile(*stream, member, *path, sink, buffer);
       if (landing.stream_failed) {
         outcome.reason = stream->stopped() ? "stopped" : landing.reason;
         if (unseen > 0) return finish(stream->stopped() ? "stopped" : "not reached: " + stream->problem());

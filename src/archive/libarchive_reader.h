@@ -9,6 +9,7 @@
 #include "archive/archive_entry.h"
 #include "archive/byte_source.h"
 #include "archive/libarchive_stream.h"
+#include "pure/result.h"
 
 namespace kivo {
 
@@ -29,9 +30,10 @@ struct LibarchiveListing {
 
 using LibarchiveDirectory = std::variant<NotAnArchive, LibarchiveListing>;
 
-// Why libarchive cannot be loaded (it is loaded the first time it is needed);
-// empty when it can. Without it every file counts as no archive of its formats.
-std::string LibarchiveMissing();
+// Loads libarchive the first time it is needed (once for the process), or
+// says why it cannot be loaded. Without it every file counts as no archive
+// of its formats.
+Result<void> LoadLibarchive();
 
 // True when libarchive finds a format it reads in the bytes (a damaged
 // archive of that format is still one). Cheap: only the start is read.

@@ -57,7 +57,7 @@ class LibarchiveStream {
 
   // Opens the source. nullptr when libarchive finds no format it reads there
   // (a file that is not an archive of those formats), or cannot be loaded
-  // (LibarchiveMissing() in libarchive_api.h says why). The source must
+  // (LoadLibarchive() in libarchive_reader.h says why). The source must
   // outlive the stream; stop may be empty.
   static std::unique_ptr<LibarchiveStream> Open(const ByteSource& source, StopRequest stop = {});
   ~LibarchiveStream();

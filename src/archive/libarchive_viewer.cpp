@@ -13,7 +13,8 @@ std::optional<bool> LibarchiveViewer(ArchiveContext& context, std::string_view p
   const auto file = context.fs.OpenRead(TrimTrailingBlanks(path));
   if (!file) return std::nullopt;
   MainScreen& main = context.main;
-  if (const std::string missing = LibarchiveMissing(); !missing.empty()) {
+  if (const Result<void> loaded = LoadLibarchive(); !loaded) {
+    const std::string missing = loaded.failure().why();
     // Said before the file goes to the pager: the window cannot open without it.
     main.SaveScreen(MainScreen::kMain);
     const std::string_view rest = std::string_view(missing).substr(std::min(missing.size(), MessageLines::kLine2Width));

@@ -56,23 +56,26 @@ MemberJob JobFor(const ArchiveEntry& entry, Command command) {
     job.refused = "it is not a regular file";
     return job;
   }
-  const LandingName landing = LandingNameOf(entry.name(), CharsetOf(entry));
-  if (!landing.refused.empty()) {
-    job.refused = landing.refused;
+  Result<std::string> landing = LandingNameOf(entry.name(), CharsetOf(entry));
+  if (!landing) {
+    job.refused = landing.failure().why();
     return job;
   }
-  job.landing = landing.path;
+  job.landing = *std::move(landing);
   if (entry.format == ArchiveFormat::kLibarchive) {
     // kivo writes these members itself, at the name's parts without the
     // empty and "." ones (tarballs made of "." hold "./src/main.c").
-    const MemberPath parts = SplitMemberPath(entry.name());
-    job.refused = parts.ok() && parts.parts.empty() ? "it has no name" : parts.refusal;
-    job.landing = job.refused.empty() ? parts.Joined() : "";
-    if (!job.refused.empty()) return job;
+    const Result<MemberPath> parts = SplitMemberPath(entry.name());
+    if (!parts || parts->parts.empty()) {
+      job.refused = parts ? "it has no name" : parts.failure().why();
+      job.landing.clear();
+      return job;
+    }
+    job.landing = parts->Joined();
   }
   if (kind == EntryKind::kDirectory && job.landing.back() != '/') job.landing += '/';
-  if (const auto parsed = ParseLandingPath(job.landing); std::holds_alternative<std::string>(parsed)) {
-    job.refused = std::get<std::string>(parsed);
+  if (const Result<LandingPath> parsed = ParseLandingPath(job.landing); !parsed) {
+    job.refused = parsed.failure().why();
     job.landing.clear();
   }
   return job;
@@ -97,23 +100,22 @@ MemberJob ViewJobFor(const ArchiveEntry& entry, Command command) {
   };
   if (entry.format == ArchiveFormat::kLibarchive) {
     // kivo writes the copy itself, under the member's own name alone.
-    const MemberPath parts = SplitMemberPath(entry.name());
-    if (!parts.ok() || parts.parts.empty()) {
-      job.refused = parts.ok() ? "it has no name" : parts.refusal;
+    const Result<MemberPath> parts = SplitMemberPath(entry.name());
+    if (!parts || parts->parts.empty()) {
+      job.refused = parts ? "it has no name" : parts.failure().why();
       return job;
     }
-    job.landing = plain(parts.parts.back()).substr(0, kMaxNameBytes);
+    job.landing = plain(parts->parts.back()).substr(0, kMaxNameBytes);
     return job;
   }
   const std::string name = plain(entry.name());
-  const LandingName landing = LandingNameOf(name, CharsetOf(entry));
-  job.refused = landing.refused;
-  if (job.refused.empty()) {
-    if (const auto parsed = ParseLandingPath(landing.path); std::holds_alternative<std::string>(parsed)) {
-      job.refused = std::get<std::string>(parsed);
-    } else {
-      job.landing = landing.path;
-    }
+  Result<std::string> landing = LandingNameOf(name, CharsetOf(entry));
+  if (!landing) {
+    job.refused = landing.failure().why();
+  } else if (const Result<LandingPath> parsed = ParseLandingPath(*landing); !parsed) {
+    job.refused = parsed.failure().why();
+  } else {
+    job.landing = *std::move(landing);
   }
   return job;
 }

@@ -37,13 +37,13 @@ void DeleteEntry(DeleteContext& ctx, int i) {
   // it has now (an earlier deletion may have renumbered the aliases), and
   // never another file that took over its name.
   const std::string path = std::string(TrimBlanks(ctx.dir)) + std::string(list.Name(i));
-  const std::error_code error = ctx.fs.RemoveFile(path, list.Host(i));
+  const Result<void> removed = ctx.fs.RemoveFile(path, list.Host(i));
   // Deleted, or gone since the list was read (or its name now another file's): nothing to say.
   // A directory that took its name is a refusal with its reason, like a read-only file.
-  if (!error || error == std::errc::no_such_file_or_directory) return;
+  if (removed || removed.failure().code() == std::errc::no_such_file_or_directory) return;
 
   MessageLines refused{"File Deletion",
-                       PadRight("Cannot delete " + std::string(list.Name(i)) + ": " + error.message(),
+                       PadRight("Cannot delete " + std::string(list.Name(i)) + ": " + removed.failure().why(),
                                 MessageLines::kLine2Width),
                        PadRight("Press any key to go on.", MessageLines::kLine3Width)};
   ShowAndPresent(ctx, refused);

@@ -77,12 +77,6 @@ std::string ExitText(const std::string& program, int status) {
   return program + " ended with status " + std::to_string(status);
 }
 
-HostCommandRunner::Plan Refuse(std::string why) {
-  HostCommandRunner::Plan plan;
-  plan.error = std::move(why);
-  return plan;
-}
-
 }  // namespace
 
 bool MemberStaysInside(const std::string& name) {
@@ -110,36 +104,30 @@ std::optional<fsys::path> HostCommandRunner::CurrentHostDir() const {
 // written: a name without an extension gets the packer's (as the packer
 // would add it: a new archive is named "BACKUP.zip"), and the path is the
 // existing regular file of that DOS name or a new name beside it.
-std::optional<fsys::path> HostCommandRunner::Archive(const std::string& operand, const char* extension,
-                                                     std::string* why) const {
+Result<fsys::path> HostCommandRunner::Archive(const std::string& operand, const char* extension) const {
   const std::string path = Trim(operand);
   const auto [dir, name] = SplitLast(path);
-  if (name.empty() || name == "." || name == "..") {
-    *why = "no archive name";
-    return std::nullopt;
-  }
+  if (name.empty() || name == "." || name == "..") return Failure("no archive name");
   const bool completed = name.find('.') == std::string::npos;
   const std::string dos_path = completed ? path + "." + dosname::ToUpper(extension) : path;
-  std::error_code error;
-  auto host = fs_.WritePath(dos_path, &error);
+  auto host = fs_.WritePath(dos_path);
   if (!host) {
+    const std::error_code error = host.failure().code();
     // Told by its DOS name, whatever case it was typed in.
     const std::string shown = dosname::ToUpper(completed ? name + "." + extension : name);
-    if (error == std::errc::too_many_symbolic_link_levels) *why = shown + " links out of the drive";
-    else if (error == std::errc::is_a_directory) *why = shown + " is a directory";
-    else if (error == NotRegularFile()) *why = shown + " is not a regular file";
-    else if (error == std::errc::no_such_file_or_directory) *why = "no directory " + dir;
-    else *why = shown + ": " + error.message();
-    return std::nullopt;
+    if (error == std::errc::too_many_symbolic_link_levels) return Failure(error, shown + " links out of the drive");
+    if (error == std::errc::is_a_directory) return Failure(error, shown + " is a directory");
+    if (error == NotRegularFile()) return Failure(error, shown + " is not a regular file");
+    if (error == std::errc::no_such_file_or_directory) return Failure(error, "no directory " + dir);
+    return Failure(error, shown + ": " + error.message());
   }
   struct stat st {};
   if (lstat(host->c_str(), &st) == 0) return host;  // the archive there, or the file a link inside leads to
   // A new archive gets the name the packer would have given it; whatever
   // stands under that name and the listing leaves out (a FIFO) is refused.
-  if (completed) host = host->parent_path() / (name + "." + extension);
+  if (completed) *host = host->parent_path() / (name + "." + extension);
   if (lstat(host->c_str(), &st) == 0) {
-    *why = host->filename().string() + (S_ISLNK(st.st_mode) ? " links out of the drive" : " is not a regular file");
-    return std::nullopt;
+    return Failure(host->filename().string() + (S_ISLNK(st.st_mode) ? " links out of the drive" : " is not a regular file"));
   }
   return host;
 }
@@ -154,17 +142,16 @@ HostCommandRunner::Plan HostCommandRunner::PagerPlan(const fsys::path& file, con
   return plan;
 }
 
-HostCommandRunner::Plan HostCommandRunner::Add(const Command& command, bool zip) const {
-  if (command.operands.size() != 2) return Refuse("adding names an archive and a file");
-  std::string why;
-  const auto archive = Archive(command.operands[0], zip ? "zip" : "arc", &why);
-  if (!archive) return Refuse(why);
+Result<HostCommandRunner::Plan> HostCommandRunner::Add(const Command& command, bool zip) const {
+  if (command.operands.size() != 2) return Failure("adding names an archive and a file");
+  const auto archive = Archive(command.operands[0], zip ? "zip" : "arc");
+  if (!archive) return archive.failure();
   const std::string file_dos = Trim(command.operands[1]);
   const auto file = fs_.Resolve(file_dos);
-  if (!file) return Refuse("the file is gone");
-  if (!fs_.FileExists(file_dos)) return Refuse("the file cannot be read");
+  if (!file) return Failure("the file is gone");
+  if (!fs_.FileExists(file_dos)) return Failure("the file cannot be read");
   const auto cwd = CurrentHostDir();
-  if (!cwd) return Refuse("the current directory is gone");
+  if (!cwd) return Failure("the current directory is gone");
 
   Plan plan;
   ProcessSpec spec;
@@ -178,7 +165,7 @@ HostCommandRunner::Plan HostCommandRunner::Add(const Command& command, bool zip)
     // ARC keeps 8.3 names only: the file is offered under its DOS name through
     // a link in a private directory, where arc also runs.
     const std::string name = dosname::ToUpper(SplitLast(file_dos).second);
-    if (name.empty() || name.find('/') != std::string::npos) return Refuse("the file has no DOS name");
+    if (name.empty() || name.find('/') != std::string::npos) return Failure("the file has no DOS name");
     // A relative TMPDIR would put the directory wherever the program starts, inside a drive.
     fsys::path root = HostViewSpace::TempRoot(env_);
     if (!root.is_absolute()) root = "/tmp";
@@ -189,55 +176,55 @@ HostCommandRunner::Plan HostCommandRunner::Add(const Command& command, bool zip)
   return plan;
 }
 
-HostCommandRunner::Plan HostCommandRunner::PlanFor(const Command& command) const {
+Result<HostCommandRunner::Plan> HostCommandRunner::PlanFor(const Command& command) const {
   switch (command.program) {
     case Program::kZipExtract:
     case Program::kZipExtractForView:
     case Program::kArcExtract:
-    case Program::kArcExtractForView: return Refuse("an extraction lands through the extractor");
+    case Program::kArcExtractForView: return Failure("an extraction lands through the extractor");
     case Program::kUnpack:
-    case Program::kUnpackForView: return Refuse("kivo unpacks the members of this archive itself");
+    case Program::kUnpackForView: return Failure("kivo unpacks the members of this archive itself");
     case Program::kZipAdd: return Add(command, true);
     case Program::kArcAdd: return Add(command, false);
     case Program::kList: {
-      if (command.operands.size() != 1) return Refuse("the viewer names one file");
+      if (command.operands.size() != 1) return Failure("the viewer names one file");
       const std::string name = Trim(command.operands[0]);
       const auto cwd = CurrentHostDir();
-      if (!cwd) return Refuse("the current directory is gone");
+      if (!cwd) return Failure("the current directory is gone");
       auto file = fs_.Resolve(name);
-      if (!file) return Refuse("cannot find the file " + name);
+      if (!file) return Failure("cannot find the file " + name);
       return PagerPlan(*file, *cwd);
     }
     case Program::kRun: {
-      if (command.operands.size() != 1) return Refuse("a program run names one file");
+      if (command.operands.size() != 1) return Failure("a program run names one file");
       const std::string name = Trim(command.operands[0]);
       const auto cwd = CurrentHostDir();
-      if (!cwd) return Refuse("the current directory is gone");
+      if (!cwd) return Failure("the current directory is gone");
       const auto file = fs_.Resolve(name);
-      if (!file) return Refuse("cannot find the program " + name);
-      if (!HostCanRun(*file)) return Refuse(name + " cannot be run here");
+      if (!file) return Failure("cannot find the program " + name);
+      if (!HostCanRun(*file)) return Failure(name + " cannot be run here");
       Plan plan;
       plan.spec = ProcessSpec{{file->string()}, *cwd, Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true,
                               command.prompt_after, true};
       return plan;
     }
     case Program::kDriveChange: {
-      if (command.operands.size() != 1 || command.operands[0].empty()) return Refuse("a drive change names a drive");
-      if (!fs_.IsMapped(command.operands[0][0])) return Refuse("drive " + dosname::ToUpper(command.operands[0].substr(0, 1)) + ": is not mapped");
-      return {};
+      if (command.operands.size() != 1 || command.operands[0].empty()) return Failure("a drive change names a drive");
+      if (!fs_.IsMapped(command.operands[0][0])) return Failure("drive " + dosname::ToUpper(command.operands[0].substr(0, 1)) + ": is not mapped");
+      return Plan{};
     }
   }
-  return Refuse("unknown command");
+  return Failure("unknown command");
 }
 
-HostCommandRunner::Plan HostCommandRunner::PlanIn(const Command& command, const fsys::path& dir) const {
+Result<HostCommandRunner::Plan> HostCommandRunner::PlanIn(const Command& command, const fsys::path& dir) const {
   if (command.program == Program::kList) {
-    if (command.operands.size() != 1) return Refuse("the viewer names one file");
+    if (command.operands.size() != 1) return Failure("the viewer names one file");
     const std::string name = Trim(command.operands[0]);
-    if (!MemberStaysInside(name)) return Refuse("the file " + name + " is outside its directory");
+    if (!MemberStaysInside(name)) return Failure("the file " + name + " is outside its directory");
     return PagerPlan(dir / name, dir);
   }
-  return Refuse("only viewing runs in a private directory");
+  return Failure("only viewing runs in a private directory");
 }
 
 CommandResult HostCommandRunner::RunIn(const Command& command, const fsys::path& dir) {
@@ -266,11 +253,12 @@ CommandResult HostCommandRunner::ExtractOne(const Command& command) {
   MemberJob job;
   job.command = command;
   job.name = command.operands[1];
-  const LandingName landing = LandingNameOf(job.name, NameCharset::kHostBytes);
-  job.landing = landing.path;
-  job.refused = landing.refused;
-  if (const auto parsed = ParseLandingPath(job.landing); job.refused.empty() && std::holds_alternative<std::string>(parsed)) {
-    job.refused = std::get<std::string>(parsed);
+  if (Result<std::string> landing = LandingNameOf(job.name, NameCharset::kHostBytes); !landing) {
+    job.refused = landing.failure().why();
+  } else if (const Result<LandingPath> parsed = ParseLandingPath(*landing); !parsed) {
+    job.refused = parsed.failure().why();
+  } else {
+    job.landing = *std::move(landing);
   }
   if (!job.refused.empty()) {  // nothing runs for it
     result.started = false;
@@ -287,13 +275,14 @@ CommandResult HostCommandRunner::ExtractOne(const Command& command) {
   return result;
 }
 
-CommandResult HostCommandRunner::Execute(const Command& command, const Plan& plan) {
+CommandResult HostCommandRunner::Execute(const Command& command, const Result<Plan>& planned) {
   CommandResult result;
-  if (!plan.error.empty()) {
+  if (!planned) {
     result.started = false;
-    result.error = plan.error;
+    result.error = planned.failure().why();
     return result;
   }
+  const Plan& plan = *planned;
   if (!plan.spec) {  // a drive change
     fs_.SelectDrive(command.operands[0]);
     return result;

@@ -35,6 +35,7 @@
 #include "host/host_env.h"
 #include "host/process_runner.h"
 #include "pure/command.h"
+#include "pure/result.h"
 
 namespace kivo {
 
@@ -54,8 +55,8 @@ class HostCommandRunner : public CommandRunner {
   // drive) on a file named relative to dir. Other commands are refused.
   CommandResult RunIn(const Command& command, const std::filesystem::path& dir);
 
-  // How a command runs: the argument vector and streams, or the reason it
-  // is refused (no process runs then). Drive changes have no process.
+  // How a command runs: the argument vector and streams. Drive changes have
+  // no process.
   struct Plan {
     // ARC add: the file is offered under its DOS name through a link in a
     // private directory, made below root only when the plan is run and
@@ -67,24 +68,23 @@ class HostCommandRunner : public CommandRunner {
       bool operator==(const LinkStage&) const = default;
     };
     std::optional<ProcessSpec> spec;
-    std::string error;               // refused, in words
     std::optional<LinkStage> stage;  // made when run; spec->cwd is then the private directory
   };
 
-  // How a command would run. Planning reads the drives and changes
-  // nothing: a plan that is never run leaves nothing behind.
-  Plan PlanFor(const Command& command) const;
+  // How a command would run, or why it is refused (no process runs then).
+  // Planning reads the drives and changes nothing: a plan that is never run
+  // leaves nothing behind.
+  Result<Plan> PlanFor(const Command& command) const;
 
  private:
   std::optional<std::filesystem::path> CurrentHostDir() const;
-  // The host path of an archive operand; nothing, with the reason in *why, when it is refused.
-  std::optional<std::filesystem::path> Archive(const std::string& operand, const char* extension,
-                                               std::string* why) const;
+  // The host path of an archive operand, or why it is refused.
+  Result<std::filesystem::path> Archive(const std::string& operand, const char* extension) const;
   CommandResult ExtractOne(const Command& command);
   Plan PagerPlan(const std::filesystem::path& file, const std::filesystem::path& cwd) const;
-  Plan Add(const Command& command, bool zip) const;
-  Plan PlanIn(const Command& command, const std::filesystem::path& dir) const;
-  CommandResult Execute(const Command& command, const Plan& plan);
+  Result<Plan> Add(const Command& command, bool zip) const;
+  Result<Plan> PlanIn(const Command& command, const std::filesystem::path& dir) const;
+  CommandResult Execute(const Command& command, const Result<Plan>& plan);
 
   DosFileSystem& fs_;
   ProcessRunner& processes_;

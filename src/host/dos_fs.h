@@ -28,6 +28,7 @@
 
 #include "host/host_env.h"
 #include "host/host_file.h"
+#include "pure/result.h"
 
 namespace kivo {
 
@@ -90,9 +91,9 @@ class DosDirectory {
   // when given, is asked as a large one is read, and ends the reading (no
   // subdirectories then) once it returns true.
   const std::vector<std::string>& Subdirectories(const std::function<bool()>& stop = {});
-  // Opens subdirectory i of Subdirectories(); nothing when that fails or the
-  // user may not enter it (error, when given, then says why).
-  std::optional<DosDirectory> Open(size_t i, std::error_code* error = nullptr) const;
+  // Opens subdirectory i of Subdirectories(); fails when it cannot be opened
+  // or the user may not enter it.
+  Result<DosDirectory> Open(size_t i) const;
   // Whether every name this directory can hold stays within the host's path
   // limit on the way the DOS layer reaches it by path, so that its files can
   // be listed, opened and handed to programs. Deeper directories cannot be.
@@ -190,8 +191,8 @@ class DosFileSystem {
   // File operations by DOS path. Create makes the file under the name given
   // when no entry resolves to it, and truncates the entry that does (refusing
   // directories and read-only files, as DOS does).
-  std::optional<InputFile> OpenRead(std::string_view path, std::error_code* error = nullptr) const;
-  std::optional<OutputFile> Create(std::string_view path, std::error_code* error = nullptr);
+  Result<InputFile> OpenRead(std::string_view path) const;
+  Result<OutputFile> Create(std::string_view path);
   // The host path an external program that opens files by path (following
   // links) may write the file a DOS path names at: the existing regular
   // file, or the target of a link to one inside the drive; else a new name
@@ -200,7 +201,7 @@ class DosFileSystem {
   // of the drive is refused (too_many_symbolic_link_levels, as O_NOFOLLOW
   // says it), and so is anything but a regular file (is_a_directory for a
   // directory, else NotRegularFile). Nothing is written here.
-  std::optional<std::filesystem::path> WritePath(std::string_view path, std::error_code* error = nullptr) const;
+  Result<std::filesystem::path> WritePath(std::string_view path) const;
   // Deletes a regular file; refuses directories (is_a_directory) and
   // read-only files (permission_denied); no_such_file_or_directory when the
   // name no longer stands for a file. The name is resolved afresh, from a
@@ -210,21 +211,19 @@ class DosFileSystem {
   // deleted under whatever alias it has now; when its host name is gone or
   // now stands for another file (a new inode), nothing is deleted
   // (no_such_file_or_directory), and a directory under its name is refused.
-  std::error_code RemoveFile(std::string_view path, const std::optional<HostIdentity>& listed = std::nullopt);
+  Result<void> RemoveFile(std::string_view path, const std::optional<HostIdentity>& listed = std::nullopt);
   // A drive's own file in its root (the tree file), by its DOS name, or by
   // default_name when the root lists none; never through a link. OpenRootFile
   // opens it only as a regular file (no_such_file_or_directory when there is
   // none, NotRegularFile() for a link, FIFO, device or directory).
   // ReplaceRootFile refuses the same kinds (and a read-only file) and gives a
   // new version that replaces it on Commit.
-  std::optional<InputFile> OpenRootFile(char drive, std::string_view dos_name, std::string_view default_name,
-                                        std::error_code* error = nullptr) const;
-  std::optional<ReplacementFile> ReplaceRootFile(char drive, std::string_view dos_name, std::string_view default_name,
-                                                 std::error_code* error = nullptr);
+  Result<InputFile> OpenRootFile(char drive, std::string_view dos_name, std::string_view default_name) const;
+  Result<ReplacementFile> ReplaceRootFile(char drive, std::string_view dos_name, std::string_view default_name);
   // Makes a directory under the name given; refuses a name already present.
-  std::error_code MakeDir(std::string_view path);
+  Result<void> MakeDir(std::string_view path);
   // Removes an empty directory; refuses a drive's root and any drive's current directory.
-  std::error_code RemoveDir(std::string_view path);
+  Result<void> RemoveDir(std::string_view path);
 
  private:
   friend class DosSearch;

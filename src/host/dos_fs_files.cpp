@@ -18,28 +18,24 @@ using dosfs::OpenDir;
 
 namespace {
 
-template <typename T>
-std::optional<T> Fail(std::error_code* error, std::error_code e) {
-  if (error) *error = e;
-  return std::nullopt;
-}
+Failure Fail(std::errc e) { return Failure(Errc(e)); }
 
 }  // namespace
 
-std::optional<InputFile> DosFileSystem::OpenRead(std::string_view path, std::error_code* error) const {
+Result<InputFile> DosFileSystem::OpenRead(std::string_view path) const {
   const auto at = Impl::Locate(*this, path);
-  if (!at) return Fail<InputFile>(error, Errc(std::errc::no_such_file_or_directory));
+  if (!at) return Fail(std::errc::no_such_file_or_directory);
   // The walk resolved any link: what is opened now must not be one.
   const Fd dir = OpenDir(at->host.parent_path());
-  if (!dir.ok()) return Fail<InputFile>(error, Errno(errno));
-  return InputFile::OpenAt(dir.get(), at->host.filename().c_str(), error);
+  if (!dir.ok()) return Failure(Errno(errno));
+  return InputFile::OpenAt(dir.get(), at->host.filename().c_str());
 }
 
-std::optional<OutputFile> DosFileSystem::Create(std::string_view path, std::error_code* error) {
+Result<OutputFile> DosFileSystem::Create(std::string_view path) {
   const auto where = Impl::LocateParent(*this, path);
-  if (!where) return Fail<OutputFile>(error, Errc(std::errc::no_such_file_or_directory));
+  if (!where) return Fail(std::errc::no_such_file_or_directory);
   const auto table = impl_->cache.Table(where->parent.host, where->parent.st, true);
-  if (!table) return Fail<OutputFile>(error, Errc(std::errc::permission_denied));
+  if (!table) return Fail(std::errc::permission_denied);
   fs::path host = where->parent.host;
   if (const size_t entry = table->Find(where->name); entry != DirTable::npos) {
     host /= table->Host(entry);
@@ -47,26 +43,26 @@ std::optional<OutputFile> DosFileSystem::Create(std::string_view path, std::erro
     if (::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
       // A link is written through only to a file inside the drive.
       auto target = impl_->LinkTarget(Impl::Aim(*this, path)->drive, host.native());
-      if (!target || ::stat(target->c_str(), &st) != 0) return Fail<OutputFile>(error, NotRegularFile());
+      if (!target || ::stat(target->c_str(), &st) != 0) return Failure(NotRegularFile());
       host = std::move(*target);
     }
-    if (S_ISDIR(st.st_mode)) return Fail<OutputFile>(error, Errc(std::errc::is_a_directory));
-    if (impl_->user.ReadOnly(st)) return Fail<OutputFile>(error, Errc(std::errc::permission_denied));
+    if (S_ISDIR(st.st_mode)) return Fail(std::errc::is_a_directory);
+    if (impl_->user.ReadOnly(st)) return Fail(std::errc::permission_denied);
   } else {
     host /= where->name;
   }
   impl_->cache.Forget(where->parent.st);
   const Fd dir = OpenDir(host.parent_path());
-  if (!dir.ok()) return Fail<OutputFile>(error, Errno(errno));
-  return OutputFile::CreateAt(dir.get(), host.filename().c_str(), error);
+  if (!dir.ok()) return Failure(Errno(errno));
+  return OutputFile::CreateAt(dir.get(), host.filename().c_str());
 }
 
-std::optional<fs::path> DosFileSystem::WritePath(std::string_view path, std::error_code* error) const {
+Result<fs::path> DosFileSystem::WritePath(std::string_view path) const {
   const auto where = Impl::LocateParent(*this, path);
-  if (!where) return Fail<fs::path>(error, Errc(std::errc::no_such_file_or_directory));
+  if (!where) return Fail(std::errc::no_such_file_or_directory);
   const Fd dir = OpenDir(where->parent.host);
   const auto table = dir.ok() ? dosfs::ReadTable(dir.get()) : nullptr;
-  if (!table) return Fail<fs::path>(error, Errc(std::errc::permission_denied));
+  if (!table) return Fail(std::errc::permission_denied);
   const size_t entry = table->Find(where->name);
   // A new name: whatever the host holds under it (a dot name the table
   // leaves out, a FIFO) is looked at all the same.
@@ -75,25 +71,25 @@ std::optional<fs::path> DosFileSystem::WritePath(std::string_view path, std::err
   struct stat st{};
   if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT && entry == DirTable::npos) return host;
-    return Fail<fs::path>(error, Errno(errno));
+    return Failure(Errno(errno));
   }
   if (S_ISLNK(st.st_mode)) {
     // Written through only to a regular file inside the drive.
     auto target = impl_->LinkTarget(Impl::Aim(*this, path)->drive, host.native());
     if (!target || ::stat(target->c_str(), &st) != 0)
-      return Fail<fs::path>(error, Errc(std::errc::too_many_symbolic_link_levels));
+      return Fail(std::errc::too_many_symbolic_link_levels);
     host = std::move(*target);
   }
-  if (S_ISDIR(st.st_mode)) return Fail<fs::path>(error, Errc(std::errc::is_a_directory));
-  if (!S_ISREG(st.st_mode)) return Fail<fs::path>(error, NotRegularFile());
+  if (S_ISDIR(st.st_mode)) return Fail(std::errc::is_a_directory);
+  if (!S_ISREG(st.st_mode)) return Failure(NotRegularFile());
   return host;
 }
 
-std::error_code DosFileSystem::RemoveFile(std::string_view path, const std::optional<HostIdentity>& listed) {
+Result<void> DosFileSystem::RemoveFile(std::string_view path, const std::optional<HostIdentity>& listed) {
   const auto where = Impl::LocateParent(*this, path, false);
-  if (!where) return Errc(std::errc::no_such_file_or_directory);
+  if (!where) return Fail(std::errc::no_such_file_or_directory);
   const Fd dir = OpenDir(where->parent.host);
-  if (!dir.ok()) return Errc(std::errc::no_such_file_or_directory);
+  if (!dir.ok()) return Fail(std::errc::no_such_file_or_directory);
   std::string name;
   if (listed) {
     // The entry listed is found by its host name, whatever alias it has now;
@@ -101,67 +97,67 @@ std::error_code DosFileSystem::RemoveFile(std::string_view path, const std::opti
     // names. It must be a name in this directory and nothing else.
     name = listed->name;
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
-      return Errc(std::errc::no_such_file_or_directory);
+      return Fail(std::errc::no_such_file_or_directory);
     }
   } else {
     const auto table = dosfs::ReadTable(dir.get());
     const size_t entry = table ? table->Find(where->name) : DirTable::npos;
-    if (entry == DirTable::npos) return Errc(std::errc::no_such_file_or_directory);
+    if (entry == DirTable::npos) return Fail(std::errc::no_such_file_or_directory);
     name = table->Host(entry);
   }
   struct statx own{};
-  if (!dosfs::StatEntry(dir.get(), name.c_str(), own)) return Errc(std::errc::no_such_file_or_directory);
+  if (!dosfs::StatEntry(dir.get(), name.c_str(), own)) return Fail(std::errc::no_such_file_or_directory);
   struct stat st{};
   if (S_ISLNK(own.stx_mode)) {
     // A link goes itself, never its target; one leading out of the drive is not there at all.
     const std::string link = where->parent.host.native() + "/" + name;
     const auto target = impl_->LinkTarget(Impl::Aim(*this, path)->drive, link);
-    if (!target || ::stat(target->c_str(), &st) != 0) return Errc(std::errc::no_such_file_or_directory);
+    if (!target || ::stat(target->c_str(), &st) != 0) return Fail(std::errc::no_such_file_or_directory);
   } else if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return Errc(std::errc::no_such_file_or_directory);
+    return Fail(std::errc::no_such_file_or_directory);
   }
-  if (S_ISDIR(st.st_mode)) return Errc(std::errc::is_a_directory);
-  if (!S_ISREG(st.st_mode)) return Errc(std::errc::no_such_file_or_directory);
+  if (S_ISDIR(st.st_mode)) return Fail(std::errc::is_a_directory);
+  if (!S_ISREG(st.st_mode)) return Fail(std::errc::no_such_file_or_directory);
   // Another file under the listed name (the listed one was replaced, even
   // when the new one got the same inode) is not the file shown.
   if (listed && (own.stx_ino != listed->inode || dosfs::IdentityTime(own) != listed->time)) {
-    return Errc(std::errc::no_such_file_or_directory);
+    return Fail(std::errc::no_such_file_or_directory);
   }
-  if (impl_->user.ReadOnly(st)) return Errc(std::errc::permission_denied);
+  if (impl_->user.ReadOnly(st)) return Fail(std::errc::permission_denied);
   impl_->cache.Forget(where->parent.st);
-  if (::unlinkat(dir.get(), name.c_str(), 0) != 0) return Errno(errno);
+  if (::unlinkat(dir.get(), name.c_str(), 0) != 0) return Failure(Errno(errno));
   return {};
 }
 
-std::error_code DosFileSystem::MakeDir(std::string_view path) {
+Result<void> DosFileSystem::MakeDir(std::string_view path) {
   const auto where = Impl::LocateParent(*this, path);
-  if (!where) return Errc(std::errc::no_such_file_or_directory);
+  if (!where) return Fail(std::errc::no_such_file_or_directory);
   const auto table = impl_->cache.Table(where->parent.host, where->parent.st, true);
-  if (table && table->Find(where->name) != DirTable::npos) return Errc(std::errc::file_exists);
+  if (table && table->Find(where->name) != DirTable::npos) return Fail(std::errc::file_exists);
   impl_->cache.Forget(where->parent.st);
   const Fd dir = OpenDir(where->parent.host);
-  if (!dir.ok() || ::mkdirat(dir.get(), where->name.c_str(), 0777) != 0) return Errno(errno);
+  if (!dir.ok() || ::mkdirat(dir.get(), where->name.c_str(), 0777) != 0) return Failure(Errno(errno));
   return {};
 }
 
-std::error_code DosFileSystem::RemoveDir(std::string_view path) {
+Result<void> DosFileSystem::RemoveDir(std::string_view path) {
   const auto target = Impl::Aim(*this, path);
-  if (!target) return Errc(std::errc::no_such_file_or_directory);
-  if (target->parts.empty()) return Errc(std::errc::device_or_resource_busy);
+  if (!target) return Fail(std::errc::no_such_file_or_directory);
+  if (target->parts.empty()) return Fail(std::errc::device_or_resource_busy);
   const auto at = Impl::Walk(*this, target->drive, target->parts, false);
-  if (!at) return Errc(std::errc::no_such_file_or_directory);
+  if (!at) return Fail(std::errc::no_such_file_or_directory);
   // A link to a directory is not the directory: removing its target would leave the link dangling.
-  if (!S_ISDIR(at->st.st_mode) || at->link) return Errc(std::errc::not_a_directory);
+  if (!S_ISDIR(at->st.st_mode) || at->link) return Fail(std::errc::not_a_directory);
   for (const auto& [letter, root] : drives_) {
     const int drive = dospath::DriveIndex(letter);
     const auto current = Impl::Walk(*this, drive, cwd_[static_cast<size_t>(drive)], true);
     if (current && current->st.st_dev == at->st.st_dev && current->st.st_ino == at->st.st_ino) {
-      return Errc(std::errc::device_or_resource_busy);
+      return Fail(std::errc::device_or_resource_busy);
     }
   }
   struct stat parent{};
   if (::stat(at->host.parent_path().c_str(), &parent) == 0) impl_->cache.Forget(parent);
-  if (::rmdir(at->host.c_str()) != 0) return Errno(errno);
+  if (::rmdir(at->host.c_str()) != 0) return Failure(Errno(errno));
   return {};
 }
 
@@ -193,31 +189,31 @@ std::optional<RootEntry> FindRootEntry(dosfs::AliasCache& cache, const std::stri
 
 }  // namespace
 
-std::optional<InputFile> DosFileSystem::OpenRootFile(char drive, std::string_view dos_name,
-                                                     std::string_view default_name, std::error_code* error) const {
+Result<InputFile> DosFileSystem::OpenRootFile(char drive, std::string_view dos_name,
+                                                     std::string_view default_name) const {
   const int index = dospath::DriveIndex(drive);
-  if (index < 0 || !IsMapped(drive)) return Fail<InputFile>(error, Errc(std::errc::no_such_file_or_directory));
+  if (index < 0 || !IsMapped(drive)) return Fail(std::errc::no_such_file_or_directory);
   const auto entry = FindRootEntry(impl_->cache, impl_->roots[static_cast<size_t>(index)], dos_name, default_name);
-  if (!entry) return Fail<InputFile>(error, Errc(std::errc::no_such_file_or_directory));
-  return InputFile::OpenAt(entry->dir.get(), entry->host.c_str(), error);
+  if (!entry) return Fail(std::errc::no_such_file_or_directory);
+  return InputFile::OpenAt(entry->dir.get(), entry->host.c_str());
 }
 
-std::optional<ReplacementFile> DosFileSystem::ReplaceRootFile(char drive, std::string_view dos_name,
-                                                              std::string_view default_name, std::error_code* error) {
+Result<ReplacementFile> DosFileSystem::ReplaceRootFile(char drive, std::string_view dos_name,
+                                                              std::string_view default_name) {
   const int index = dospath::DriveIndex(drive);
-  if (index < 0 || !IsMapped(drive)) return Fail<ReplacementFile>(error, Errc(std::errc::no_such_file_or_directory));
+  if (index < 0 || !IsMapped(drive)) return Fail(std::errc::no_such_file_or_directory);
   const auto entry = FindRootEntry(impl_->cache, impl_->roots[static_cast<size_t>(index)], dos_name, default_name);
-  if (!entry) return Fail<ReplacementFile>(error, Errc(std::errc::no_such_file_or_directory));
+  if (!entry) return Fail(std::errc::no_such_file_or_directory);
   struct stat st{};
   if (::fstatat(entry->dir.get(), entry->host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (!S_ISREG(st.st_mode)) return Fail<ReplacementFile>(error, NotRegularFile());
-    if (impl_->user.ReadOnly(st)) return Fail<ReplacementFile>(error, Errc(std::errc::permission_denied));
+    if (!S_ISREG(st.st_mode)) return Failure(NotRegularFile());
+    if (impl_->user.ReadOnly(st)) return Fail(std::errc::permission_denied);
   } else if (errno != ENOENT) {
-    return Fail<ReplacementFile>(error, Errno(errno));
+    return Failure(Errno(errno));
   }
   struct stat root{};
   if (::fstat(entry->dir.get(), &root) == 0) impl_->cache.Forget(root);
-  return ReplacementFile::Create(entry->dir.get(), entry->host, error);
+  return ReplacementFile::Create(entry->dir.get(), entry->host);
 }
 
 }  // namespace kivo

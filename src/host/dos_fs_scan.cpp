@@ -112,9 +112,9 @@ const std::vector<std::string>& DosDirectory::Subdirectories(const std::function
   return s.names;
 }
 
-std::optional<DosDirectory> DosDirectory::Open(size_t i, std::error_code* error) const {
+Result<DosDirectory> DosDirectory::Open(size_t i) const {
   const State& s = *s_;
-  if (i >= s.children.size()) return std::nullopt;
+  if (i >= s.children.size()) return Failure(dosfs::Errc(std::errc::no_such_file_or_directory));
   const State::Child& child = s.children[i];
   constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
   const bool proper = child.target.empty();
@@ -122,10 +122,7 @@ std::optional<DosDirectory> DosDirectory::Open(size_t i, std::error_code* error)
       proper ? State::Opened(Fd(::openat(s.fd.get(), child.host.c_str(), kFlags)),
                              s.host == "/" ? "/" + child.host : s.host + "/" + child.host, s.drive, s.impl)
              : State::Opened(Fd(::open(child.target.c_str(), kFlags)), child.target, s.drive, s.impl);
-  if (!state) {
-    if (error) *error = dosfs::Errno(errno);
-    return std::nullopt;
-  }
+  if (!state) return Failure(dosfs::Errno(errno));
   if (proper) {
     state->walk_length = s.walk_length + (s.walk_slash ? 0 : 1) + child.host.size();
   } else {

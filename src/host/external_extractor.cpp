@@ -182,11 +182,11 @@ std::string ExtractorReason(const ProcessResult& run, const MemberJob& job) {
 
 std::vector<size_t> ExternalExtractor::WouldReplace(const std::vector<MemberJob>& jobs) {
   if (jobs.empty()) return {};
-  const auto archive = ArchiveOfJob(fs_, jobs.front());
-  if (!std::holds_alternative<fsys::path>(archive)) return {};
-  const auto dir = OpenTarget(fs_, std::get<fsys::path>(archive));
-  if (!std::holds_alternative<TargetDirectory>(dir)) return {};
-  return JobsReplacingFiles(std::get<TargetDirectory>(dir), jobs);
+  const Result<fsys::path> archive = ArchiveOfJob(fs_, jobs.front());
+  if (!archive) return {};
+  const Result<TargetDirectory> dir = OpenTarget(fs_, *archive);
+  if (!dir) return {};
+  return JobsReplacingFiles(*dir, jobs);
 }
 
 ExtractionReport ExternalExtractor::Extract(const std::vector<MemberJob>& jobs, const ExtractionProgress& progress) {
@@ -203,12 +203,12 @@ ExtractionReport ExternalExtractor::Extract(const std::vector<MemberJob>& jobs, 
       report.members[i].reason = jobs[i].refused;
       continue;
     }
-    auto parsed = ParseLandingPath(jobs[i].landing);
-    if (auto* why = std::get_if<std::string>(&parsed)) {
-      report.members[i].reason = *why;
+    Result<LandingPath> parsed = ParseLandingPath(jobs[i].landing);
+    if (!parsed) {
+      report.members[i].reason = parsed.failure().why();
       continue;
     }
-    paths[i] = std::get<LandingPath>(std::move(parsed));
+    paths[i] = *std::move(parsed);
     any = true;
   }
   if (!any) return report;
@@ -218,13 +218,11 @@ ExtractionReport ExternalExtractor::Extract(const std::vector<MemberJob>& jobs, 
     return report;
   };
 
-  const auto archive_or_why = ArchiveOfJob(fs_, jobs.front());
-  if (const auto* why = std::get_if<std::string>(&archive_or_why)) return fail_all(*why);
-  const fsys::path* archive = &std::get<fsys::path>(archive_or_why);
-  auto target = OpenTarget(fs_, *archive);
-  if (const auto* why = std::get_if<std::string>(&target)) return fail_all(*why);
-  const TargetDirectory* dir = &std::get<TargetDirectory>(target);
-  std::string error;
+  const Result<fsys::path> archive = ArchiveOfJob(fs_, jobs.front());
+  if (!archive) return fail_all(archive.failure().why());
+  const Result<TargetDirectory> target = OpenTarget(fs_, *archive);
+  if (!target) return fail_all(target.failure().why());
+  const TargetDirectory* dir = &*target;
 
   // The members no run is needed for are done first: the refused ones, and
   // the directories, which are made.
@@ -238,14 +236,15 @@ ExtractionReport ExternalExtractor::Extract(const std::vector<MemberJob>& jobs, 
       for (size_t i : batch) report.members[i].reason = kStoppedBeforeIt;
       continue;
     }
-    auto landing = Landing::Make(*dir, &error);
-    if (!landing) {
+    Result<std::unique_ptr<Landing>> made = Landing::Make(*dir);
+    if (!made) {
       for (size_t i : batch) {
-        report.members[i].reason = error;
+        report.members[i].reason = made.failure().why();
         done(i);
       }
       continue;
     }
+    const std::unique_ptr<Landing>& landing = *made;
     std::vector<const MemberJob*> members;
     for (size_t i : batch) members.push_back(&jobs[i]);
     const ProcessResult run = processes_.Run(ExtractorSpec(*archive, members, landing->dir()));
@@ -257,8 +256,8 @@ ExtractionReport ExternalExtractor::Extract(const std::vector<MemberJob>& jobs, 
       report.members[i] = std::move(outcome);
       done(i);
     }
-    if (const std::string left = landing->Remove(); !left.empty() && report.problem.empty()) {
-      report.problem = "left " + landing->dir().filename().string() + " behind: " + left;
+    if (const Result<void> removed = landing->Remove(); !removed && report.problem.empty()) {
+      report.problem = "left " + landing->dir().filename().string() + " behind: " + removed.failure().why();
     }
   }
   // Members a stop came before: those of the directories and refused ones not reached.
@@ -274,12 +273,12 @@ ExtractionReport ExternalExtractor::Extract(const std::vector<MemberJob>& jobs, 
 ExtractRun ExternalExtractor::ExtractInto(const MemberJob& job, const fsys::path& dir) {
   ExtractRun into;
   into.result.started = false;
-  const auto archive = ArchiveOfJob(fs_, job);
-  if (const auto* why = std::get_if<std::string>(&archive)) {
-    into.result.error = into.reason = *why;
+  const Result<fsys::path> archive = ArchiveOfJob(fs_, job);
+  if (!archive) {
+    into.result.error = into.reason = archive.failure().why();
     return into;
   }
-  const ProcessResult run = processes_.Run(ExtractorSpec(std::get<fsys::path>(archive), {&job}, dir));
+  const ProcessResult run = processes_.Run(ExtractorSpec(*archive, {&job}, dir));
   into.result.started = run.started;
   into.result.exit_status = run.exit_status;
   into.result.error = run.error;

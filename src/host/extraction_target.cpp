@@ -17,44 +17,39 @@ bool Inside(const fsys::path& path, const fsys::path& root) {
 
 }  // namespace
 
-std::variant<fsys::path, std::string> CurrentTargetPath(const DosFileSystem& fs) {
+Result<fsys::path> CurrentTargetPath(const DosFileSystem& fs) {
   const char drive = fs.CurrentDrive();
   const auto dir = fs.Resolve(std::string(1, drive) + ":" + fs.CurrentDir(drive));
   const auto root = fs.DriveRoot(drive);
-  if (!dir || !root) return std::string("the current directory is gone");
+  if (!dir || !root) return Failure("the current directory is gone");
   std::error_code ec;
-  const fsys::path real = fsys::canonical(*dir, ec);
-  if (ec) return std::string("the current directory is gone");
+  fsys::path real = fsys::canonical(*dir, ec);
+  if (ec) return Failure(ec, "the current directory is gone");
   const fsys::path real_root = fsys::canonical(*root, ec);
-  if (ec) return std::string("the current drive is gone");
-  if (real != real_root && !Inside(real, real_root)) return std::string("the current directory is outside its drive");
+  if (ec) return Failure(ec, "the current drive is gone");
+  if (real != real_root && !Inside(real, real_root)) return Failure("the current directory is outside its drive");
   return real;
 }
 
-std::variant<fsys::path, std::string> ArchiveOfJob(const DosFileSystem& fs, const MemberJob& job) {
+Result<fsys::path> ArchiveOfJob(const DosFileSystem& fs, const MemberJob& job) {
   const std::string dos = job.command.operands.empty() ? "" : std::string(TrimBlanks(job.command.operands[0]));
-  const auto archive = fs.Resolve(dos);
-  if (!archive) return "cannot find the archive " + dos;
-  return *archive;
+  auto archive = fs.Resolve(dos);
+  if (!archive) return Failure("cannot find the archive " + dos);
+  return std::move(*archive);
 }
 
-std::variant<TargetDirectory, std::string> OpenTarget(const DosFileSystem& fs, const fsys::path& archive) {
-  const auto target = CurrentTargetPath(fs);
-  if (const auto* why = std::get_if<std::string>(&target)) return *why;
-  std::string error;
-  auto dir = TargetDirectory::Open(std::get<fsys::path>(target), IdentityOf(archive), &error);
-  if (!dir) return error;
-  return std::move(*dir);
+Result<TargetDirectory> OpenTarget(const DosFileSystem& fs, const fsys::path& archive) {
+  const Result<fsys::path> target = CurrentTargetPath(fs);
+  if (!target) return target.failure();
+  return TargetDirectory::Open(*target, IdentityOf(archive));
 }
 
 std::vector<size_t> JobsReplacingFiles(const TargetDirectory& target, const std::vector<MemberJob>& jobs) {
   std::vector<size_t> replaced;
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (!jobs[i].refused.empty() || IsDirectoryJob(jobs[i])) continue;
-    const auto path = ParseLandingPath(jobs[i].landing);
-    if (const auto* parsed = std::get_if<LandingPath>(&path); parsed && target.Look(*parsed) == Standing::kFile) {
-      replaced.push_back(i);
-    }
+    const Result<LandingPath> path = ParseLandingPath(jobs[i].landing);
+    if (path && target.Look(*path) == Standing::kFile) replaced.push_back(i);
   }
   return replaced;
 }

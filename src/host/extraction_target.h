@@ -6,25 +6,25 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "host/dos_fs.h"
 #include "host/landing.h"
 #include "pure/member_extraction.h"
+#include "pure/result.h"
 
 namespace kivo {
 
 // The current directory of the current drive as a canonical host path that
 // lies inside its drive, or why there is none.
-std::variant<std::filesystem::path, std::string> CurrentTargetPath(const DosFileSystem& fs);
+Result<std::filesystem::path> CurrentTargetPath(const DosFileSystem& fs);
 
 // The host path of the archive a job's line names (its first operand, a DOS
 // path; the blanks after it are not part of it), or why there is none.
-std::variant<std::filesystem::path, std::string> ArchiveOfJob(const DosFileSystem& fs, const MemberJob& job);
+Result<std::filesystem::path> ArchiveOfJob(const DosFileSystem& fs, const MemberJob& job);
 
 // Opens the current directory as the target, the archive never replaced.
-std::variant<TargetDirectory, std::string> OpenTarget(const DosFileSystem& fs, const std::filesystem::path& archive);
+Result<TargetDirectory> OpenTarget(const DosFileSystem& fs, const std::filesystem::path& archive);
 
 // The jobs, by index, that would replace a file in the target: refused jobs,
 // directories and those that would be refused (a read-only file, the

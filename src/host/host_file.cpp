@@ -18,23 +18,17 @@ class NotRegularCategory : public std::error_category {
 
 std::error_code Errno(int e) { return std::error_code(e, std::generic_category()); }
 
-void SetError(std::error_code* error, std::error_code e) {
-  if (error) *error = e;
-}
-
 // Checks an open descriptor for a regular file; closes it otherwise.
-std::optional<InputFile> CheckedInput(int fd, std::error_code* error, auto make) {
+Result<InputFile> CheckedInput(int fd, auto make) {
   if (fd < 0) {
     // O_NOFOLLOW meeting a link.
-    SetError(error, errno == ELOOP ? NotRegularFile() : Errno(errno));
-    return std::nullopt;
+    return Failure(errno == ELOOP ? NotRegularFile() : Errno(errno));
   }
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     const int e = errno;
     ::close(fd);
-    SetError(error, S_ISREG(st.st_mode) ? Errno(e) : S_ISDIR(st.st_mode) ? Errno(EISDIR) : NotRegularFile());
-    return std::nullopt;
+    return Failure(S_ISREG(st.st_mode) ? Errno(e) : S_ISDIR(st.st_mode) ? Errno(EISDIR) : NotRegularFile());
   }
   // Non-blocking matters only for the open itself; reads of a regular file never wait on anyone.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -50,14 +44,14 @@ std::error_code NotRegularFile() {
   return std::error_code(1, category);
 }
 
-std::optional<InputFile> InputFile::Open(const std::filesystem::path& path, std::error_code* error) {
+Result<InputFile> InputFile::Open(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  return CheckedInput(fd, error, [](int f, uint64_t size) { return InputFile(f, size); });
+  return CheckedInput(fd, [](int f, uint64_t size) { return InputFile(f, size); });
 }
 
-std::optional<InputFile> InputFile::OpenAt(int dir_fd, const char* name, std::error_code* error) {
+Result<InputFile> InputFile::OpenAt(int dir_fd, const char* name) {
   const int fd = ::openat(dir_fd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-  return CheckedInput(fd, error, [](int f, uint64_t size) { return InputFile(f, size); });
+  return CheckedInput(fd, [](int f, uint64_t size) { return InputFile(f, size); });
 }
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
@@ -97,19 +91,15 @@ std::string InputFile::ReadAll() const {
   return out;
 }
 
-std::optional<OutputFile> OutputFile::CreateAt(int dir_fd, const char* name, std::error_code* error) {
+Result<OutputFile> OutputFile::CreateAt(int dir_fd, const char* name) {
   // No O_TRUNC yet: a FIFO or device must not be touched before it is known to be a file.
   const int fd = ::openat(dir_fd, name, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    SetError(error, errno == ELOOP || errno == ENXIO ? NotRegularFile() : Errno(errno));
-    return std::nullopt;
-  }
+  if (fd < 0) return Failure(errno == ELOOP || errno == ENXIO ? NotRegularFile() : Errno(errno));
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
     const int e = errno;
     ::close(fd);
-    SetError(error, S_ISREG(st.st_mode) ? Errno(e) : NotRegularFile());
-    return std::nullopt;
+    return Failure(S_ISREG(st.st_mode) ? Errno(e) : NotRegularFile());
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return OutputFile(fd);
@@ -143,19 +133,17 @@ bool OutputFile::Write(std::string_view bytes) {
   return true;
 }
 
-bool OutputFile::Close() {
+Result<void> OutputFile::Close() {
   if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0 && !error_) error_ = Errno(errno);
-  return !error_;
+  if (error_) return Failure(error_);
+  return {};
 }
 
 // ---- ReplacementFile ----
 
-std::optional<ReplacementFile> ReplacementFile::Create(int dir_fd, std::string name, std::error_code* error) {
+Result<ReplacementFile> ReplacementFile::Create(int dir_fd, std::string name) {
   const int dir = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
-  if (dir < 0) {
-    SetError(error, Errno(errno));
-    return std::nullopt;
-  }
+  if (dir < 0) return Failure(Errno(errno));
   // A dot name: hidden from every listing while it is written.
   std::string temp = "." + name + "." + std::to_string(::getpid()) + ".new";
   int fd = -1;
@@ -165,9 +153,9 @@ std::optional<ReplacementFile> ReplacementFile::Create(int dir_fd, std::string n
     if (fd < 0 && errno == EEXIST) ::unlinkat(dir, temp.c_str(), 0);
   }
   if (fd < 0) {
-    SetError(error, Errno(errno));
+    const int e = errno;
     ::close(dir);
-    return std::nullopt;
+    return Failure(Errno(e));
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return ReplacementFile(dir, std::move(name), std::move(temp), OutputFile(fd));
@@ -190,8 +178,8 @@ void ReplacementFile::Discard() {
   ::close(std::exchange(dir_fd_, -1));
 }
 
-std::error_code ReplacementFile::Commit() {
-  if (dir_fd_ < 0) return Errno(EBADF);
+Result<void> ReplacementFile::Commit() {
+  if (dir_fd_ < 0) return Failure(Errno(EBADF));
   std::error_code e = file_.error();
   if (!e && file_.fd_ >= 0 && ::fsync(file_.fd_) != 0) e = Errno(errno);
   if (!file_.Close() && !e) e = file_.error();
@@ -201,7 +189,7 @@ std::error_code ReplacementFile::Commit() {
   }
   if (e) {
     Discard();
-    return e;
+    return Failure(e);
   }
   ::close(std::exchange(dir_fd_, -1));
   return {};

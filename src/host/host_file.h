@@ -7,13 +7,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "host/temp_files.h"
+#include "pure/result.h"
 
 namespace kivo {
 
@@ -25,10 +25,10 @@ std::error_code NotRegularFile();
 class InputFile {
  public:
   // Opens an existing regular file by host path, following links.
-  static std::optional<InputFile> Open(const std::filesystem::path& path, std::error_code* error = nullptr);
+  static Result<InputFile> Open(const std::filesystem::path& path);
   // Opens the entry name of the directory open as dir_fd, never through a
   // link: a link, like any entry that is not a regular file, is refused.
-  static std::optional<InputFile> OpenAt(int dir_fd, const char* name, std::error_code* error = nullptr);
+  static Result<InputFile> OpenAt(int dir_fd, const char* name);
   InputFile(InputFile&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
   InputFile& operator=(InputFile&& other) noexcept;
   InputFile(const InputFile&) = delete;
@@ -56,10 +56,10 @@ class OutputFile {
   // Creates or truncates the entry name of the directory open as dir_fd,
   // never through a link and never blocking; an entry that is not a regular
   // file is refused (NotRegularFile) and left as it was.
-  static std::optional<OutputFile> CreateAt(int dir_fd, const char* name, std::error_code* error = nullptr);
+  static Result<OutputFile> CreateAt(int dir_fd, const char* name);
   // The same by host path (a link as the last name is refused, like CreateAt).
-  static std::optional<OutputFile> Create(const std::filesystem::path& path, std::error_code* error = nullptr) {
-    return CreateAt(AtCurrentDir(), path.c_str(), error);
+  static Result<OutputFile> Create(const std::filesystem::path& path) {
+    return CreateAt(AtCurrentDir(), path.c_str());
   }
   OutputFile(OutputFile&& other) noexcept : fd_(other.fd_), error_(other.error_) { other.fd_ = -1; }
   OutputFile& operator=(OutputFile&& other) noexcept;
@@ -69,8 +69,8 @@ class OutputFile {
 
   // Writes all bytes; false (and error() from then on) when the host refuses.
   bool Write(std::string_view bytes);
-  // Closes the file; false when any write or the close failed (error() says why).
-  bool Close();
+  // Closes the file; fails when any write or the close failed.
+  Result<void> Close();
   bool failed() const { return static_cast<bool>(error_); }
   std::error_code error() const { return error_; }
 
@@ -88,7 +88,7 @@ class ReplacementFile {
  public:
   // dir_fd: the directory (duplicated, so the caller keeps its own); name:
   // the entry to replace.
-  static std::optional<ReplacementFile> Create(int dir_fd, std::string name, std::error_code* error = nullptr);
+  static Result<ReplacementFile> Create(int dir_fd, std::string name);
   ReplacementFile(ReplacementFile&& other) noexcept;
   ReplacementFile& operator=(ReplacementFile&&) = delete;
   ReplacementFile(const ReplacementFile&) = delete;
@@ -97,7 +97,7 @@ class ReplacementFile {
   OutputFile& file() { return file_; }
   // Closes, syncs and renames the file into place; on any error the
   // temporary is removed and the old file (if any) stays as it was.
-  std::error_code Commit();
+  Result<void> Commit();
 
  private:
   ReplacementFile(int dir_fd, std::string name, std::string temp, OutputFile file)

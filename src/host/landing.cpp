@@ -19,11 +19,18 @@ constexpr size_t kMaxPart = 255;    // NAME_MAX
 constexpr size_t kMaxPath = 4095;   // PATH_MAX less its terminating zero
 constexpr int kMakeTries = 100;     // private directory names tried before giving up
 
-std::string Why(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+// What failed, with the host's reason: "cannot open the directory: Permission denied".
+Failure Why(const std::string& what, int error) {
+  return Failure(dosfs::Errno(error), what + ": " + std::strerror(error));
+}
 // The same with errno, read before anything else can change it.
-std::string WhyErrno(const char* what) {
+Failure WhyErrno(const char* what) {
   const int error = errno;
   return Why(what, error);
+}
+// Why the extractor's file is not there: it wrote none.
+Failure NoFileWritten() {
+  return Failure(dosfs::Errc(std::errc::no_such_file_or_directory), "the extractor wrote no file for it");
 }
 
 // A descriptor closed when it goes out of scope.
@@ -88,7 +95,7 @@ bool HasControl(std::string_view path) {
 }
 
 // The directory `part` in dir_fd, made when missing; or why there is none.
-std::variant<Fd, std::string> EnterOrMake(int dir_fd, const std::string& part) {
+Result<Fd> EnterOrMake(int dir_fd, const std::string& part) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     struct stat st {};
     if (::fstatat(dir_fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -98,28 +105,28 @@ std::variant<Fd, std::string> EnterOrMake(int dir_fd, const std::string& part) {
       }
       continue;  // made (or made meanwhile): look again
     }
-    if (S_ISLNK(st.st_mode)) return *RefusalFor(Standing::kLinkOnTheWay, false);
-    if (!S_ISDIR(st.st_mode)) return *RefusalFor(Standing::kFileOnTheWay, false);
+    if (S_ISLNK(st.st_mode)) return MayLand(Standing::kLinkOnTheWay, false).failure();
+    if (!S_ISDIR(st.st_mode)) return MayLand(Standing::kFileOnTheWay, false).failure();
     Fd fd(OpenDirAt(dir_fd, part.c_str()));
     if (fd.get() < 0) {
       const int error = errno;
-      return error == ELOOP || error == ENOTDIR ? *RefusalFor(Standing::kLinkOnTheWay, false)
-                                                : Why("cannot open its directory", error);
+      if (error == ELOOP || error == ENOTDIR) return MayLand(Standing::kLinkOnTheWay, false).failure();
+      return Why("cannot open its directory", error);
     }
     return fd;
   }
-  return std::string("its directory keeps changing");
+  return Failure("its directory keeps changing");
 }
 
 // The path's directories (all of its parts for a directory member, all but
 // the last otherwise), entered or made from dir_fd.
-std::variant<DirAt, std::string> MakeDirs(int dir_fd, const LandingPath& path) {
+Result<DirAt> MakeDirs(int dir_fd, const LandingPath& path) {
   DirAt at(dir_fd);
   const size_t dirs = path.directory ? path.parts.size() : path.parts.size() - 1;
   for (size_t i = 0; i < dirs; ++i) {
-    auto next = EnterOrMake(at.get(), path.parts[i]);
-    if (auto* why = std::get_if<std::string>(&next)) return *why;
-    at.Enter(std::move(std::get<Fd>(next)));
+    Result<Fd> next = EnterOrMake(at.get(), path.parts[i]);
+    if (!next) return next.failure();
+    at.Enter(*std::move(next));
   }
   return at;
 }
@@ -133,7 +140,7 @@ struct Found {
 
 // The file the extractor wrote at `written`, a regular file reached through
 // real directories; or why there is none.
-std::variant<Found, std::string> FindWritten(int private_fd, std::string_view written) {
+Result<Found> FindWritten(int private_fd, std::string_view written) {
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= written.size()) {
@@ -145,22 +152,19 @@ std::variant<Found, std::string> FindWritten(int private_fd, std::string_view wr
   DirAt at(private_fd);
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     Fd next(OpenDirAt(at.get(), parts[i].c_str()));
-    if (next.get() < 0) return std::string(errno == ENOENT ? "the extractor wrote no file for it"
-                                                           : "the extractor wrote it below a link");
+    if (next.get() < 0) return errno == ENOENT ? NoFileWritten() : Failure("the extractor wrote it below a link");
     at.Enter(std::move(next));
   }
   struct stat st {};
-  if (::fstatat(at.get(), parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return std::string("the extractor wrote no file for it");
-  }
-  if (S_ISLNK(st.st_mode)) return std::string("the extractor wrote a link, not a file");
-  if (!S_ISREG(st.st_mode)) return std::string("the extractor wrote something that is not a file");
+  if (::fstatat(at.get(), parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return NoFileWritten();
+  if (S_ISLNK(st.st_mode)) return Failure("the extractor wrote a link, not a file");
+  if (!S_ISREG(st.st_mode)) return Failure("the extractor wrote something that is not a file");
   return Found{std::move(at), parts.back(), std::string(written)};
 }
 
 // The one regular file anywhere below the private directory. Walks with two
 // descriptors at any depth, as RemoveTree does, and stops at the second file.
-std::variant<Found, std::string> FindOnly(int private_fd) {
+Result<Found> FindOnly(int private_fd) {
   std::vector<std::vector<std::string>> pending;  // per level: the subdirectories not yet visited
   std::vector<std::string> names;                 // the path from the private directory to `at`
   std::optional<Found> found;
@@ -174,7 +178,7 @@ std::variant<Found, std::string> FindOnly(int private_fd) {
       DIR* d = copy >= 0 ? ::fdopendir(copy) : nullptr;
       if (!d) {
         if (copy >= 0) ::close(copy);
-        return std::string("cannot read what the extractor wrote");
+        return Failure("cannot read what the extractor wrote");
       }
       while (const dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
@@ -186,7 +190,7 @@ std::variant<Found, std::string> FindOnly(int private_fd) {
         } else if (S_ISREG(st.st_mode)) {
           if (found) {
             ::closedir(d);
-            return std::string("the extractor wrote more than one file for it");
+            return Failure("the extractor wrote more than one file for it");
           }
           std::string relative;
           for (const auto& n : names) relative += n + "/";
@@ -215,15 +219,15 @@ std::variant<Found, std::string> FindOnly(int private_fd) {
     pending.pop_back();
     if (pending.empty()) break;
     Fd up(::openat(at.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (up.get() < 0) return std::string("cannot read what the extractor wrote");
+    if (up.get() < 0) return Failure("cannot read what the extractor wrote");
     at = std::move(up);
     names.pop_back();
     read_level = false;
   }
   if (found) return std::move(*found);
-  if (link_seen) return std::string("the extractor wrote a link, not a file");
-  if (other_seen) return std::string("the extractor wrote something that is not a file");
-  return std::string("the extractor wrote no file for it");
+  if (link_seen) return Failure("the extractor wrote a link, not a file");
+  if (other_seen) return Failure("the extractor wrote something that is not a file");
+  return NoFileWritten();
 }
 
 std::string RandomName() {
@@ -236,10 +240,10 @@ std::string RandomName() {
 
 }  // namespace
 
-std::variant<LandingPath, std::string> ParseLandingPath(std::string_view path) {
-  if (path.empty()) return std::string("it has no name");
-  if (path.front() == '/') return std::string("its name leaves the directory");
-  if (HasControl(path)) return std::string("its name holds control characters");
+Result<LandingPath> ParseLandingPath(std::string_view path) {
+  if (path.empty()) return Failure("it has no name");
+  if (path.front() == '/') return Failure("its name leaves the directory");
+  if (HasControl(path)) return Failure("its name holds control characters");
   LandingPath parsed;
   if (path.back() == '/') {
     parsed.directory = true;
@@ -251,38 +255,38 @@ std::variant<LandingPath, std::string> ParseLandingPath(std::string_view path) {
     size_t end = path.find('/', start);
     if (end == std::string_view::npos) end = path.size();
     const std::string_view part = path.substr(start, end - start);
-    if (part == "..") return std::string("its name leaves the directory");
+    if (part == "..") return Failure("its name leaves the directory");
     if (part.empty() || part == ".") empty_part = true;
     if (part.size() > kMaxPart) too_long = true;
     parsed.parts.emplace_back(part);
     if (end == path.size()) break;
     start = end + 1;
   }
-  if (empty_part) return std::string("its name has an empty part");
-  if (too_long) return std::string("its name is too long for the host");
+  if (empty_part) return Failure("its name has an empty part");
+  if (too_long) return Failure("its name is too long for the host");
   return parsed;
 }
 
-std::optional<std::string> RefusalFor(Standing standing, bool directory_member) {
+Result<void> MayLand(Standing standing, bool directory_member) {
   switch (standing) {
-    case Standing::kNothing: return std::nullopt;
+    case Standing::kNothing: return {};
     case Standing::kFile:
-      if (!directory_member) return std::nullopt;
-      return std::string("a file of that name is in the way");
+      if (!directory_member) return {};
+      return Failure("a file of that name is in the way");
     case Standing::kReadOnly:
-      return std::string(directory_member ? "a file of that name is in the way" : "the file there is read-only");
+      return Failure(directory_member ? "a file of that name is in the way" : "the file there is read-only");
     case Standing::kBeingRead:
-      return std::string(directory_member ? "a file of that name is in the way" : "it is the archive being read");
+      return Failure(directory_member ? "a file of that name is in the way" : "it is the archive being read");
     case Standing::kDirectory:
-      if (directory_member) return std::nullopt;
-      return std::string("a directory of that name is in the way");
-    case Standing::kLink: return std::string("a link of that name is in the way");
-    case Standing::kOther: return std::string("something that is not a file is in the way");
-    case Standing::kLinkOnTheWay: return std::string("a link stands on its way");
-    case Standing::kFileOnTheWay: return std::string("a file stands where its directory goes");
-    case Standing::kUnreadable: return std::string("its directory cannot be opened");
+      if (directory_member) return {};
+      return Failure("a directory of that name is in the way");
+    case Standing::kLink: return Failure("a link of that name is in the way");
+    case Standing::kOther: return Failure("something that is not a file is in the way");
+    case Standing::kLinkOnTheWay: return Failure("a link stands on its way");
+    case Standing::kFileOnTheWay: return Failure("a file stands where its directory goes");
+    case Standing::kUnreadable: return Failure("its directory cannot be opened");
   }
-  return std::string("it cannot land");
+  return Failure("it cannot land");
 }
 
 std::optional<FileId> IdentityOf(const std::filesystem::path& path) {
@@ -291,17 +295,13 @@ std::optional<FileId> IdentityOf(const std::filesystem::path& path) {
   return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
-std::optional<TargetDirectory> TargetDirectory::Open(const std::filesystem::path& dir, std::optional<FileId> being_read,
-                                                     std::string* error) {
+Result<TargetDirectory> TargetDirectory::Open(const std::filesystem::path& dir, std::optional<FileId> being_read) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     const int why = errno;
     struct stat st {};
-    if (error) {
-      *error = ::lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? "the directory is a link"
-                                                                      : Why("cannot open the directory", why);
-    }
-    return std::nullopt;
+    if (::lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return Failure(dosfs::Errno(why), "the directory is a link");
+    return Why("cannot open the directory", why);
   }
   return TargetDirectory(dir, fd, being_read);
 }
@@ -358,71 +358,68 @@ Standing TargetDirectory::Look(const LandingPath& path) const {
 
 LandingOutcome TargetDirectory::MakeDirectory(const LandingPath& path) const {
   LandingOutcome outcome;
-  if (auto refused = RefusalFor(Look(path), true)) {
-    outcome.reason = *refused;
+  if (const Result<void> may = MayLand(Look(path), true); !may) {
+    outcome.reason = may.failure().why();
     return outcome;
   }
-  auto made = MakeDirs(fd_, path);
-  if (auto* why = std::get_if<std::string>(&made)) {
-    outcome.reason = *why;
+  if (const Result<DirAt> made = MakeDirs(fd_, path); !made) {
+    outcome.reason = made.failure().why();
     return outcome;
   }
   outcome.landed = true;
   return outcome;
 }
 
-WrittenFile LocateWritten(int dir_fd, std::string_view written) {
-  auto found = written.empty() ? FindOnly(dir_fd) : FindWritten(dir_fd, written);
-  if (auto* why = std::get_if<std::string>(&found)) return WrittenFile{"", *why};
-  return WrittenFile{std::get<Found>(found).relative, ""};
+Result<std::string> LocateWritten(int dir_fd, std::string_view written) {
+  Result<Found> found = written.empty() ? FindOnly(dir_fd) : FindWritten(dir_fd, written);
+  if (!found) return found.failure();
+  return found->relative;
 }
 
 Landing::Landing(const TargetDirectory& target, std::string name, int fd)
     : target_(target), name_(std::move(name)), dir_(target.path() / name_), dir_fd_(fd),
       crash_removes_(target.fd(), name_) {}
 
-std::unique_ptr<Landing> Landing::Make(const TargetDirectory& target, std::string* error) {
+Result<std::unique_ptr<Landing>> Landing::Make(const TargetDirectory& target) {
   for (int attempt = 0; attempt < kMakeTries; ++attempt) {
     const std::string name = RandomName();
     if (::mkdirat(target.fd(), name.c_str(), 0700) != 0) {
       if (errno == EEXIST) continue;
-      if (error) *error = WhyErrno("cannot make a private directory");
-      return nullptr;
+      return WhyErrno("cannot make a private directory");
     }
     const int fd = OpenDirAt(target.fd(), name.c_str());
     if (fd < 0) {
-      if (error) *error = WhyErrno("cannot open the private directory");
+      Failure why = WhyErrno("cannot open the private directory");
       ::unlinkat(target.fd(), name.c_str(), AT_REMOVEDIR);
-      return nullptr;
+      return why;
     }
     return std::unique_ptr<Landing>(new Landing(target, name, fd));
   }
-  if (error) *error = "cannot find a free name for a private directory";
-  return nullptr;
+  return Failure("cannot find a free name for a private directory");
 }
 
 Landing::~Landing() {
-  if (dir_fd_ >= 0) Remove();
+  if (dir_fd_ >= 0) (void)Remove();
 }
 
 LandingOutcome Landing::Land(std::string_view written, const LandingPath& path) {
   LandingOutcome outcome;
   if (path.directory) return target_.MakeDirectory(path);
 
-  auto source = written.empty() ? FindOnly(dir_fd_) : FindWritten(dir_fd_, written);
-  if (auto* why = std::get_if<std::string>(&source)) {
-    outcome.reason = *why;
+  const Result<Found> source = written.empty() ? FindOnly(dir_fd_) : FindWritten(dir_fd_, written);
+  if (!source) {
+    outcome.reason = source.failure().why();
     return outcome;
   }
-  const Found& from = std::get<Found>(source);
+  const Found& from = *source;
   // Each directory on the way is checked as it is entered (made only where
   // missing, and so only where its member's place is free).
-  auto made = MakeDirs(target_.fd(), path);
-  if (auto* why = std::get_if<std::string>(&made)) {
-    outcome.reason = *why;
+  const Result<DirAt> made = MakeDirs(target_.fd(), path);
+  if (!made) {
+    outcome.reason = made.failure().why();
     return outcome;
   }
-  const DirAt& into = std::get<DirAt>(made);
+  const DirAt& into = *made;
   const std::string& name = path.parts.back();
 
   // A free place takes the file only while it is free; whatever stands there
@@ -438,18 +435,18 @@ LandingOutcome Landing::Land(std::string_view written, const LandingPath& path) 
       if (errno == EINVAL) {
         noreplace = false;  // a file system without it: the look below decides
       } else if (errno != EEXIST) {
-        outcome.reason = WhyErrno("cannot move it into place");
+        outcome.reason = WhyErrno("cannot move it into place").why();
         return outcome;
       }
     }
     const Standing now = target_.Look(path);
-    if (auto refused = RefusalFor(now, false)) {
-      outcome.reason = *refused;
+    if (const Result<void> may = MayLand(now, false); !may) {
+      outcome.reason = may.failure().why();
       return outcome;
     }
     if (now == Standing::kNothing && noreplace) continue;  // gone meanwhile: the free place again
     if (::renameat(from.dir.get(), from.name.c_str(), into.get(), name.c_str()) != 0) {
-      outcome.reason = WhyErrno("cannot move it into place");
+      outcome.reason = WhyErrno("cannot move it into place").why();
       return outcome;
     }
     outcome.landed = true;
@@ -460,18 +457,18 @@ LandingOutcome Landing::Land(std::string_view written, const LandingPath& path) 
   return outcome;
 }
 
-std::string Landing::Remove() {
+Result<void> Landing::Remove() {
   if (dir_fd_ < 0) return {};
   ::close(dir_fd_);
   dir_fd_ = -1;
   // Mostly everything has landed and the directory is empty.
-  std::string left;
-  if (::unlinkat(target_.fd(), name_.c_str(), AT_REMOVEDIR) != 0) left = RemoveTree(target_.fd(), name_);
+  Result<void> removed;
+  if (::unlinkat(target_.fd(), name_.c_str(), AT_REMOVEDIR) != 0) removed = RemoveTree(target_.fd(), name_);
   crash_removes_.Release();
-  return left;
+  return removed;
 }
 
-std::string RemoveTree(int parent_fd, const std::string& name) {
+Result<void> RemoveTree(int parent_fd, const std::string& name) {
   struct Level {
     std::string name;  // in the directory above
     FileId id;
@@ -501,7 +498,7 @@ std::string RemoveTree(int parent_fd, const std::string& name) {
     return Why("cannot open " + name, error);
   }
   std::vector<Level> levels{{name, id_of(at.get())}};
-  std::string problem;
+  std::optional<Failure> problem;
   while (true) {
     std::string subdir;
     {
@@ -521,14 +518,14 @@ std::string RemoveTree(int parent_fd, const std::string& name) {
           subdir = entry;
           break;
         }
-        if (::unlinkat(at.get(), entry.c_str(), 0) != 0 && problem.empty()) {
+        if (::unlinkat(at.get(), entry.c_str(), 0) != 0 && !problem) {
           const int error = errno;
           problem = Why("cannot remove " + entry, error);
         }
       }
       ::closedir(d);
     }
-    if (!problem.empty()) return problem;
+    if (problem) return *problem;
     if (!subdir.empty()) {
       Fd next(enter(at.get(), subdir));
       if (next.get() < 0) {
@@ -551,7 +548,7 @@ std::string RemoveTree(int parent_fd, const std::string& name) {
       return {};
     }
     Fd up(::openat(at.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (up.get() < 0 || !(id_of(up.get()) == levels.back().id)) return "a directory to remove was moved";
+    if (up.get() < 0 || !(id_of(up.get()) == levels.back().id)) return Failure("a directory to remove was moved");
     at = std::move(up);
     if (::unlinkat(at.get(), done.name.c_str(), AT_REMOVEDIR) != 0) {
       const int error = errno;

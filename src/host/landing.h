@@ -26,11 +26,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "host/temp_files.h"
 #include "pure/member_extraction.h"
+#include "pure/result.h"
 
 namespace kivo {
 
@@ -48,7 +48,7 @@ struct LandingPath {
 // directory), or tells why nothing can land there: empty, absolute, a ".."
 // or an empty or "." part, a control character, a part longer than the host
 // allows (255 bytes) or the whole longer than 4,095 bytes.
-std::variant<LandingPath, std::string> ParseLandingPath(std::string_view path);
+Result<LandingPath> ParseLandingPath(std::string_view path);
 
 // What stands at a landing path in the target, looked at part by part
 // without following links.
@@ -65,8 +65,8 @@ enum class Standing {
   kUnreadable,    // a directory on the way cannot be opened
 };
 
-// Why a member cannot land where `standing` is, or nothing when it may.
-std::optional<std::string> RefusalFor(Standing standing, bool directory_member);
+// Whether a member may land where `standing` is, or why not.
+Result<void> MayLand(Standing standing, bool directory_member);
 
 // A file's identity on the host.
 struct FileId {
@@ -82,8 +82,7 @@ class TargetDirectory {
  public:
   // Opens dir (an absolute host path whose last part is not a link); the
   // archive being read, when given, is never replaced.
-  static std::optional<TargetDirectory> Open(const std::filesystem::path& dir, std::optional<FileId> being_read,
-                                             std::string* error);
+  static Result<TargetDirectory> Open(const std::filesystem::path& dir, std::optional<FileId> being_read);
   ~TargetDirectory();
   TargetDirectory(TargetDirectory&& other) noexcept;
   TargetDirectory& operator=(TargetDirectory&& other) noexcept;
@@ -108,7 +107,7 @@ class Landing {
  public:
   // Makes a new private directory (mode 0700, a name starting with a dot, so
   // the Files window does not list it) inside the target.
-  static std::unique_ptr<Landing> Make(const TargetDirectory& target, std::string* error);
+  static Result<std::unique_ptr<Landing>> Make(const TargetDirectory& target);
   ~Landing();  // removes the private directory if Remove was not called
   Landing(const Landing&) = delete;
   Landing& operator=(const Landing&) = delete;
@@ -125,9 +124,9 @@ class Landing {
   LandingOutcome Land(std::string_view written, const LandingPath& path);
 
   // Removes the private directory and everything left in it (links are
-  // removed, never followed); returns what stayed and why, or "" when
-  // everything went.
-  std::string Remove();
+  // removed, never followed); fails, saying what stayed and why, when
+  // something did.
+  Result<void> Remove();
 
  private:
   Landing(const TargetDirectory& target, std::string name, int fd);
@@ -140,17 +139,14 @@ class Landing {
 
 // Where an extractor's file stands in its directory dir_fd: at `written` (a
 // regular file reached through real directories), or when written is "" the
-// one regular file anywhere below; its path relative to dir_fd, or why there
-// is none.
-struct WrittenFile {
-  std::string path;     // relative, '/' between its parts
-  std::string problem;  // why there is no such file; "" when path is set
-};
-WrittenFile LocateWritten(int dir_fd, std::string_view written);
+// one regular file anywhere below; its path relative to dir_fd ('/' between
+// its parts), or why there is none (no_such_file_or_directory when the
+// extractor wrote none).
+Result<std::string> LocateWritten(int dir_fd, std::string_view written);
 
 // Removes the directory `name` in the directory parent_fd and everything in
-// it, never following a link, holding two descriptors at any depth; returns
-// what stayed and why, or "".
-std::string RemoveTree(int parent_fd, const std::string& name);
+// it, never following a link, holding two descriptors at any depth; fails,
+// saying what stayed and why, when something did.
+Result<void> RemoveTree(int parent_fd, const std::string& name);
 
 }  // namespace kivo

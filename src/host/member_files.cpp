@@ -26,21 +26,15 @@ bool PlainName(const std::string& part) { return !part.empty() && part != "." &&
 
 }  // namespace
 
-std::optional<MemberFiles> MemberFiles::Open(int dir_fd, std::error_code* error) {
+Result<MemberFiles> MemberFiles::Open(int dir_fd) {
   const int root = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
-  if (root < 0) {
-    if (error) *error = Errno();
-    return std::nullopt;
-  }
+  if (root < 0) return Failure(Errno());
   return MemberFiles(root);
 }
 
-std::optional<MemberFiles> MemberFiles::OpenDirectory(const std::filesystem::path& dir, std::error_code* error) {
+Result<MemberFiles> MemberFiles::OpenDirectory(const std::filesystem::path& dir) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = Errno();
-    return std::nullopt;
-  }
+  if (fd < 0) return Failure(Errno());
   return MemberFiles(fd);
 }
 
@@ -57,48 +51,42 @@ MemberFiles::~MemberFiles() {
   if (root_ >= 0) ::close(root_);
 }
 
-int MemberFiles::OpenDirectories(std::span<const std::string> parts, std::error_code& error) const {
+Result<int> MemberFiles::OpenDirectories(std::span<const std::string> parts) const {
   int dir = ::fcntl(root_, F_DUPFD_CLOEXEC, 0);
-  if (dir < 0) {
-    error = Errno();
-    return -1;
-  }
+  if (dir < 0) return Failure(Errno());
   for (const auto& part : parts) {
     if (!PlainName(part)) {
       ::close(dir);
-      error = std::make_error_code(std::errc::invalid_argument);
-      return -1;
+      return Failure(std::make_error_code(std::errc::invalid_argument));
     }
     if (::mkdirat(dir, part.c_str(), 0777) != 0 && errno != EEXIST) {
-      error = Errno();
+      const int e = errno;
       ::close(dir);
-      return -1;
+      return Failure(Errno(e));
     }
     // Whatever stands there must be a directory itself, not a link to one.
     const int next = ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const int e = errno;
     ::close(dir);
-    if (next < 0) {
-      error = e == ELOOP ? std::make_error_code(std::errc::not_a_directory) : Errno(e);
-      return -1;
-    }
+    if (next < 0) return Failure(e == ELOOP ? std::make_error_code(std::errc::not_a_directory) : Errno(e));
     dir = next;
   }
   return dir;
 }
 
-std::error_code MemberFiles::MakeDirectory(const std::vector<std::string>& parts) {
-  std::error_code error;
-  const int dir = OpenDirectories(parts, error);
-  if (dir >= 0) ::close(dir);
-  return error;
+Result<void> MemberFiles::MakeDirectory(const std::vector<std::string>& parts) {
+  const Result<int> dir = OpenDirectories(parts);
+  if (!dir) return dir.failure();
+  ::close(*dir);
+  return {};
 }
 
-std::error_code MemberFiles::BeginFile(const std::vector<std::string>& parts, bool executable) {
-  if (file_ >= 0 || parts.empty() || !PlainName(parts.back())) return std::make_error_code(std::errc::invalid_argument);
-  std::error_code error;
-  const int dir = OpenDirectories(std::span(parts).first(parts.size() - 1), error);
-  if (dir < 0) return error;
+Result<void> MemberFiles::BeginFile(const std::vector<std::string>& parts, bool executable) {
+  if (file_ >= 0 || parts.empty() || !PlainName(parts.back()))
+    return Failure(std::make_error_code(std::errc::invalid_argument));
+  const Result<int> opened = OpenDirectories(std::span(parts).first(parts.size() - 1));
+  if (!opened) return opened.failure();
+  const int dir = *opened;
   const std::string path = Joined(parts);
   const mode_t mode = executable ? 0777 : 0666;
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
@@ -108,9 +96,9 @@ std::error_code MemberFiles::BeginFile(const std::vector<std::string>& parts, bo
     if (::unlinkat(dir, parts.back().c_str(), 0) == 0) fd = ::openat(dir, parts.back().c_str(), flags, mode);
   }
   if (fd < 0) {
-    error = Errno();
+    const int e = errno;
     ::close(dir);
-    return error;
+    return Failure(Errno(e));
   }
   file_ = fd;
   file_dir_ = dir;
@@ -120,20 +108,20 @@ std::error_code MemberFiles::BeginFile(const std::vector<std::string>& parts, bo
   return {};
 }
 
-std::error_code MemberFiles::Write(std::string_view bytes) {
-  if (file_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+Result<void> MemberFiles::Write(std::string_view bytes) {
+  if (file_ < 0) return Failure(std::make_error_code(std::errc::bad_file_descriptor));
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(file_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? Errno() : Errno(ENOSPC);
+    if (n <= 0) return Failure(n < 0 ? Errno() : Errno(ENOSPC));
     done += static_cast<size_t>(n);
   }
   return {};
 }
 
-std::error_code MemberFiles::EndFile(bool keep, std::optional<FileTime> modified) {
-  if (file_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
+Result<void> MemberFiles::EndFile(bool keep, std::optional<FileTime> modified) {
+  if (file_ < 0) return Failure(std::make_error_code(std::errc::bad_file_descriptor));
   std::error_code error;
   if (keep && modified) {
     const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(modified->seconds), modified->nanoseconds}};
@@ -145,7 +133,8 @@ std::error_code MemberFiles::EndFile(bool keep, std::optional<FileTime> modified
     made_.erase(file_path_);
   }
   ::close(std::exchange(file_dir_, -1));
-  return error;
+  if (error) return Failure(error);
+  return {};
 }
 
 }  // namespace kivo
@@ -155,11 +144,10 @@ namespace kivo {
 void MemberFiles::RemoveFile(const std::vector<std::string>& parts) {
   const std::string path = Joined(parts);
   if (parts.empty() || made_.count(path) == 0 || (file_ >= 0 && path == file_path_)) return;
-  std::error_code error;
-  const int dir = OpenDirectories(std::span(parts).first(parts.size() - 1), error);
-  if (dir < 0) return;
-  if (::unlinkat(dir, parts.back().c_str(), 0) == 0 || errno == ENOENT) made_.erase(path);
-  ::close(dir);
+  const Result<int> dir = OpenDirectories(std::span(parts).first(parts.size() - 1));
+  if (!dir) return;
+  if (::unlinkat(*dir, parts.back().c_str(), 0) == 0 || errno == ENOENT) made_.erase(path);
+  ::close(*dir);
 }
 
 }  // namespace kivo

@@ -11,8 +11,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
+
+#include "pure/result.h"
 
 namespace kivo {
 
@@ -28,16 +29,16 @@ class MemberSink {
  public:
   virtual ~MemberSink() = default;
   // Makes the directory (and those above it); one that is there is kept.
-  virtual std::error_code MakeDirectory(const std::vector<std::string>& parts) = 0;
+  virtual Result<void> MakeDirectory(const std::vector<std::string>& parts) = 0;
   // Starts the file, making its directories first. A file this sink made
   // earlier under the same path is replaced (a later member of the same name
   // wins, as in tar); anything else there refuses it.
-  virtual std::error_code BeginFile(const std::vector<std::string>& parts, bool executable) = 0;
+  virtual Result<void> BeginFile(const std::vector<std::string>& parts, bool executable) = 0;
   // Appends to the file begun.
-  virtual std::error_code Write(std::string_view bytes) = 0;
+  virtual Result<void> Write(std::string_view bytes) = 0;
   // Ends the file begun: keep closes it (with its modification time, when
   // given); otherwise it is removed again.
-  virtual std::error_code EndFile(bool keep, std::optional<FileTime> modified) = 0;
+  virtual Result<void> EndFile(bool keep, std::optional<FileTime> modified) = 0;
   // Removes the file this sink made at the path, if it made one (a later
   // member of the same name that is refused leaves nothing, as in tar);
   // anything else there is left alone.
@@ -48,9 +49,9 @@ class MemberSink {
 class MemberFiles final : public MemberSink {
  public:
   // dir_fd: the directory to write below; duplicated, so the caller keeps its own.
-  static std::optional<MemberFiles> Open(int dir_fd, std::error_code* error = nullptr);
+  static Result<MemberFiles> Open(int dir_fd);
   // The same over the directory at a host path (itself no link).
-  static std::optional<MemberFiles> OpenDirectory(const std::filesystem::path& dir, std::error_code* error = nullptr);
+  static Result<MemberFiles> OpenDirectory(const std::filesystem::path& dir);
   MemberFiles(MemberFiles&& other) noexcept;
   MemberFiles& operator=(MemberFiles&&) = delete;
   MemberFiles(const MemberFiles&) = delete;
@@ -58,17 +59,17 @@ class MemberFiles final : public MemberSink {
   // A file begun and not ended is removed.
   ~MemberFiles() override;
 
-  std::error_code MakeDirectory(const std::vector<std::string>& parts) override;
-  std::error_code BeginFile(const std::vector<std::string>& parts, bool executable) override;
-  std::error_code Write(std::string_view bytes) override;
-  std::error_code EndFile(bool keep, std::optional<FileTime> modified) override;
+  Result<void> MakeDirectory(const std::vector<std::string>& parts) override;
+  Result<void> BeginFile(const std::vector<std::string>& parts, bool executable) override;
+  Result<void> Write(std::string_view bytes) override;
+  Result<void> EndFile(bool keep, std::optional<FileTime> modified) override;
   void RemoveFile(const std::vector<std::string>& parts) override;
 
  private:
   explicit MemberFiles(int root) : root_(root) {}
   // Opens the directory parts below the root, making each one missing;
-  // returns its descriptor or -1 with error set.
-  int OpenDirectories(std::span<const std::string> parts, std::error_code& error) const;
+  // gives its descriptor.
+  Result<int> OpenDirectories(std::span<const std::string> parts) const;
   void CloseFile();
 
   int root_ = -1;

@@ -14,6 +14,9 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <system_error>
+
+#include "pure/result.h"
 
 namespace kivo {
 namespace {
@@ -37,13 +40,14 @@ void SetForeground(int tty, pid_t group) {
   sigaction(SIGTTOU, &previous, nullptr);
 }
 
-// Why a program given by its path cannot be started, "" when it can be tried.
-std::string PathProblem(const std::string& path) {
+// Whether a program given by its path can be tried, or why it cannot be started.
+Result<void> Startable(const std::string& path) {
+  const auto fail = [](int e) { return Failure(std::error_code(e, std::generic_category())); };
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
-  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
-  if (!S_ISREG(st.st_mode) || access(path.c_str(), X_OK) != 0) return std::strerror(EACCES);
-  return "";
+  if (stat(path.c_str(), &st) != 0) return fail(errno);
+  if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+  if (!S_ISREG(st.st_mode) || access(path.c_str(), X_OK) != 0) return fail(EACCES);
+  return {};
 }
 
 // Signals the child's process group (its own, with or without the
@@ -156,8 +160,8 @@ ProcessResult HostProcessRunner::Run(const ProcessSpec& spec) {
   std::string path;
   if (spec.argv[0].find('/') != std::string::npos) {
     // A path is used as it is; why it cannot run is told without leaving the screen.
-    if (const std::string problem = PathProblem(spec.argv[0]); !problem.empty()) {
-      result.error = "cannot start " + spec.argv[0] + ": " + problem;
+    if (const Result<void> startable = Startable(spec.argv[0]); !startable) {
+      result.error = "cannot start " + spec.argv[0] + ": " + startable.failure().why();
       return result;
     }
     path = spec.argv[0];

@@ -50,13 +50,16 @@ uint64_t Fnv1a(std::string_view text) {
 }
 
 // Makes dir and every missing directory above it, mode 700.
-std::error_code MakeDirs(const fs::path& dir) {
+Result<void> MakeDirs(const fs::path& dir) {
   struct stat st{};
-  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? std::error_code() : Errno(ENOTDIR);
-  if (dir.has_parent_path() && dir.parent_path() != dir) {
-    if (const std::error_code e = MakeDirs(dir.parent_path())) return e;
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return Failure(Errno(ENOTDIR));
   }
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return Errno(errno);
+  if (dir.has_parent_path() && dir.parent_path() != dir) {
+    if (Result<void> above = MakeDirs(dir.parent_path()); !above) return above;
+  }
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return Failure(Errno(errno));
   return {};
 }
 
@@ -96,36 +99,21 @@ std::string UserCache::FileNameFor(std::string_view host_path, std::string_view 
   return name;
 }
 
-std::optional<InputFile> UserCache::Open(const std::string& name, std::error_code* error) const {
-  if (!dir_) {
-    if (error) *error = std::make_error_code(std::errc::no_such_file_or_directory);
-    return std::nullopt;
-  }
+Result<InputFile> UserCache::Open(const std::string& name) const {
+  if (!dir_) return Failure(std::make_error_code(std::errc::no_such_file_or_directory));
   const DirFd dir(*dir_);
-  if (!dir.ok()) {
-    if (error) *error = Errno(errno);
-    return std::nullopt;
-  }
-  return InputFile::OpenAt(dir.get(), name.c_str(), error);
+  if (!dir.ok()) return Failure(Errno(errno));
+  return InputFile::OpenAt(dir.get(), name.c_str());
 }
 
-std::optional<ReplacementFile> UserCache::Replace(const std::string& name, std::error_code* error) const {
-  if (!dir_) {
-    if (error) *error = std::make_error_code(std::errc::no_such_file_or_directory);
-    return std::nullopt;
-  }
-  if (const std::error_code e = MakeDirs(*dir_)) {
-    if (error) *error = e;
-    return std::nullopt;
-  }
+Result<ReplacementFile> UserCache::Replace(const std::string& name) const {
+  if (!dir_) return Failure(std::make_error_code(std::errc::no_such_file_or_directory));
+  if (Result<void> made = MakeDirs(*dir_); !made) return made.failure();
   const DirFd dir(*dir_);
-  if (!dir.ok()) {
-    if (error) *error = Errno(errno);
-    return std::nullopt;
-  }
+  if (!dir.ok()) return Failure(Errno(errno));
   // The new file is renamed over whatever stands under the name: a link
   // there is replaced, never written through.
-  return ReplacementFile::Create(dir.get(), name, error);
+  return ReplacementFile::Create(dir.get(), name);
 }
 
 void UserCache::Remove(const std::string& name) const {

@@ -16,6 +16,7 @@
 
 #include "host/host_env.h"
 #include "host/host_file.h"
+#include "pure/result.h"
 
 namespace kivo {
 
@@ -34,10 +35,10 @@ class UserCache {
   static std::string FileNameFor(std::string_view host_path, std::string_view suffix);
 
   // Opens the file of that name; no_such_file_or_directory without a cache.
-  std::optional<InputFile> Open(const std::string& name, std::error_code* error = nullptr) const;
+  Result<InputFile> Open(const std::string& name) const;
   // A new version of the file, replacing it on Commit; the cache directory
   // (and any missing directory above it) is made first, mode 700.
-  std::optional<ReplacementFile> Replace(const std::string& name, std::error_code* error = nullptr) const;
+  Result<ReplacementFile> Replace(const std::string& name) const;
   // Removes the file of that name (a link itself, never its target), if any.
   void Remove(const std::string& name) const;
 

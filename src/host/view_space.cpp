@@ -41,34 +41,35 @@ ViewOutcome HostViewSpace::ExtractAndView(const MemberJob& member, const Command
   const ExtractRun run = extract_(member, dir);
   outcome.extract = run.result;
   const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  WrittenFile copy{"", "cannot open the private directory"};
+  Result<std::string> copy = Failure("cannot open the private directory");
   if (dir_fd >= 0) {
     // Where the extractor was to write it, else (it changed the name) the one file it wrote.
     copy = LocateWritten(dir_fd, run.written);
-    if (!copy.problem.empty() && !run.written.empty()) {
-      const WrittenFile only = LocateWritten(dir_fd, "");
-      if (only.problem.empty()) copy = only;
+    if (!copy && !run.written.empty()) {
+      if (Result<std::string> only = LocateWritten(dir_fd, ""); only) copy = std::move(only);
     }
     ::close(dir_fd);
   }
-  outcome.copy_found = copy.problem.empty();
+  outcome.copy_found = copy.ok();
   if (outcome.copy_found) {
     Command shown = view;
-    if (!shown.operands.empty()) shown.operands.back() = copy.path;
+    if (!shown.operands.empty()) shown.operands.back() = *copy;
     outcome.view = run_(shown, dir);
     if (!outcome.view.ok()) outcome.error = outcome.view.error;
-  } else if (copy.problem == "the extractor wrote no file for it" && !run.reason.empty()) {
+  } else if (copy.failure().code() == std::errc::no_such_file_or_directory && !run.reason.empty()) {
+    // The extractor wrote nothing: what it said says why.
     outcome.error = run.reason;
   } else {
-    outcome.error = copy.problem;
+    outcome.error = copy.failure().why();
   }
 
   // Everything in the directory is the viewing's: the copy, whatever else
   // the extractor wrote (a name it changed), whatever the viewer left.
   const int root_fd = ::open(dir.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const std::string left = root_fd >= 0 ? RemoveTree(root_fd, dir.filename().string()) : "cannot open its parent";
+  const Result<void> removed =
+      root_fd >= 0 ? RemoveTree(root_fd, dir.filename().string()) : Result<void>(Failure("cannot open its parent"));
   if (root_fd >= 0) ::close(root_fd);
-  if (!left.empty()) outcome.left_behind = "left " + dir.string() + " behind: " + left;
+  if (!removed) outcome.left_behind = "left " + dir.string() + " behind: " + removed.failure().why();
   return outcome;
 }
 

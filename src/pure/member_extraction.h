@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pure/command.h"
+#include "pure/result.h"
 
 namespace kivo {
 
@@ -58,11 +59,7 @@ enum class NameCharset {
 // as '/' does, a code page 437 name becomes UTF-8, other names keep their
 // bytes. Or why it cannot be a path here: a control character, a drive
 // ("C:") or a root at its start. The rest of the checks are the landing's.
-struct LandingName {
-  std::string path;
-  std::string refused;
-};
-LandingName LandingNameOf(std::string_view name, NameCharset charset);
+Result<std::string> LandingNameOf(std::string_view name, NameCharset charset);
 
 // The indices of one batch: the members one extractor run writes.
 using Batch = std::vector<size_t>;

@@ -258,11 +258,8 @@ void Terminal::Impl::WaitForInput(Time wait) {
 
 Terminal::Terminal(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-std::unique_ptr<Terminal> Terminal::Open(int rows, std::string* error, bool colours) {
-  auto fail = [&](std::string why) {
-    if (error) *error = std::move(why);
-    return std::unique_ptr<Terminal>();
-  };
+Result<std::unique_ptr<Terminal>> Terminal::Open(int rows, bool colours) {
+  const auto fail = [](std::string why) { return Failure(std::move(why)); };
   if (!isatty(STDIN_FILENO)) return fail("standard input is not a terminal; run kivo in a terminal");
   if (!isatty(STDOUT_FILENO)) return fail("standard output is not a terminal; run kivo in a terminal");
 
@@ -271,8 +268,9 @@ std::unique_ptr<Terminal> Terminal::Open(int rows, std::string* error, bool colo
     return fail(std::string("cannot read the terminal modes: ") + std::strerror(errno));
   // The handlers go in before curses starts, so curses keeps its own off
   // these signals.
-  impl->signals = TerminalSignals::Install(error);
-  if (!impl->signals) return nullptr;
+  Result<std::unique_ptr<TerminalSignals>> signals = TerminalSignals::Install();
+  if (!signals) return signals.failure();
+  impl->signals = *std::move(signals);
 
   impl->utf8 = UseLocaleCharacters();
   const char* term = std::getenv("TERM");

@@ -28,6 +28,7 @@
 
 #include "pure/console.h"
 #include "pure/keys.h"
+#include "pure/result.h"
 #include "pure/terminal_handover.h"
 
 namespace kivo {
@@ -35,10 +36,10 @@ namespace kivo {
 class Terminal : public Console, public KeySource, public TerminalHandover {
  public:
   // Takes over the terminal on standard input and output for a screen of
-  // 80 x rows. Returns nothing, with the reason in *error, when either is not
-  // a terminal or the terminal type cannot address the cursor. Without
-  // colours the terminal is used as one that has none (NO_COLOR).
-  static std::unique_ptr<Terminal> Open(int rows, std::string* error, bool colours = true);
+  // 80 x rows. Fails, with the line kivo prints before it gives up, when
+  // either is not a terminal or the terminal type cannot address the cursor.
+  // Without colours the terminal is used as one that has none (NO_COLOR).
+  static Result<std::unique_ptr<Terminal>> Open(int rows, bool colours = true);
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;

@@ -108,11 +108,12 @@ void HandleUnlessIgnored(int sig, void (*handler)(int)) {
 
 }  // namespace
 
-std::unique_ptr<TerminalSignals> TerminalSignals::Install(std::string* error) {
+Result<std::unique_ptr<TerminalSignals>> TerminalSignals::Install() {
   std::array<int, 2> fds{};
   if (pipe2(fds.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
-    if (error) *error = std::string("cannot make a signal pipe: ") + std::strerror(errno);
-    return nullptr;
+    const int e = errno;
+    return Failure(std::error_code(e, std::generic_category()),
+                   std::string("cannot make a signal pipe: ") + std::strerror(e));
   }
   g_read_fd = fds[0];
   g_write_fd = fds[1];

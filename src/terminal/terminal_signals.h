@@ -25,6 +25,8 @@
 #include <string>
 #include <string_view>
 
+#include "pure/result.h"
+
 namespace kivo {
 
 class TerminalSignals {
@@ -35,9 +37,9 @@ class TerminalSignals {
     bool hangup = false;   // SIGHUP came (stays set)
   };
 
-  // Installs the handlers; at most one instance lives at a time. Returns
-  // nothing, with the reason in *error, when the pipe cannot be made.
-  static std::unique_ptr<TerminalSignals> Install(std::string* error);
+  // Installs the handlers; at most one instance lives at a time. Fails when
+  // the pipe cannot be made.
+  static Result<std::unique_ptr<TerminalSignals>> Install();
   // Puts back the handlers found at Install.
   ~TerminalSignals();
   TerminalSignals(const TerminalSignals&) = delete;

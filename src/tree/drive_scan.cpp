@@ -46,10 +46,10 @@ void DriveScan::ScanDirectory(DosDirectory& dir) {
   const std::vector<std::string>& subdirectories = dir.Subdirectories([this] { return ShouldStop(); });
   for (size_t i = 0; i < subdirectories.size(); ++i) {
     if (ShouldStop()) return;
-    std::error_code error;
-    std::optional<DosDirectory> sub = dir.Open(i, &error);
+    Result<DosDirectory> sub = dir.Open(i);
     if (!sub) {
       // Out of descriptors: one is held per level, so the chain is too deep to walk.
+      const std::error_code error = sub.failure().code();
       if (error == std::errc::too_many_files_open || error == std::errc::too_many_files_open_in_system)
         too_deep_ = true;
       continue;

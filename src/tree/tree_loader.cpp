@@ -36,13 +36,15 @@ ScanOutcome ScanIntoTreeFile(MainScreen& main, DosFileSystem& fs, RefreshPace& p
   std::optional<ReplacementFile> file;
   bool in_cache = false;
   if (!how.cache_trees) {
-    if (auto root = fs.ReplaceRootFile(drive[0], kTreeFileDosName, kTreeFileHostName, &error)) file.emplace(std::move(*root));
+    if (auto root = fs.ReplaceRootFile(drive[0], kTreeFileDosName, kTreeFileHostName)) file.emplace(std::move(*root));
+    else error = root.failure().code();
   }
   if (!file && (how.cache_trees || (cached && Unwritable(error)))) {
     // With cache_trees and no cache to write to, the root is not written either.
     error = std::make_error_code(std::errc::no_such_file_or_directory);
     if (cached) {
-      if (auto in = how.cache->Replace(cache_name, &error)) file.emplace(std::move(*in));
+      if (auto in = how.cache->Replace(cache_name)) file.emplace(std::move(*in));
+      else error = in.failure().code();
     }
     in_cache = file.has_value();
   }
@@ -56,7 +58,7 @@ ScanOutcome ScanIntoTreeFile(MainScreen& main, DosFileSystem& fs, RefreshPace& p
   if (!file) {
     out.problems.push_back(error == NotRegularFile() ? TreeProblem::kTreeFileNotRegular
                                                      : TreeProblem::kTreeFileUnsaved);
-  } else if (scan.write_failed() || file->Commit()) {
+  } else if (scan.write_failed() || !file->Commit()) {
     out.problems.push_back(TreeProblem::kTreeFileUnsaved);
   } else if (!in_cache && cached) {
     // The root holds the tree now: an older copy in the cache would only go stale.
@@ -136,8 +138,13 @@ std::vector<TreeProblem> LoadDriveTrees(MainScreen& main, DosFileSystem& fs, Ref
     if (drive != how.rescan) {
       // The cache holds a drive's tree only while its root could not take the
       // last one (or with cache_trees): then it is the newer of the two.
-      if (!cache_name.empty()) file = how.cache->Open(cache_name);
-      if (!file) file = fs.OpenRootFile(drive[0], kTreeFileDosName, kTreeFileHostName, &error);
+      if (!cache_name.empty()) {
+        if (auto cached = how.cache->Open(cache_name)) file.emplace(std::move(*cached));
+      }
+      if (!file) {
+        if (auto in_root = fs.OpenRootFile(drive[0], kTreeFileDosName, kTreeFileHostName)) file.emplace(std::move(*in_root));
+        else error = in_root.failure().code();
+      }
     }
     if (file) {
       const TreeFileResult read = ReadTreeFile(*file, state.dirs, drive, how.should_stop);

@@ -9,18 +9,17 @@ using Args = std::vector<std::string>;
 constexpr std::size_t kAll = kUnlimited;
 
 std::string ErrorOf(const Args& args, std::optional<std::string_view> env = std::nullopt) {
-  const auto parsed = ParseCommandLine(args, env);
-  const auto* error = std::get_if<CommandLineError>(&parsed);
-  return error ? error->message : "(no error)";
+  const Result<CommandLine> parsed = ParseCommandLine(args, env);
+  return parsed ? "(no error)" : parsed.failure().why();
 }
 
 CommandLine Parsed(const Args& args, std::optional<std::string_view> env = std::nullopt) {
-  const auto parsed = ParseCommandLine(args, env);
-  if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
-    ADD_FAILURE() << "unexpected error: " << error->message;
+  const Result<CommandLine> parsed = ParseCommandLine(args, env);
+  if (!parsed) {
+    ADD_FAILURE() << "unexpected error: " << parsed.failure().why();
     return {};
   }
-  return std::get<CommandLine>(parsed);
+  return *parsed;
 }
 
 TEST(CommandLine, SettingsAndTheirValues) {

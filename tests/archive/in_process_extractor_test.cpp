@@ -39,7 +39,7 @@ class InProcessExtractorTest : public ::testing::Test {
   // The archive's members as the window lists them, and their jobs.
   std::vector<MemberJob> JobsOf(const std::string& archive_dos) {
     const auto file = dos.OpenRead(archive_dos);
-    EXPECT_TRUE(file.has_value());
+    EXPECT_TRUE(file.ok());
     if (!file) return {};
     auto listing = std::get<LibarchiveListing>(ReadLibarchiveDirectory(FileBytes(*file)));
     entries = std::move(listing.entries);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
+
 namespace kivo {
 namespace {
 
@@ -33,9 +35,9 @@ TEST(MemberPath, SplitsNamesAndRefusesThoseThatLeadOut) {
       {"sub\\..\\..\\evil", {}, "its name leads out with \"..\""},
   };
   for (const auto& c : cases) {
-    const MemberPath path = SplitMemberPath(c.name);
-    EXPECT_EQ(path.parts, c.parts) << c.name;
-    EXPECT_EQ(path.refusal, c.refusal) << c.name;
+    const Result<MemberPath> path = SplitMemberPath(c.name);
+    EXPECT_EQ(path ? path->parts : std::vector<std::string>{}, c.parts) << c.name;
+    EXPECT_EQ(testing::WhyOf(path), c.refusal) << c.name;
     EXPECT_EQ(path.ok(), *c.refusal == '\0') << c.name;
   }
 }

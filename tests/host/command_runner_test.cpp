@@ -244,10 +244,11 @@ TEST_F(CommandRunnerTest, PackersWriteOnlyTheArchivePathChecked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);
-    const auto plan = runner.PlanFor(Command{c.program, {c.archive, "C:\\DATA\\A.TXT   "}, Redirect::kNullFile});
-    EXPECT_EQ(plan.error, c.error);
-    EXPECT_EQ(plan.spec.has_value(), c.error.empty());
-    if (!plan.spec) continue;
+    const auto planned = runner.PlanFor(Command{c.program, {c.archive, "C:\\DATA\\A.TXT   "}, Redirect::kNullFile});
+    EXPECT_EQ(testing::WhyOf(planned), c.error);
+    EXPECT_EQ(planned && planned->spec.has_value(), c.error.empty());
+    if (!planned || !planned->spec) continue;
+    const HostCommandRunner::Plan& plan = *planned;
     const auto& argv = plan.spec->argv;
     if (c.program == Program::kZipAdd) {
       EXPECT_EQ(argv, (std::vector<std::string>{"zip", "-9", "-j", "-q", "-nw", c.host,
@@ -266,8 +267,8 @@ TEST_F(CommandRunnerTest, PackersWriteOnlyTheArchivePathChecked) {
   relative.Set("TMPDIR", ".");
   const auto staged = HostCommandRunner(*fs, fake, relative)
                           .PlanFor(Command{Program::kArcAdd, {"C:\\OUT\\B", "C:\\DATA\\A.TXT"}, Redirect::kNullFile});
-  ASSERT_TRUE(staged.stage) << staged.error;
-  EXPECT_EQ(staged.stage->root, "/tmp");
+  ASSERT_TRUE(staged && staged->stage) << testing::WhyOf(staged);
+  EXPECT_EQ(staged->stage->root, "/tmp");
 
   // A refused archive runs nothing; a file gone since it was listed neither.
   const auto refused = runner.Run(Command{Program::kZipAdd, {"C:\\OUT\\X", "C:\\DATA\\A.TXT"}, Redirect::kNullFile});

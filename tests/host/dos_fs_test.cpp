@@ -15,6 +15,7 @@ namespace kivo {
 namespace {
 
 namespace fs = std::filesystem;
+using kivo::testing::CodeOf;
 using kivo::testing::TempDir;
 using Names = std::vector<std::string>;
 
@@ -244,14 +245,14 @@ TEST_F(DosFsTest, RemoveFileRefusesAndSkips) {
   c_.MakeDir("sub");
   c_.WriteFile("plain.txt");
   DosFileSystem dfs = Drives();
-  EXPECT_EQ(dfs.RemoveFile("C:\\RO.TXT"), std::errc::permission_denied);
+  EXPECT_EQ(CodeOf(dfs.RemoveFile("C:\\RO.TXT")), std::errc::permission_denied);
   EXPECT_TRUE(fs::exists(c_.path() / "ro.txt"));
-  EXPECT_EQ(dfs.RemoveFile("C:\\SUB"), std::errc::is_a_directory);
+  EXPECT_EQ(CodeOf(dfs.RemoveFile("C:\\SUB")), std::errc::is_a_directory);
   EXPECT_TRUE(fs::exists(c_.path() / "sub"));
-  EXPECT_EQ(dfs.RemoveFile("C:\\GONE.TXT"), std::errc::no_such_file_or_directory);
-  EXPECT_EQ(dfs.RemoveFile("c:\\plain.TXT"), std::error_code());
+  EXPECT_EQ(CodeOf(dfs.RemoveFile("C:\\GONE.TXT")), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(CodeOf(dfs.RemoveFile("c:\\plain.TXT")), std::error_code());
   EXPECT_FALSE(fs::exists(c_.path() / "plain.txt"));
-  EXPECT_EQ(dfs.RemoveFile("C:\\PLAIN.TXT"), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(CodeOf(dfs.RemoveFile("C:\\PLAIN.TXT")), std::errc::no_such_file_or_directory);
 }
 
 TEST_F(DosFsTest, RemoveFileDeletesTheFileListedAndNoOther) {
@@ -265,8 +266,8 @@ TEST_F(DosFsTest, RemoveFileDeletesTheFileListedAndNoOther) {
   ASSERT_EQ(ids.size(), 6u);
 
   // Deleting ~1 renumbers longfile2.txt to ~1 and longfile3.txt to ~2.
-  EXPECT_EQ(dfs.RemoveFile("C:\\LONGFI~1.TXT", ids["LONGFI~1.TXT"]), std::error_code());
-  EXPECT_EQ(dfs.RemoveFile("C:\\LONGFI~2.TXT", ids["LONGFI~2.TXT"]), std::error_code());
+  EXPECT_EQ(CodeOf(dfs.RemoveFile("C:\\LONGFI~1.TXT", ids["LONGFI~1.TXT"])), std::error_code());
+  EXPECT_EQ(CodeOf(dfs.RemoveFile("C:\\LONGFI~2.TXT", ids["LONGFI~2.TXT"])), std::error_code());
   EXPECT_FALSE(fs::exists(c_.path() / "longfile1.txt"));
   EXPECT_FALSE(fs::exists(c_.path() / "longfile2.txt"));
   EXPECT_TRUE(fs::exists(c_.path() / "longfile3.txt"));
@@ -274,13 +275,13 @@ TEST_F(DosFsTest, RemoveFileDeletesTheFileListedAndNoOther) {
   // Deleted on the host and another file made (which may reuse the inode at once): nothing goes.
   fs::remove(c_.path() / "gone.txt");
   c_.WriteFile("other.dat");
-  EXPECT_EQ(dfs.RemoveFile("C:\\GONE.TXT", ids["GONE.TXT"]), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(CodeOf(dfs.RemoveFile("C:\\GONE.TXT", ids["GONE.TXT"])), std::errc::no_such_file_or_directory);
   EXPECT_TRUE(fs::exists(c_.path() / "other.dat"));
 
   // Replaced by another file of the same name: not the file shown, so it stays.
   c_.WriteFile("replacement.tmp", "new");
   fs::rename(c_.path() / "replacement.tmp", c_.path() / "new.txt");
-  EXPECT_EQ(dfs.RemoveFile("C:\\NEW.TXT", ids["NEW.TXT"]), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(CodeOf(dfs.RemoveFile("C:\\NEW.TXT", ids["NEW.TXT"])), std::errc::no_such_file_or_directory);
   EXPECT_TRUE(fs::exists(c_.path() / "new.txt"));
 
   // An identity is a name of the directory itself, nothing beyond it.
@@ -289,14 +290,14 @@ TEST_F(DosFsTest, RemoveFileDeletesTheFileListedAndNoOther) {
   const fs::path up = fs::relative(outside.path() / "victim.txt", c_.path());
   for (const std::string& name : {up.string(), std::string("."), std::string(".."), std::string("sub/x"),
                                   std::string()}) {
-    EXPECT_EQ(dfs.RemoveFile("C:\\X.TXT", HostIdentity{name, 0, 0}), std::errc::no_such_file_or_directory) << name;
+    EXPECT_EQ(CodeOf(dfs.RemoveFile("C:\\X.TXT", HostIdentity{name, 0, 0})), std::errc::no_such_file_or_directory) << name;
   }
   EXPECT_TRUE(fs::exists(outside.path() / "victim.txt"));
 
   // Replaced by a directory: refused as a directory, never removed.
   fs::remove(c_.path() / "swap.txt");
   fs::create_directory(c_.path() / "swap.txt");
-  EXPECT_EQ(dfs.RemoveFile("C:\\SWAP.TXT", ids["SWAP.TXT"]), std::errc::is_a_directory);
+  EXPECT_EQ(CodeOf(dfs.RemoveFile("C:\\SWAP.TXT", ids["SWAP.TXT"])), std::errc::is_a_directory);
   EXPECT_TRUE(fs::is_directory(c_.path() / "swap.txt"));
 }
 
@@ -316,10 +317,8 @@ TEST_F(DosFsTest, CreateTruncatesTheEntryTheNameResolvesTo) {
   EXPECT_EQ(Read(c_.path() / "a long name.txt"), "x");
   EXPECT_EQ(Read(c_.path() / "New.Dat"), "x");
   EXPECT_EQ(std::distance(fs::directory_iterator(c_.path()), fs::directory_iterator()), 4);
-  std::error_code ec;
-  EXPECT_FALSE(dfs.Create("C:\\RO.TXT", &ec));
-  EXPECT_EQ(ec, std::errc::permission_denied);
-  EXPECT_FALSE(dfs.Create("C:\\NOPE\\X.TXT", &ec));
+  EXPECT_EQ(CodeOf(dfs.Create("C:\\RO.TXT")), std::errc::permission_denied);
+  EXPECT_FALSE(dfs.Create("C:\\NOPE\\X.TXT"));
   EXPECT_EQ(dfs.OpenRead("C:\\RO.TXT")->ReadAll(), "keep");
   // The new file is seen by the next search, though the directory just changed.
   EXPECT_EQ(Sorted(Search(dfs, "*.*", 0)), (Names{"ALONGN~1.TXT", "MIXED.TXT", "NEW.DAT", "RO.TXT"}));
@@ -327,14 +326,14 @@ TEST_F(DosFsTest, CreateTruncatesTheEntryTheNameResolvesTo) {
 
 TEST_F(DosFsTest, MakeAndRemoveDir) {
   DosFileSystem dfs = Drives();
-  EXPECT_EQ(dfs.MakeDir("C:\\Tempdir.@@@"), std::error_code());
+  EXPECT_EQ(CodeOf(dfs.MakeDir("C:\\Tempdir.@@@")), std::error_code());
   EXPECT_TRUE(fs::is_directory(c_.path() / "Tempdir.@@@"));
-  EXPECT_EQ(dfs.MakeDir("C:\\TEMPDIR.@@@"), std::errc::file_exists);
+  EXPECT_EQ(CodeOf(dfs.MakeDir("C:\\TEMPDIR.@@@")), std::errc::file_exists);
   ASSERT_EQ(dfs.ChangeDir("TEMPDIR.@@@"), 0);
-  EXPECT_EQ(dfs.RemoveDir("C:\\TEMPDIR.@@@"), std::errc::device_or_resource_busy);
+  EXPECT_EQ(CodeOf(dfs.RemoveDir("C:\\TEMPDIR.@@@")), std::errc::device_or_resource_busy);
   ASSERT_EQ(dfs.ChangeDir("\\"), 0);
-  EXPECT_EQ(dfs.RemoveDir("C:\\"), std::errc::device_or_resource_busy);
-  EXPECT_EQ(dfs.RemoveDir("C:\\TEMPDIR.@@@"), std::error_code());
+  EXPECT_EQ(CodeOf(dfs.RemoveDir("C:\\")), std::errc::device_or_resource_busy);
+  EXPECT_EQ(CodeOf(dfs.RemoveDir("C:\\TEMPDIR.@@@")), std::error_code());
   EXPECT_FALSE(fs::exists(c_.path() / "Tempdir.@@@"));
 }
 
@@ -444,17 +443,17 @@ TEST_F(DosFsTest, LinksAreFollowedOnlyWhereTheyLeadInsideTheDrive) {
     EXPECT_FALSE(dfs.OpenRead(path)) << name;
     EXPECT_EQ(dfs.ChangeDir(path), 1) << name;
     EXPECT_FALSE(dfs.Create(path)) << name;
-    EXPECT_NE(dfs.RemoveFile(path), std::error_code()) << name;
-    EXPECT_NE(dfs.MakeDir(path + "\\NEW"), std::error_code()) << name;
+    EXPECT_NE(CodeOf(dfs.RemoveFile(path)), std::error_code()) << name;
+    EXPECT_NE(CodeOf(dfs.MakeDir(path + "\\NEW")), std::error_code()) << name;
     EXPECT_FALSE(dfs.Create(path + "\\O.TXT")) << name;
-    EXPECT_NE(dfs.RemoveFile(path + "\\O.TXT"), std::error_code()) << name;
-    EXPECT_NE(dfs.RemoveDir(path), std::error_code()) << name;
+    EXPECT_NE(CodeOf(dfs.RemoveFile(path + "\\O.TXT")), std::error_code()) << name;
+    EXPECT_NE(CodeOf(dfs.RemoveDir(path)), std::error_code()) << name;
   }
   EXPECT_EQ(dfs.CurrentDir('C'), "\\");
   EXPECT_EQ(Snapshot(outside.path()), before);
 
   // Deleting a link to a file removes the link, never its target.
-  EXPECT_EQ(dfs.RemoveFile("C:\\INFILE"), std::error_code());
+  EXPECT_EQ(CodeOf(dfs.RemoveFile("C:\\INFILE")), std::error_code());
   EXPECT_FALSE(fs::is_symlink(c_.path() / "infile"));
   EXPECT_EQ(Read(c_.path() / "in" / "file.txt"), "in");
 }
@@ -473,10 +472,10 @@ TEST_F(DosFsTest, AFileRecreatedUnderItsNameAndInodeIsNotTheOneListed) {
   // The host may or may not hand the new file the old inode; as if it did:
   listed.inode = st.st_ino;
   DosFileSystem dfs = Drives();
-  EXPECT_EQ(dfs.RemoveFile("C:\\A.TXT", listed), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(CodeOf(dfs.RemoveFile("C:\\A.TXT", listed)), std::errc::no_such_file_or_directory);
   EXPECT_EQ(Read(c_.path() / "a.txt"), "new");
   ASSERT_EQ(search.First("C:\\A.TXT", 0), 0);
-  EXPECT_EQ(dfs.RemoveFile("C:\\A.TXT", search.found().host), std::error_code());
+  EXPECT_EQ(CodeOf(dfs.RemoveFile("C:\\A.TXT", search.found().host)), std::error_code());
 }
 
 // The lookup of the tree file and the Files window that follows it share one
@@ -487,7 +486,7 @@ TEST_F(DosFsTest, TheRootFileLookupReadsTheRootForTheListingThatFollows) {
   const timespec long_ago[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, c_.path().c_str(), long_ago, 0), 0);
   DosFileSystem dfs = Drives();
-  ASSERT_TRUE(dfs.OpenRootFile('C', "KIVOTREE.LST", "kivotree.lst").has_value());
+  ASSERT_TRUE(dfs.OpenRootFile('C', "KIVOTREE.LST", "kivotree.lst").ok());
   c_.WriteFile("NEW.TXT");
   ASSERT_EQ(::utimensat(AT_FDCWD, c_.path().c_str(), long_ago, 0), 0);
   EXPECT_EQ(Sorted(Search(dfs, "C:\\*.*", 0)), (Names{"KIVOTREE.LST", "OLD.TXT"}));
@@ -496,16 +495,14 @@ TEST_F(DosFsTest, TheRootFileLookupReadsTheRootForTheListingThatFollows) {
 TEST_F(DosFsTest, RootFilesAreRegularFilesOnlyAndReplacedWhole) {
   TempDir outside;
   DosFileSystem dfs = Drives();
-  std::error_code ec;
-  EXPECT_FALSE(dfs.OpenRootFile('C', "KIVOTREE.LST", "kivotree.lst", &ec));
-  EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(CodeOf(dfs.OpenRootFile('C', "KIVOTREE.LST", "kivotree.lst")), std::errc::no_such_file_or_directory);
 
   auto out = dfs.ReplaceRootFile('c', "KIVOTREE.LST", "kivotree.lst");
   ASSERT_TRUE(out);
   ASSERT_TRUE(out->file().Write("half"));
   EXPECT_FALSE(fs::exists(c_.path() / "kivotree.lst"));  // nothing under the name until it is whole
   EXPECT_EQ(Search(dfs, "C:\\*.*", 0), Names{});          // nor listed while written
-  EXPECT_EQ(out->Commit(), std::error_code());
+  EXPECT_EQ(CodeOf(out->Commit()), std::error_code());
   EXPECT_EQ(dfs.OpenRootFile('C', "KIVOTREE.LST", "kivotree.lst")->ReadAll(), "half");
   {
     auto abandoned = dfs.ReplaceRootFile('C', "KIVOTREE.LST", "kivotree.lst");
@@ -532,12 +529,9 @@ TEST_F(DosFsTest, RootFilesAreRegularFilesOnlyAndReplacedWhole) {
   };
   for (int kind = 0; kind < 4; ++kind) {
     make(kind);
-    ec = {};
-    EXPECT_FALSE(dfs.OpenRootFile('C', "KIVOTREE.LST", "kivotree.lst", &ec)) << kind;
+    const std::error_code ec = CodeOf(dfs.OpenRootFile('C', "KIVOTREE.LST", "kivotree.lst"));
     EXPECT_TRUE(ec == NotRegularFile() || ec == std::errc::is_a_directory) << kind << ec.message();
-    ec = {};
-    EXPECT_FALSE(dfs.ReplaceRootFile('C', "KIVOTREE.LST", "kivotree.lst", &ec)) << kind;
-    EXPECT_EQ(ec, NotRegularFile()) << kind;
+    EXPECT_EQ(CodeOf(dfs.ReplaceRootFile('C', "KIVOTREE.LST", "kivotree.lst")), NotRegularFile()) << kind;
   }
   EXPECT_FALSE(fs::exists(outside.path() / "made.lst"));
   EXPECT_EQ(Read(outside.path() / "real.lst"), "C:\\\r\n");

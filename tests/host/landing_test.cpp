@@ -22,18 +22,19 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadHostFile;
 using testing::TempDir;
+using testing::WhyOf;
 
 void PutFile(const fs::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
 LandingPath Parsed(std::string_view path) {
-  auto parsed = ParseLandingPath(path);
-  if (auto* why = std::get_if<std::string>(&parsed)) {
-    ADD_FAILURE() << path << ": " << *why;
+  Result<LandingPath> parsed = ParseLandingPath(path);
+  if (!parsed) {
+    ADD_FAILURE() << path << ": " << parsed.failure().why();
     return {};
   }
-  return std::get<LandingPath>(parsed);
+  return *std::move(parsed);
 }
 
 TEST(LandingPath, TakesAPathApartOrSaysWhyNothingLandsThere) {
@@ -68,14 +69,14 @@ TEST(LandingPath, TakesAPathApartOrSaysWhyNothingLandsThere) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.substr(0, 40));
-    auto parsed = ParseLandingPath(c.path);
+    const Result<LandingPath> parsed = ParseLandingPath(c.path);
     if (c.parts.empty()) {
-      ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
-      EXPECT_EQ(std::get<std::string>(parsed), c.refused);
+      ASSERT_FALSE(parsed.ok());
+      EXPECT_EQ(parsed.failure().why(), c.refused);
     } else {
-      ASSERT_TRUE(std::holds_alternative<LandingPath>(parsed));
-      EXPECT_EQ(std::get<LandingPath>(parsed).parts, c.parts);
-      EXPECT_EQ(std::get<LandingPath>(parsed).directory, c.directory);
+      ASSERT_TRUE(parsed.ok());
+      EXPECT_EQ(parsed->parts, c.parts);
+      EXPECT_EQ(parsed->directory, c.directory);
     }
   }
 }
@@ -98,8 +99,8 @@ TEST(LandingPath, RefusesEveryPlaceButAFreeOneOrAReplaceableFile) {
       {Standing::kUnreadable, "its directory cannot be opened", "its directory cannot be opened"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(RefusalFor(c.standing, false).value_or(""), c.file) << static_cast<int>(c.standing);
-    EXPECT_EQ(RefusalFor(c.standing, true).value_or(""), c.directory) << static_cast<int>(c.standing);
+    EXPECT_EQ(WhyOf(MayLand(c.standing, false)), c.file) << static_cast<int>(c.standing);
+    EXPECT_EQ(WhyOf(MayLand(c.standing, true)), c.directory) << static_cast<int>(c.standing);
   }
 }
 
@@ -195,11 +196,11 @@ TEST(Landing, MovesOnlyWhatTheRulesAllowAndLeavesNothingBehind) {
     SCOPED_TRACE(c.label);
     Rig rig;
     if (c.before) c.before(rig);
-    std::string error;
-    auto target = TargetDirectory::Open(rig.target, std::nullopt, &error);
-    ASSERT_TRUE(target) << error;
-    auto landing = Landing::Make(*target, &error);
-    ASSERT_TRUE(landing) << error;
+    auto target = TargetDirectory::Open(rig.target, std::nullopt);
+    ASSERT_TRUE(target) << WhyOf(target);
+    auto made = Landing::Make(*target);
+    ASSERT_TRUE(made) << WhyOf(made);
+    Landing* landing = made->get();
     EXPECT_EQ(landing->dir().parent_path(), rig.target);
     EXPECT_TRUE(landing->dir().filename().string().starts_with(".kivo-"));
     EXPECT_EQ(fs::status(landing->dir()).permissions(), fs::perms::owner_all);
@@ -209,7 +210,7 @@ TEST(Landing, MovesOnlyWhatTheRulesAllowAndLeavesNothingBehind) {
     EXPECT_EQ(outcome.landed, c.landed);
     EXPECT_EQ(outcome.replaced, c.replaced);
     EXPECT_EQ(outcome.reason, c.reason);
-    EXPECT_EQ(landing->Remove(), "");
+    EXPECT_EQ(WhyOf(landing->Remove()), "");
     std::map<std::string, std::string> after = Tree(rig.target);
     for (auto& [rel, what] : after)
       if (what == "-> " + rig.outside.string() || what == "-> " + (rig.outside / "keep.txt").string()) what = "-> " + out;
@@ -222,10 +223,11 @@ TEST(Landing, AReplacedFileIsNeverWrittenInto) {
   Rig rig;
   PutFile(rig.target / "a.txt", "old");
   fs::create_hard_link(rig.target / "a.txt", rig.outside / "hard.txt");  // another name for the same file
-  auto target = TargetDirectory::Open(rig.target, std::nullopt, nullptr);
+  auto target = TargetDirectory::Open(rig.target, std::nullopt);
   ASSERT_TRUE(target);
-  auto landing = Landing::Make(*target, nullptr);
-  ASSERT_TRUE(landing);
+  auto made = Landing::Make(*target);
+  ASSERT_TRUE(made);
+  Landing* landing = made->get();
   PutFile(landing->dir() / "a.txt", "new");
   const LandingOutcome outcome = landing->Land("a.txt", Parsed("a.txt"));
   EXPECT_TRUE(outcome.landed);
@@ -238,11 +240,12 @@ TEST(Landing, NeverReplacesTheArchiveBeingRead) {
   Rig rig;
   PutFile(rig.target / "self.zip", "the archive");
   fs::create_hard_link(rig.target / "self.zip", rig.target / "alias.zip");  // the same file under another name
-  auto target = TargetDirectory::Open(rig.target, IdentityOf(rig.target / "self.zip"), nullptr);
+  auto target = TargetDirectory::Open(rig.target, IdentityOf(rig.target / "self.zip"));
   ASSERT_TRUE(target);
   for (const char* name : {"self.zip", "alias.zip"}) {
-    auto landing = Landing::Make(*target, nullptr);
-    ASSERT_TRUE(landing);
+    auto made = Landing::Make(*target);
+    ASSERT_TRUE(made);
+    Landing* landing = made->get();
     PutFile(landing->dir() / name, "a member");
     EXPECT_EQ(target->Look(Parsed(name)), Standing::kBeingRead) << name;
     const LandingOutcome outcome = landing->Land(name, Parsed(name));
@@ -258,10 +261,11 @@ TEST(Landing, NeverReplacesTheArchiveBeingRead) {
 // any depth (the test runs with few to spare).
 TEST(Landing, RemovesEverythingItsExtractorLeftWithoutFollowingLinks) {
   Rig rig;
-  auto target = TargetDirectory::Open(rig.target, std::nullopt, nullptr);
+  auto target = TargetDirectory::Open(rig.target, std::nullopt);
   ASSERT_TRUE(target);
-  auto landing = Landing::Make(*target, nullptr);
-  ASSERT_TRUE(landing);
+  auto made = Landing::Make(*target);
+  ASSERT_TRUE(made);
+  Landing* landing = made->get();
   fs::path deep = landing->dir();
   for (int i = 0; i < 300; ++i) deep /= "d";  // 600 bytes of path: the host takes it
   fs::create_directories(deep);
@@ -280,7 +284,7 @@ TEST(Landing, RemovesEverythingItsExtractorLeftWithoutFollowingLinks) {
   rlimit few = saved;
   few.rlim_cur = static_cast<rlim_t>(highest + 8);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
-  const std::string problem = landing->Remove();
+  const std::string problem = WhyOf(landing->Remove());
   setrlimit(RLIMIT_NOFILE, &saved);
 
   EXPECT_EQ(problem, "");
@@ -291,17 +295,18 @@ TEST(Landing, RemovesEverythingItsExtractorLeftWithoutFollowingLinks) {
 TEST(Landing, SaysWhyWhenThereIsNoPrivateDirectory) {
   Rig rig;
   fs::permissions(rig.target, fs::perms(0555));
-  auto target = TargetDirectory::Open(rig.target, std::nullopt, nullptr);
+  auto target = TargetDirectory::Open(rig.target, std::nullopt);
   ASSERT_TRUE(target);
-  std::string error;
   if (geteuid() != 0) {
-    EXPECT_EQ(Landing::Make(*target, &error), nullptr);
-    EXPECT_EQ(error, "cannot make a private directory: Permission denied");
+    const auto made = Landing::Make(*target);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(WhyOf(made), "cannot make a private directory: Permission denied");
   }
   fs::permissions(rig.target, fs::perms::owner_all);
   fs::create_directory_symlink(rig.outside, rig.root.path() / "lnk");
-  EXPECT_FALSE(TargetDirectory::Open(rig.root.path() / "lnk", std::nullopt, &error));
-  EXPECT_EQ(error, "the directory is a link");
+  const auto linked = TargetDirectory::Open(rig.root.path() / "lnk", std::nullopt);
+  EXPECT_FALSE(linked);
+  EXPECT_EQ(WhyOf(linked), "the directory is a link");
 }
 
 }  // namespace

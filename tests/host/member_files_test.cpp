@@ -41,19 +41,19 @@ struct Room {
   }
 };
 
-std::error_code WriteWhole(MemberSink& sink, const Parts& parts, std::string_view bytes, bool exec = false) {
-  if (auto e = sink.BeginFile(parts, exec)) return e;
-  if (auto e = sink.Write(bytes)) return e;
+Result<void> WriteWhole(MemberSink& sink, const Parts& parts, std::string_view bytes, bool exec = false) {
+  if (auto begun = sink.BeginFile(parts, exec); !begun) return begun;
+  if (auto wrote = sink.Write(bytes); !wrote) return wrote;
   return sink.EndFile(true, FileTime{1715949000, 5});
 }
 
 TEST(MemberFiles, WritesFilesAndTheirDirectoriesWithTimeAndExecuteBit) {
   Room room;
   MemberFiles sink = room.Sink();
-  ASSERT_FALSE(WriteWhole(sink, {"src", "lib", "a.c"}, "int a;\n"));
-  ASSERT_FALSE(WriteWhole(sink, {"run.sh"}, "#!/bin/sh\n", true));
-  ASSERT_FALSE(sink.MakeDirectory({"src", "empty"}));
-  ASSERT_FALSE(sink.MakeDirectory({"src", "empty"}));  // there already: kept
+  ASSERT_TRUE(WriteWhole(sink, {"src", "lib", "a.c"}, "int a;\n"));
+  ASSERT_TRUE(WriteWhole(sink, {"run.sh"}, "#!/bin/sh\n", true));
+  ASSERT_TRUE(sink.MakeDirectory({"src", "empty"}));
+  ASSERT_TRUE(sink.MakeDirectory({"src", "empty"}));  // there already: kept
   EXPECT_EQ(Read(room.land / "src" / "lib" / "a.c"), "int a;\n");
   EXPECT_TRUE(fs::is_directory(room.land / "src" / "empty"));
   struct stat st{};
@@ -88,9 +88,9 @@ TEST(MemberFiles, NothingLeadsOutAndNothingForeignIsReplaced) {
       {{}, std::errc::invalid_argument},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(sink.BeginFile(c.parts, false), std::make_error_code(c.error)) << c.parts.size();
+    EXPECT_EQ(testing::CodeOf(sink.BeginFile(c.parts, false)), std::make_error_code(c.error)) << c.parts.size();
     if (!c.parts.empty()) {
-      EXPECT_NE(sink.MakeDirectory(c.parts), std::error_code());
+      EXPECT_FALSE(sink.MakeDirectory(c.parts));
     }
   }
   sink.RemoveFile({"theirs.txt"});  // not the sink's: stays
@@ -104,19 +104,19 @@ TEST(MemberFiles, ItsOwnFilesAreReplacedOrRemovedAndUnfinishedOnesGo) {
   Room room;
   {
     MemberFiles sink = room.Sink();
-    ASSERT_FALSE(WriteWhole(sink, {"a.txt"}, "one"));
-    ASSERT_FALSE(WriteWhole(sink, {"a.txt"}, "two"));  // a later member of the same name
+    ASSERT_TRUE(WriteWhole(sink, {"a.txt"}, "one"));
+    ASSERT_TRUE(WriteWhole(sink, {"a.txt"}, "two"));  // a later member of the same name
     EXPECT_EQ(Read(room.land / "a.txt"), "two");
-    ASSERT_FALSE(WriteWhole(sink, {"d", "b.txt"}, "bee"));
+    ASSERT_TRUE(WriteWhole(sink, {"d", "b.txt"}, "bee"));
     sink.RemoveFile({"d", "b.txt"});
     EXPECT_FALSE(fs::exists(room.land / "d" / "b.txt"));
-    ASSERT_FALSE(sink.BeginFile({"cut.txt"}, false));
-    ASSERT_FALSE(sink.Write("partial"));
-    ASSERT_FALSE(sink.EndFile(false, std::nullopt));  // not kept: removed
+    ASSERT_TRUE(sink.BeginFile({"cut.txt"}, false));
+    ASSERT_TRUE(sink.Write("partial"));
+    ASSERT_TRUE(sink.EndFile(false, std::nullopt));  // not kept: removed
     EXPECT_FALSE(fs::exists(room.land / "cut.txt"));
-    ASSERT_FALSE(sink.BeginFile({"open.txt"}, false));
-    ASSERT_FALSE(sink.Write("never ended"));
-    EXPECT_NE(sink.BeginFile({"other.txt"}, false), std::error_code()) << "one file at a time";
+    ASSERT_TRUE(sink.BeginFile({"open.txt"}, false));
+    ASSERT_TRUE(sink.Write("never ended"));
+    EXPECT_FALSE(sink.BeginFile({"other.txt"}, false)) << "one file at a time";
   }
   EXPECT_FALSE(fs::exists(room.land / "open.txt")) << "the sink's end removes a file it did not end";
   EXPECT_EQ(Read(room.land / "a.txt"), "two");

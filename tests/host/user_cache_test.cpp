@@ -57,19 +57,19 @@ TEST(UserCache, FileNamesSpellTheHostPathAndStayWithinTheHostsLimit) {
 TEST(UserCache, FilesAreReadOnlyAsRegularFilesAndReplacedWhole) {
   TempDir home, outside;
   const UserCache cache(home.path() / "deep" / "cache" / "kivo");
-  EXPECT_FALSE(cache.Open("tree.lst").has_value());
+  EXPECT_FALSE(cache.Open("tree.lst").ok());
 
   // The first file makes the directories, for the user alone.
   auto file = cache.Replace("tree.lst");
-  ASSERT_TRUE(file.has_value());
+  ASSERT_TRUE(file.ok());
   ASSERT_TRUE(file->file().Write("first"));
-  ASSERT_FALSE(file->Commit());
+  ASSERT_TRUE(file->Commit());
   struct stat st{};
   ASSERT_EQ(::stat((home.path() / "deep").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   ASSERT_EQ(::stat(cache.dir()->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  ASSERT_TRUE(cache.Open("tree.lst").has_value());
+  ASSERT_TRUE(cache.Open("tree.lst").ok());
   EXPECT_EQ(cache.Open("tree.lst")->ReadAll(), "first");
 
   // A link or a FIFO under the name is never read; a new version replaces it, never writing through it.
@@ -77,13 +77,11 @@ TEST(UserCache, FilesAreReadOnlyAsRegularFilesAndReplacedWhole) {
   fs::create_symlink(victim, *cache.dir() / "link.lst");
   ASSERT_EQ(::mkfifo((*cache.dir() / "fifo.lst").c_str(), 0600), 0);
   for (const char* name : {"link.lst", "fifo.lst"}) {
-    std::error_code error;
-    EXPECT_FALSE(cache.Open(name, &error).has_value()) << name;
-    EXPECT_EQ(error, NotRegularFile()) << name;
+    EXPECT_EQ(testing::CodeOf(cache.Open(name)), NotRegularFile()) << name;
     auto again = cache.Replace(name);
-    ASSERT_TRUE(again.has_value()) << name;
+    ASSERT_TRUE(again.ok()) << name;
     ASSERT_TRUE(again->file().Write("mine"));
-    ASSERT_FALSE(again->Commit()) << name;
+    ASSERT_TRUE(again->Commit()) << name;
     EXPECT_EQ(fs::symlink_status(*cache.dir() / name).type(), fs::file_type::regular) << name;
     EXPECT_EQ(cache.Open(name)->ReadAll(), "mine") << name;
   }
@@ -100,8 +98,8 @@ TEST(UserCache, FilesAreReadOnlyAsRegularFilesAndReplacedWhole) {
 
   // Without a cache nothing is read or written.
   const UserCache none;
-  EXPECT_FALSE(none.Open("tree.lst").has_value());
-  EXPECT_FALSE(none.Replace("tree.lst").has_value());
+  EXPECT_FALSE(none.Open("tree.lst").ok());
+  EXPECT_FALSE(none.Replace("tree.lst").ok());
 }
 
 }  // namespace

@@ -1,11 +1,27 @@
-// Helpers shared by the test suites: temporary host directories.
+// Helpers shared by the test suites: temporary host directories, the code
+// of a result.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+#include "pure/result.h"
 
 namespace kivo::testing {
+
+// The code a result failed with; none when it succeeded (so a test's
+// message shows the code either way).
+template <typename T>
+std::error_code CodeOf(const Result<T>& result) {
+  return result ? std::error_code() : result.failure().code();
+}
+// The words a result failed with; "" when it succeeded.
+template <typename T>
+std::string WhyOf(const Result<T>& result) {
+  return result ? std::string() : result.failure().why();
+}
 
 // A fresh host directory removed again at the end of the test.
 class TempDir {

@@ -60,9 +60,9 @@ TEST(ProcessRunnerPty, ChildGetsTheShellModesAndTheForegroundThenTheScreenComesB
     const ProcessSpec stty{{"/bin/sh", "-c", "stty -g > \"$0\"", before.string()}, dir.path(),
                            Stream::kTerminal, Stream::kTerminal, Stream::kTerminal, true};
     if (!bare.Run(stty).started) _exit(11);
-    std::string error;
-    auto t = Terminal::Open(25, &error);
-    if (!t) _exit(10);
+    auto opened = Terminal::Open(25);
+    if (!opened) _exit(10);
+    std::unique_ptr<Terminal> t = *std::move(opened);
     t->Present(MarkedGrid(), CursorState{});
     child.Step("opened");
     termios kivo_modes{};
@@ -107,9 +107,9 @@ TEST(ProcessRunnerPty, StoppedChildIsContinuedAndWaitedFor) {
   for (const char* sig : {"TSTP", "STOP"}) {
     SCOPED_TRACE(sig);
     PtyRun run("xterm-256color", 80, 25, [&](Child& child) {
-      std::string error;
-      auto t = Terminal::Open(25, &error);
-      if (!t) _exit(10);
+      auto opened = Terminal::Open(25);
+      if (!opened) _exit(10);
+      std::unique_ptr<Terminal> t = *std::move(opened);
       t->Present(MarkedGrid(), CursorState{});
       HostProcessRunner runner(t.get(), HostEnv::FromProcess());
       const std::string script = std::string("echo stopping; kill -") + sig + " $$; echo resumed; read line; exit 5";
@@ -132,9 +132,9 @@ TEST(ProcessRunnerPty, StoppedChildIsContinuedAndWaitedFor) {
 // A missing program is an error value; the screen is never left for it.
 TEST(ProcessRunnerPty, MissingProgramLeavesTheScreenAlone) {
   PtyRun run("xterm-256color", 80, 25, [&](Child& child) {
-    std::string error;
-    auto t = Terminal::Open(25, &error);
-    if (!t) _exit(10);
+    auto opened = Terminal::Open(25);
+    if (!opened) _exit(10);
+    std::unique_ptr<Terminal> t = *std::move(opened);
     t->Present(MarkedGrid(), CursorState{});
     child.Step();
     HostProcessRunner runner(t.get(), HostEnv::FromProcess());
@@ -173,9 +173,9 @@ TEST(ProcessRunnerPty, QuitStopsAProgramWithoutTheTerminal) {
     SCOPED_TRACE(c.script);
     testing::TempDir dir;
     PtyRun run("xterm-256color", 80, 25, [&](Child& child) {
-      std::string error;
-      auto t = Terminal::Open(25, &error);
-      if (!t) _exit(10);
+      auto opened = Terminal::Open(25);
+      if (!opened) _exit(10);
+      std::unique_ptr<Terminal> t = *std::move(opened);
       t->Present(MarkedGrid(), CursorState{});
       HostProcessRunner runner(t.get(), HostEnv::FromProcess(), std::chrono::milliseconds(300));
       const ProcessResult r = runner.Run(
@@ -201,9 +201,9 @@ TEST(ProcessRunnerPty, QuitStopsAProgramWithoutTheTerminal) {
 TEST(ProcessRunnerPty, HangupIsPassedToTheProgramWithTheTerminal) {
   testing::TempDir dir;
   PtyRun run("xterm-256color", 80, 25, [&](Child& child) {
-    std::string error;
-    auto t = Terminal::Open(25, &error);
-    if (!t) _exit(10);
+    auto opened = Terminal::Open(25);
+    if (!opened) _exit(10);
+    std::unique_ptr<Terminal> t = *std::move(opened);
     t->Present(MarkedGrid(), CursorState{});
     HostProcessRunner runner(t.get(), HostEnv::FromProcess(), std::chrono::milliseconds(2000));
     const ProcessResult r = runner.Run(ProcessSpec{
@@ -232,9 +232,9 @@ TEST(ProcessRunnerPty, HangupIsPassedToTheProgramWithTheTerminal) {
 // top left, before its first byte; the prompt after it stands on a line of its own.
 TEST(ProcessRunnerPty, ClearScreenComesBeforeTheProgramsOutput) {
   PtyRun run("xterm-256color", 80, 25, [&](Child& child) {
-    std::string error;
-    auto t = Terminal::Open(25, &error);
-    if (!t) _exit(10);
+    auto opened = Terminal::Open(25);
+    if (!opened) _exit(10);
+    std::unique_ptr<Terminal> t = *std::move(opened);
     t->Present(MarkedGrid(), CursorState{});
     child.Step();
     HostProcessRunner runner(t.get(), HostEnv::FromProcess());

@@ -48,9 +48,9 @@ CellGrid SampleGrid() {
 
 TEST(Terminal, SendsOnlyWhatChangedAndRestoresTheModes) {
   PtyRun run("xterm-256color", 80, 25, [](Child& child) {
-    std::string error;
-    auto t = Terminal::Open(25, &error);
-    if (!t) _exit(10);
+    auto opened = Terminal::Open(25);
+    if (!opened) _exit(10);
+    std::unique_ptr<Terminal> t = *std::move(opened);
     child.Step(std::to_string(t->ColourCount()));
     CellGrid g = SampleGrid();
     CursorState hidden;
@@ -96,9 +96,9 @@ TEST(Terminal, SendsOnlyWhatChangedAndRestoresTheModes) {
 // the insert (block) cursor as its very visible cursor and overwrite as the normal one.
 TEST(Terminal, WithoutCursorStylesTheShapesAreVeryVisibleAndNormal) {
   PtyRun run("linux", 80, 25, [](Child& child) {
-    std::string error;
-    auto t = Terminal::Open(25, &error);
-    if (!t) _exit(10);
+    auto opened = Terminal::Open(25);
+    if (!opened) _exit(10);
+    std::unique_ptr<Terminal> t = *std::move(opened);
     const CellGrid g = SampleGrid();
     t->Present(g, CursorState{});
     child.Step();
@@ -118,9 +118,9 @@ TEST(Terminal, WithoutCursorStylesTheShapesAreVeryVisibleAndNormal) {
 
 TEST(Terminal, DecodesTypedKeysAndWaitsWithoutSpinning) {
   PtyRun run("xterm-256color", 80, 25, [](Child& child) {
-    std::string error;
-    auto t = Terminal::Open(25, &error);
-    if (!t) _exit(10);
+    auto opened = Terminal::Open(25);
+    if (!opened) _exit(10);
+    std::unique_ptr<Terminal> t = *std::move(opened);
     child.Step();
     std::string keys;
     for (int i = 0; i < 4; ++i) {
@@ -162,9 +162,9 @@ TEST(Terminal, DecodesTypedKeysAndWaitsWithoutSpinning) {
 
 TEST(Terminal, TooSmallShowsTheSizeNeededAndRecoversOnEnlarge) {
   PtyRun run("xterm-256color", 80, 25, [](Child& child) {
-    std::string error;
-    auto t = Terminal::Open(25, &error);
-    if (!t) _exit(10);
+    auto opened = Terminal::Open(25);
+    if (!opened) _exit(10);
+    std::unique_ptr<Terminal> t = *std::move(opened);
     t->Present(SampleGrid(), CursorState{});
     child.Step();
     t->Poll(std::chrono::milliseconds(300));  // the resize is handled inside the wait
@@ -188,9 +188,9 @@ TEST(Terminal, TooSmallShowsTheSizeNeededAndRecoversOnEnlarge) {
 
 TEST(Terminal, SuspendGivesTheShellModesBackAndResumeRepaints) {
   PtyRun run("xterm-256color", 80, 25, [](Child& child) {
-    std::string error;
-    auto t = Terminal::Open(25, &error);
-    if (!t) _exit(10);
+    auto opened = Terminal::Open(25);
+    if (!opened) _exit(10);
+    std::unique_ptr<Terminal> t = *std::move(opened);
     t->Present(SampleGrid(), CursorState{});
     child.Step();
     t->Suspend();
@@ -219,9 +219,9 @@ TEST(Terminal, TerminationSignalsEndTheWaitAndLeaveCleanly) {
                   SIGXCPU, SIGRTMIN, SIGRTMAX}) {
     PtyRun run("xterm-256color", 80, 25, [](Child& child) {
       signal(SIGPIPE, SIG_DFL);  // the test runner ignores it; kivo starts with the default
-      std::string error;
-      auto t = Terminal::Open(25, &error);
-      if (!t) _exit(10);
+      auto opened = Terminal::Open(25);
+      if (!opened) _exit(10);
+      std::unique_ptr<Terminal> t = *std::move(opened);
       child.Step();
       const Key k = t->Wait();
       child.Step(std::to_string(k == Key{}) + " " + std::to_string(t->QuitRequested()));
@@ -267,9 +267,9 @@ TEST(Terminal, CrashRestoresTheTerminalRemovesTemporaryFilesAndStillDies) {
     dir.WriteFile("keep.txt", "the user's");
     PtyRun run("xterm-256color", 80, 25, [&](Child& child) {
       signal(c.sig, SIG_DFL);
-      std::string error;
-      auto t = Terminal::Open(25, &error);
-      if (!t) _exit(10);
+      auto opened = Terminal::Open(25);
+      if (!opened) _exit(10);
+      std::unique_ptr<Terminal> t = *std::move(opened);
       const TemporaryPath private_dir(AT_FDCWD, (dir.path() / "kivo-view-x").string());
       const int root = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
       const TemporaryPath temp_file(root, ".kivotree.lst.new");
@@ -296,16 +296,16 @@ TEST(Terminal, FileSizeLimitIsAWriteError) {
   testing::TempDir dir;
   PtyRun run("xterm-256color", 80, 25, [&](Child& child) {
     signal(SIGXFSZ, SIG_DFL);
-    std::string error;
-    auto t = Terminal::Open(25, &error);
-    if (!t) _exit(10);
+    auto opened = Terminal::Open(25);
+    if (!opened) _exit(10);
+    std::unique_ptr<Terminal> t = *std::move(opened);
     const rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
     const int root = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
     auto file = ReplacementFile::Create(root, "kivotree.lst");
     if (!file) _exit(11);
     const bool wrote = file->file().Write(std::string(10000, 'x'));
-    const std::error_code committed = file->Commit();
+    const std::error_code committed = testing::CodeOf(file->Commit());
     size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
     child.Step(std::to_string(wrote) + " " + std::to_string(committed.value() == EFBIG) + " " +
@@ -321,9 +321,9 @@ TEST(Terminal, FileSizeLimitIsAWriteError) {
 // there is a request to quit, as the notice says.
 TEST(Terminal, TooSmallDropsKeysAndF10Quits) {
   PtyRun run("xterm-256color", 70, 20, [](Child& child) {
-    std::string error;
-    auto t = Terminal::Open(25, &error);
-    if (!t) _exit(10);
+    auto opened = Terminal::Open(25);
+    if (!opened) _exit(10);
+    std::unique_ptr<Terminal> t = *std::move(opened);
     t->Present(SampleGrid(), CursorState{});
     child.Step();
     const auto key = t->Poll(std::chrono::milliseconds(300));
@@ -350,13 +350,12 @@ TEST(Terminal, RefusesWhenNotATerminal) {
   const int saved = dup(STDIN_FILENO);
   const int null_fd = open("/dev/null", O_RDONLY);
   dup2(null_fd, STDIN_FILENO);
-  std::string error;
-  auto t = Terminal::Open(25, &error);
+  const auto t = Terminal::Open(25);
   dup2(saved, STDIN_FILENO);
   close(saved);
   close(null_fd);
-  EXPECT_FALSE(t);
-  EXPECT_TRUE(Contains(error, "not a terminal")) << error;
+  ASSERT_FALSE(t);
+  EXPECT_TRUE(Contains(t.failure().why(), "not a terminal")) << t.failure().why();
 }
 
 }  // namespace

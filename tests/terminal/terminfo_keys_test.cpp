@@ -132,9 +132,9 @@ TEST_F(MadeUpEntry, ItsKeysAreLearnedAndTheBuiltInFormsStay) {
 
 TEST_F(MadeUpEntry, TheTerminalReadsTheEntryAtStart) {
   testing::PtyRun run("kivo-odd", 80, 25, [](testing::Child& child) {
-    std::string error;
-    auto t = Terminal::Open(25, &error);
-    if (!t) _exit(10);
+    auto opened = Terminal::Open(25);
+    if (!opened) _exit(10);
+    std::unique_ptr<Terminal> t = *std::move(opened);
     child.Step();
     std::string keys;
     for (int i = 0; i < 3; ++i) {
