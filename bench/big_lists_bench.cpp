@@ -30,17 +30,10 @@
 // it, or the one KIVO_BENCH_BINARY names). KIVO_BENCH_FILES changes the file
 // count, KIVO_BENCH_MEMBERS the member count; KIVO_BENCH_ONLY=files, tree or
 // archive runs that part alone.
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,11 +41,20 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "pty_kivo.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using kivo::bench::FirstScreen;
+
+// kivo on a pseudo-terminal, the program built beside this bench.
+class PtyKivo : public kivo::bench::PtyKivo {
+ public:
+  PtyKivo(const fs::path& drive, const fs::path& home, const std::vector<std::string>& args)
+      : kivo::bench::PtyKivo(KIVO_BINARY, drive, home, args) {}
+};
 
 double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
@@ -61,9 +63,6 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
-
-// The status line's lock field: the last row of kivo's first screen.
-constexpr std::string_view kLastRowMark = "TYPEON";
 
 // The keys as xterm sends them in keypad mode, in pairs that undo each
 // other, so that each press of either moves the bar.
@@ -74,108 +73,6 @@ struct KeyCase {
 constexpr KeyCase kKeys[] = {{"Down", "\x1bOB"}, {"Up", "\x1bOA"},  {"PgDn", "\x1b[6~"}, {"PgUp", "\x1b[5~"},
                              {"End", "\x1bOF"},  {"Home", "\x1bOH"}, {"SPACE", " "},       {"Up", "\x1bOA"}};
 constexpr size_t kKeyPairs = std::size(kKeys) / 2;
-
-// kivo on a pseudo-terminal of 80x25, drive C: on a host directory.
-class PtyKivo {
- public:
-  PtyKivo(const fs::path& drive, const fs::path& home, const std::vector<std::string>& args) {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    start_ = Clock::now();
-    pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ < 0) std::abort();
-    if (pid_ == 0) {
-      ::setenv("KIVO_DRIVE_C", drive.c_str(), 1);
-      ::setenv("HOME", home.c_str(), 1);
-      ::setenv("TERM", "xterm-256color", 1);
-      ::setenv("LANG", "C.UTF-8", 1);
-      ::unsetenv("KIVO_OPTIONS");
-      ::unsetenv("XDG_CACHE_HOME");
-      if (::chdir(drive.c_str()) != 0) ::_exit(126);
-      const char* binary = std::getenv("KIVO_BENCH_BINARY");
-      if (!binary || !*binary) binary = KIVO_BINARY;
-      std::vector<char*> argv = {const_cast<char*>(binary)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(binary, argv.data());
-      ::_exit(127);
-    }
-  }
-  PtyKivo(const PtyKivo&) = delete;
-  PtyKivo& operator=(const PtyKivo&) = delete;
-  ~PtyKivo() {
-    ::kill(pid_, SIGTERM);
-    char buf[4096];
-    while (Read(buf, sizeof buf, 2000) > 0) {
-    }
-    ::close(master_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-
-  // Milliseconds from the start until the output since the last Send holds
-  // the mark; negative when it does not come within the timeout.
-  double WaitFor(std::string_view mark, int timeout_ms = 60'000) {
-    char buf[65536];
-    while (seen_.find(mark) == std::string::npos) {
-      const ssize_t n = Read(buf, sizeof buf, timeout_ms);
-      if (n <= 0) return -1;
-      seen_.append(buf, static_cast<size_t>(n));
-    }
-    return MsSince(start_);
-  }
-  // Writes keys; the output seen and the clock start afresh.
-  void Send(std::string_view keys) {
-    seen_.clear();
-    start_ = Clock::now();
-    if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::abort();
-  }
-  // Reads until no output comes for quiet_ms; the bytes and the time of the last.
-  struct Burst {
-    size_t bytes = 0;
-    double ms = 0;
-  };
-  Burst Settle(int quiet_ms = 40) {
-    Burst burst;
-    char buf[65536];
-    for (;;) {
-      const ssize_t n = Read(buf, sizeof buf, quiet_ms);
-      if (n <= 0) return burst;
-      burst.bytes += static_cast<size_t>(n);
-      burst.ms = MsSince(start_);
-    }
-  }
-  // Waits for the status line's clock to tick and takes its bytes.
-  void WaitTick() {
-    Send("");
-    char buf[65536];
-    if (Read(buf, sizeof buf, 1500) <= 0) return;
-    Settle(5);
-    tick_ = Clock::now();
-  }
-  double MsSinceTick() const { return MsSince(tick_); }
-  // Resident memory of the program, in bytes.
-  long Rss() const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6) * 1024;
-    }
-    return -1;
-  }
-
- private:
-  ssize_t Read(char* buf, size_t size, int timeout_ms) {
-    pollfd p{master_, POLLIN, 0};
-    if (::poll(&p, 1, timeout_ms) <= 0) return 0;
-    return ::read(master_, buf, size);
-  }
-
-  pid_t pid_ = -1;
-  int master_ = -1;
-  Clock::time_point start_, tick_;
-  std::string seen_;
-};
 
 // Per key: the median bytes and the median time to the key's last byte.
 struct KeyFigures {
@@ -253,14 +150,6 @@ void WriteZip(const fs::path& path, int count) {
       put16(end, static_cast<uint32_t>(count & 0xFFFF));
   put32(end, static_cast<uint32_t>(dir.size())), put32(end, static_cast<uint32_t>(local.size())), put16(end, 0);
   std::ofstream(path, std::ios::binary) << local << dir << end;
-}
-
-// Starts kivo on the drive and waits for its first screen; false when it never comes.
-bool FirstScreen(PtyKivo& kivo, double* ms = nullptr) {
-  const double t = kivo.WaitFor(kLastRowMark);
-  if (ms) *ms = t;
-  if (t < 0) std::fprintf(stderr, "kivo showed no first screen\n");
-  return t >= 0;
 }
 
 }  // namespace

@@ -11,6 +11,15 @@
 //                  one pass into a private directory, each landed in place,
 //                  beside `tar -xzf FILE` of the same 1,000 names, each into
 //                  a directory emptied before the run;
+//   E on 1,000     the same 1,000 members as a user extracts them: the kivo
+//                  program with --members=all on a pseudo-terminal of 80x25,
+//                  the window of the .tar.gz open, the 1,000 tagged with its
+//                  keys (SPACE, then Down to the next), timed from E until the
+//                  window's last byte is out again (the box counting the
+//                  members on the way), beside the same tar -xzf;
+//   T E on all     every member of the same .tar.gz, T and E in the same
+//                  window, beside `tar -xzf FILE` (the box counting every
+//                  one of the 70,000 and looking for ESC between them);
 //   keys           2,000 keys (Down, Up, PgDn, PgUp, End, Home) in the
 //                  window of a 256-member tarball beside the same keys in the
 //                  window of a ZIP of the same 256 files: time and cells
@@ -37,6 +46,7 @@
 #include "archive/member_jobs.h"
 #include "bench_support.h"
 #include "host/host_file.h"
+#include "pty_kivo.h"
 #include "tree/tree_file.h"
 
 namespace {
@@ -274,12 +284,59 @@ int main(int argc, char** argv) {
     fs::create_directory(out);
     Need(dos.ChangeDir("C:\\OUT") == 0, "cannot make C:\\OUT current");
     auto start = Clock::now();
-    const kivo::ExtractionReport report = extractor.Extract(extraction.jobs, nullptr);
+    const kivo::ExtractionReport report = extractor.Extract(extraction.jobs, {});
     extract_kivo.push_back(Ms(Clock::now() - start));
     for (const auto& m : report.members) Need(m.landed, "kivo did not land a member");
     fs::remove_all(out);
     fs::create_directory(out);
     extract_peer.push_back(TimePipeline({tar_cmd}));
+  }
+
+  // The same 1,000 through the window, tagged with its keys and extracted with E.
+  kivo::bench::TempDir drive("kivo-tarball-bench-drive"), home("kivo-tarball-bench-home");
+  fs::copy_file(gz, drive.path() / "A.TGZ");  // first in the Files window
+  constexpr int kEvery = kTarMembers / kExtracted;
+  std::string tag_keys = "\x1bOH";  // Home, then SPACE (tag, down) and Down to the next
+  for (int i = 0; i < kExtracted; ++i) {
+    tag_keys += ' ';
+    for (int d = 1; d < kEvery; ++d) tag_keys += "\x1bOB";
+  }
+  std::vector<double> window_kivo, window_peer, all_kivo, all_peer;
+  {
+    const std::vector<std::string> all_members = {"--members=all"};
+    { kivo::bench::PtyKivo warm(KIVO_BINARY, drive.path(), home.path(), all_members);  // writes the tree file
+      Need(kivo::bench::FirstScreen(warm), "kivo showed no first screen"); }
+    kivo::bench::PtyKivo kivo(KIVO_BINARY, drive.path(), home.path(), all_members);
+    Need(kivo::bench::FirstScreen(kivo), "kivo showed no first screen");
+    kivo.Send("\t");
+    kivo.Settle();
+    kivo.Send("\x1bOH\r");
+    Need(kivo.WaitFor("file00000.c") >= 0, "the window of the .tar.gz did not open");
+    kivo.Settle(200);
+    const fs::path landed = drive.path() / "linux-6.1";
+    // Tags with the keys, then E, until the member that lands last (the last
+    // chosen in the archive's order) is there and the window is drawn again;
+    // the clock ticking once it waits is not the extraction's. Then the peer.
+    const auto in_turn = [&](const std::string& keys, int chosen, const std::vector<std::string>& peer,
+                             std::vector<double>& kivo_ms, std::vector<double>& peer_ms) {
+      kivo.SendMany(keys);
+      kivo.Settle(200);
+      kivo.WaitTick();  // the clock's next tick comes well after the work
+      kivo.Send("e");
+      const fs::path last = drive.path() / MemberName((chosen - 1) * (kTarMembers / chosen));
+      kivo_ms.push_back(kivo.SettleAfter([&] { return fs::exists(last); }, 150, 64, 100).ms);
+      size_t files = 0;
+      if (fs::exists(landed))
+        for (const auto& e : fs::recursive_directory_iterator(landed)) files += e.is_regular_file();
+      Need(files == static_cast<size_t>(chosen), "E through the window did not land every member tagged");
+      fs::remove_all(landed);
+      fs::remove_all(out);
+      fs::create_directory(out);
+      peer_ms.push_back(TimePipeline({peer}));
+    };
+    for (int run = 0; run < runs; ++run) in_turn(tag_keys, kExtracted, tar_cmd, window_kivo, window_peer);
+    const std::vector<std::string> tar_all = {"tar", "-xzf", gz.string(), "-C", out.string()};
+    for (int run = 0; run < runs; ++run) in_turn("t", kTarMembers, tar_all, all_kivo, all_peer);
   }
 
   // Keys: the same script in both windows, typed ahead (timed), and once a
@@ -316,6 +373,13 @@ int main(int argc, char** argv) {
               " (goal at most 1.0x)\n", so, sp, so / sp);
   std::printf("extract 1,000 members of a 70,000-member .tar.gz: kivo %.1f ms, tar -xzf FILE (those members)"
               " %.1f ms, kivo/peer %.2fx (goal at most 1.0x)\n", ek, ep, ek / ep);
+  const double wk = Median(window_kivo), wp = Median(window_peer);
+  std::printf("E on 1,000 members tagged in the window of a 70,000-member .tar.gz (kivo --members=all on a"
+              " terminal): kivo %.1f ms, tar -xzf FILE (those members) %.1f ms, kivo/peer %.2fx (goal at most 1.0x)\n",
+              wk, wp, wk / wp);
+  const double ak = Median(all_kivo), ap = Median(all_peer);
+  std::printf("T E on all 70,000 members in that window: kivo %.1f ms, tar -xzf FILE %.1f ms, kivo/peer %.2fx\n", ak,
+              ap, ak / ap);
   std::printf("%d keys in the window of 256 members: tarball %.2f ms (%.2f us a key, %.1f cells a key),"
               " ZIP %.2f ms (%.2f us a key, %.1f cells a key), tarball/ZIP %.2fx (goal: as fast)\n",
               kKeys, tk, tk * 1000 / kKeys, static_cast<double>(tar_cells) / kKeys, zk, zk * 1000 / kKeys,

@@ -124,6 +124,9 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "unzip, zip, arc, less")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
 kivo shows the directory tree of DOS-style drives mapped onto host
 directories, the files of the selected directory and a status line on one
-80-column screen. It tags, deletes, views and runs files, packs them into ZIP
-and ARC archives and lists and extracts ZIP, QWK, REP and ARC archives.")
+80-column screen. It tags, deletes, views and runs files and packs them into
+ZIP and ARC archives. It lists, extracts and views the members of ZIP, QWK,
+REP and ARC archives, of tarballs in every compression (gzip, bzip2, xz,
+lzma, zstd, compress) and of 7z, RAR, LHA, ISO 9660, cpio, xar and cab
+archives, these last through libarchive in kivo itself.")
 include(CPack)

@@ -17,7 +17,7 @@ std::string OptionsText() {
 Options of kivo's own (exact; a value after = or as the next word):
   --dirs=N          directories in the tree, all drives together (default 256)
   --files=N         files in the Files window (default 1023)
-  --members=N       members in the archive window (default 256)
+  --members=N       members in the archive window and --list (default 256)
                     N is a positive number, or all for no limit; a pane or
                     window that leaves some out says so and names the option
   --cache-trees     keep every drive's tree file in $XDG_CACHE_HOME/kivo
@@ -70,7 +70,7 @@ Keys in the archive window:
   T / U    tag / untag every member     E      extract the tagged members
   F        extract to drive A: (no ARC) V or ENTER  view the member
   ESC      close the window; while many members are extracted, stop
-           before the extractor's next run
+           (what was extracted stays)
 
 Environment:
   KIVO_OPTIONS                   default options: --dirs, --files, --members,

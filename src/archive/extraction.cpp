@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "archive/listing_line.h"
+#include "archive/member_extractors.h"
 #include "archive/member_jobs.h"
 #include "archive/not_extracted_box.h"
 #include "screen/text.h"
@@ -102,35 +103,62 @@ bool ExtractMembers(ArchiveContext& context, ArchiveFormat format, std::string_v
     }
   }
 
-  size_t done = 0;  // the members of the runs so far
-  bool stopped = false;
-  const ExtractionReport report = context.extractor.Extract(jobs, [&](const Batch& batch) {
-    if (context.loop.QuitRequested()) return false;  // the program is ending: start no further run
-    // ESC typed while a run went on stops the extraction before the next run
-    // (not before the first: an ESC typed ahead of E answers the window).
-    if (done > 0 && context.loop.TakeTypedKey(Key::Char(keych::kEsc))) {
-      stopped = true;
-      return false;
-    }
+  // The count of members done and the stop by ESC: kivo's own extractor
+  // does the members one after another, so any extraction of more than one
+  // can stop between them; a program takes a batch in one run, so there it
+  // takes more than one run.
+  const bool one_by_one = UnpackedInProcess(jobs.front());
+  size_t done = 0;
+  bool box_shown = false, counted = false;
+  bool esc = false;  // ESC was typed while the box was up
+  const auto show_count = [&] {
+    screen.PrintAt(ProgressLine("Members done:", done, members.size()), 11, 17, main.scheme().message_text);
+  };
+  // Asked between runs and between members; keys typed before the box was
+  // on the screen were dropped when it came.
+  const auto stop_asked = [&] {
+    if (context.loop.QuitRequested()) return true;  // the program is ending: begin nothing further
+    if (box_shown && counted && context.loop.TakeTypedKey(Key::Char(keych::kEsc))) esc = true;
+    return esc;
+  };
+  ExtractionProgress progress;
+  progress.starting = [&](const Batch& batch) {
+    if (stop_asked()) return false;
     ShowMessageBox(screen, main.scheme(),
                    MessageLines::Fitted(kExtractingFrom, path, DisplayName(*members[batch.front()])));
-    // With more than one run to come, the box says how far it got and that ESC stops it.
-    if (batch.size() < members.size()) {
-      screen.PrintAt(ProgressLine("Members done:", done, members.size()), 11, 17, main.scheme().message_text);
-    }
-    done += batch.size();
+    // The members done so far include those no run was needed for.
+    counted = counted || (members.size() > 1 && (one_by_one || done + batch.size() < members.size()));
+    if (counted) show_count();
     screen.Refresh();  // on the terminal before the run it announces
+    if (!box_shown) {
+      box_shown = true;
+      context.loop.DropTypedKeys();  // what was typed before the box showed answers nothing in it
+    }
     return true;
-  });
+  };
+  progress.done = [&](size_t job) {
+    ++done;
+    if (!box_shown || !counted) return !context.loop.QuitRequested();
+    // The count and the member done, on the terminal at the one pace.
+    show_count();
+    screen.PrintAt(PadRight(DisplayName(*members[job]), MessageLines::kLine3Width),
+                   12, 37, main.scheme().message_text);
+    context.loop.RefreshIfDue();
+    return !stop_asked();
+  };
+  const ExtractionReport report = context.extractor.Extract(jobs, progress);
   back_to_the_archives_drive();
 
-  // The members a stop left out are told by one count, not one by one.
+  // A stop is told by a count, then every member it left out is named with
+  // the failures; ESC typed after the last member was begun stopped nothing.
+  bool stopped = false;
+  for (const LandingOutcome& outcome : report.members) stopped = stopped || (esc && outcome.reason == kStoppedBeforeIt);
   std::vector<NotExtracted> rows;
   size_t landed = 0;
   for (size_t i = 0; i < members.size(); ++i) {
     if (report.members[i].landed) {
       ++landed;
-    } else if (!(stopped && report.members[i].reason == kStoppedBeforeIt)) {
+    } else {
       rows.push_back({DisplayName(*members[i]), report.members[i].reason});
     }
   }

@@ -51,8 +51,7 @@ std::vector<size_t> InProcessExtractor::WouldReplace(const std::vector<MemberJob
   return JobsReplacingFiles(*target, jobs);
 }
 
-ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs,
-                                             const std::function<bool(const Batch&)>& starting) {
+ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs, const ExtractionProgress& progress) {
   ExtractionReport report;
   report.members.resize(jobs.size());
   std::vector<std::optional<LandingPath>> paths(jobs.size());
@@ -87,11 +86,20 @@ ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs,
   if (!opened) return fail(all, opened.failure().why());
   const TargetDirectory& target = *opened;
 
-  for (size_t i : all) {
-    if (paths[i]->directory) report.members[i] = target.MakeDirectory(*paths[i]);
+  // The members no pass is needed for are done first: the refused ones, and
+  // the directories, which are made.
+  bool stopped = false;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (paths[i] && !paths[i]->directory) continue;
+    if (stopped) {
+      if (paths[i]) report.members[i].reason = kStoppedBeforeIt;
+      continue;
+    }
+    if (paths[i]) report.members[i] = target.MakeDirectory(*paths[i]);
+    stopped = progress.done && !progress.done(i);
   }
   if (batch.empty()) return report;
-  if (starting && !starting(batch)) return fail(batch, "the extraction was stopped before it");
+  if (stopped || (progress.starting && !progress.starting(batch))) return fail(batch, std::string(kStoppedBeforeIt));
 
   // The archive as the drive gives it: a regular file, opened without blocking.
   const std::string archive_dos(TrimBlanks(jobs.front().command.operands.front()));
@@ -100,28 +108,54 @@ ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs,
   Result<std::unique_ptr<Landing>> made = Landing::Make(target);
   if (!made) return fail(batch, made.failure().why());
   const std::unique_ptr<Landing>& landing = *made;
+  // The distinct names asked for, each with the jobs that name it.
   std::vector<std::string> names;
-  names.reserve(batch.size());
-  for (size_t i : batch) names.push_back(jobs[i].name);
-  std::map<std::string, MemberOutcome, std::less<>> outcomes;
+  std::vector<std::vector<size_t>> jobs_of_name;
+  {
+    std::map<std::string_view, size_t> known;
+    for (size_t i : batch) {
+      const auto [at, added] = known.emplace(jobs[i].name, names.size());
+      if (added) {
+        names.push_back(jobs[i].name);
+        jobs_of_name.emplace_back();
+      }
+      jobs_of_name[at->second].push_back(i);
+    }
+  }
+  // Each member lands as soon as the pass has written it, and is done then,
+  // the first time its name is met. A later member of the same name (the
+  // listing held only the first) lands over it, as in tar; what landed
+  // decides, so one refused leaves the earlier standing.
+  std::vector<bool> met(jobs.size(), false);
+  bool go_on = true;
+  const auto land = [&](size_t name, const MemberOutcome& outcome) {
+    for (size_t i : jobs_of_name[name]) {
+      if (outcome.extracted) {
+        const Result<MemberPath> written = SplitMemberPath(jobs[i].name);
+        report.members[i] = landing->Land(written ? written->Joined() : std::string(), *paths[i]);
+      } else if (!report.members[i].landed) {
+        report.members[i].reason = outcome.reason;
+      }
+      if (!met[i]) {
+        met[i] = true;
+        if (progress.done && !progress.done(i)) go_on = false;
+      }
+    }
+    return go_on;
+  };
+  std::vector<MemberOutcome> outcomes;
   {
     auto sink = MemberFiles::Open(landing->dir_fd());
     if (!sink) {
       (void)landing->Remove();
       return fail(batch, SinkProblem(sink.failure()));
     }
-    for (MemberOutcome& outcome : ExtractLibarchiveMembers(FileBytes(*file), names, *sink, stop_)) {
-      outcomes.emplace(outcome.name, std::move(outcome));
-    }
+    outcomes = ExtractLibarchiveMembers(FileBytes(*file), names, *sink, stop_, land);
   }
-  for (size_t i : batch) {
-    const MemberOutcome& outcome = outcomes.at(jobs[i].name);
-    if (outcome.extracted) {
-      const Result<MemberPath> written = SplitMemberPath(jobs[i].name);
-      report.members[i] = landing->Land(written ? written->Joined() : std::string(), *paths[i]);
-    } else {
-      report.members[i].reason = outcome.reason;
-    }
+  // The members never met whole: not in the archive, cut short, not reached, stopped before.
+  for (size_t name = 0; name < names.size(); ++name) {
+    for (size_t i : jobs_of_name[name])
+      if (!met[i]) report.members[i].reason = outcomes[name].reason;
   }
   if (const Result<void> removed = landing->Remove(); !removed) {
     report.problem = "left " + landing->dir().filename().string() + " behind: " + removed.failure().why();

@@ -2,8 +2,9 @@
 // 7z, RAR, LHA, ISO 9660, cpio ...) in kivo itself, with no program and no
 // shell: one pass over the archive writes the members asked for into a
 // private directory of the landing step (host/landing.h), and kivo moves each
-// into the current directory from there by the same rules as every other
-// extraction. Only regular files and directories are ever written.
+// into the current directory from there, as soon as it is written, by the
+// same rules as every other extraction. Only regular files and directories
+// are ever written.
 #pragma once
 
 #include <filesystem>
@@ -25,8 +26,9 @@ class InProcessExtractor final : public MemberExtractor {
 
   std::vector<size_t> WouldReplace(const std::vector<MemberJob>& jobs) override;
   // All the members in one batch: a compressed archive is read through once.
-  ExtractionReport Extract(const std::vector<MemberJob>& jobs,
-                           const std::function<bool(const Batch&)>& starting) override;
+  // Each member is done once it has landed, so the extraction can stop
+  // between any two.
+  ExtractionReport Extract(const std::vector<MemberJob>& jobs, const ExtractionProgress& progress) override;
 
   // Writes the one member into dir, a private directory of the caller's (a
   // member to view), under the job's landing name.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "archive/member_path.h"
+#include "pure/member_extraction.h"
 
 namespace kivo {
 namespace {
@@ -74,7 +75,8 @@ Landing WriteFile(LibarchiveStream& stream, const StreamMember& member, const Me
 }  // namespace
 
 std::vector<MemberOutcome> ExtractLibarchiveMembers(const ByteSource& archive, std::span<const std::string> names,
-                                                    MemberSink& sink, const StopRequest& stop) {
+                                                    MemberSink& sink, const StopRequest& stop,
+                                                    const MemberMet& met) {
   std::vector<MemberOutcome> outcomes;
   std::map<std::string, size_t, std::less<>> wanted;  // name -> its outcome
   for (const auto& name : names) {
@@ -110,6 +112,7 @@ std::vector<MemberOutcome> ExtractLibarchiveMembers(const ByteSource& archive, s
     }
     MemberOutcome& outcome = outcomes[it->second];
     if (!seen[it->second]) seen[it->second] = true, --unseen;
+    const auto go_on = [&] { return !met || met(it->second, outcome); };
     const Result<MemberPath> path = SplitMemberPath(member.name);
     const bool is_file = member.kind != MemberKind::kDirectory && path && !path->parts.empty();
     // A later member of the same name takes the place of the earlier one.
@@ -131,10 +134,12 @@ std::vector<MemberOutcome> ExtractLibarchiveMembers(const ByteSource& archive, s
       }
       outcome.extracted = landing.reason.empty();
       outcome.reason = landing.reason;
+      if (!go_on()) return finish(std::string(kStoppedBeforeIt));
       continue;  // the data was read or passed over
     }
     outcome.extracted = landing.reason.empty();
     outcome.reason = landing.reason;
+    if (!go_on()) return finish(std::string(kStoppedBeforeIt));
     if (!stream->Skip()) {
       if (unseen > 0) return finish(stream->stopped() ? "stopped" : "not reached: " + stream->problem());
       break;

@@ -2,6 +2,7 @@
 // the archive layer unpacks, the host's MemberSink writes (host/member_files.h).
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,7 +29,14 @@ struct MemberOutcome {
 // longer than its header says is removed again. A later member of the same
 // name replaces an earlier one, as in tar. Returns one outcome per distinct
 // name, in the order asked; the stop request is asked between blocks.
+// `met`, when given, is called each time a member asked for is met and done
+// with (written whole, or refused), with the index of its name's outcome and
+// the outcome as it stands (a name stored twice is met twice); the file it
+// wrote may be taken from the sink's directory then. False ends the pass
+// there: the names not met yet are given kStoppedBeforeIt.
+using MemberMet = std::function<bool(size_t index, const MemberOutcome& outcome)>;
 std::vector<MemberOutcome> ExtractLibarchiveMembers(const ByteSource& archive, std::span<const std::string> names,
-                                                    MemberSink& sink, const StopRequest& stop = {});
+                                                    MemberSink& sink, const StopRequest& stop = {},
+                                                    const MemberMet& met = {});
 
 }  // namespace kivo

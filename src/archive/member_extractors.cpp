@@ -15,9 +15,8 @@ std::vector<size_t> MemberExtractors::WouldReplace(const std::vector<MemberJob>&
   return For(jobs).WouldReplace(jobs);
 }
 
-ExtractionReport MemberExtractors::Extract(const std::vector<MemberJob>& jobs,
-                                           const std::function<bool(const Batch&)>& starting) {
-  return For(jobs).Extract(jobs, starting);
+ExtractionReport MemberExtractors::Extract(const std::vector<MemberJob>& jobs, const ExtractionProgress& progress) {
+  return For(jobs).Extract(jobs, progress);
 }
 
 ExtractRun MemberExtractors::ExtractInto(const MemberJob& job, const std::filesystem::path& dir) {

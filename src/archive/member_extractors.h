@@ -21,8 +21,7 @@ class MemberExtractors final : public MemberExtractor {
 
   // The jobs of one call come from one archive: the first one's line decides.
   std::vector<size_t> WouldReplace(const std::vector<MemberJob>& jobs) override;
-  ExtractionReport Extract(const std::vector<MemberJob>& jobs,
-                           const std::function<bool(const Batch&)>& starting) override;
+  ExtractionReport Extract(const std::vector<MemberJob>& jobs, const ExtractionProgress& progress) override;
   // One member into a private directory of the caller's, to be viewed.
   ExtractRun ExtractInto(const MemberJob& job, const std::filesystem::path& dir);
 

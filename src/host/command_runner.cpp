@@ -266,7 +266,7 @@ CommandResult HostCommandRunner::ExtractOne(const Command& command) {
     return result;
   }
   ExternalExtractor extractor(fs_, processes_);
-  const ExtractionReport report = extractor.Extract({job}, nullptr);
+  const ExtractionReport report = extractor.Extract({job}, {});
   const LandingOutcome& outcome = report.members.front();
   if (!outcome.landed) {
     result.exit_status = 1;

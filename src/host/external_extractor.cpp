@@ -189,10 +189,13 @@ std::vector<size_t> ExternalExtractor::WouldReplace(const std::vector<MemberJob>
   return JobsReplacingFiles(*dir, jobs);
 }
 
-ExtractionReport ExternalExtractor::Extract(const std::vector<MemberJob>& jobs,
-                                            const std::function<bool(const Batch&)>& starting) {
+ExtractionReport ExternalExtractor::Extract(const std::vector<MemberJob>& jobs, const ExtractionProgress& progress) {
   ExtractionReport report;
   report.members.resize(jobs.size());
+  bool stopped = false;
+  const auto done = [&](size_t i) {
+    if (progress.done && !progress.done(i)) stopped = true;
+  };
   std::vector<std::optional<LandingPath>> paths(jobs.size());
   bool any = false;
   for (size_t i = 0; i < jobs.size(); ++i) {
@@ -221,33 +224,47 @@ ExtractionReport ExternalExtractor::Extract(const std::vector<MemberJob>& jobs,
   if (!target) return fail_all(target.failure().why());
   const TargetDirectory* dir = &*target;
 
-  // Directory members need no run: their directories are made.
-  for (size_t i = 0; i < jobs.size(); ++i) {
+  // The members no run is needed for are done first: the refused ones, and
+  // the directories, which are made.
+  for (size_t i = 0; i < jobs.size() && !stopped; ++i) {
     if (paths[i] && paths[i]->directory) report.members[i] = dir->MakeDirectory(*paths[i]);
+    if (!paths[i] || paths[i]->directory) done(i);
   }
-  bool stopped = false;
   for (const Batch& batch : MakeBatches(jobs)) {
-    if (stopped || (starting && !starting(batch))) {
+    if (stopped || (progress.starting && !progress.starting(batch))) {
       stopped = true;
       for (size_t i : batch) report.members[i].reason = kStoppedBeforeIt;
       continue;
     }
     Result<std::unique_ptr<Landing>> made = Landing::Make(*dir);
     if (!made) {
-      for (size_t i : batch) report.members[i].reason = made.failure().why();
+      for (size_t i : batch) {
+        report.members[i].reason = made.failure().why();
+        done(i);
+      }
       continue;
     }
     const std::unique_ptr<Landing>& landing = *made;
     std::vector<const MemberJob*> members;
     for (size_t i : batch) members.push_back(&jobs[i]);
     const ProcessResult run = processes_.Run(ExtractorSpec(*archive, members, landing->dir()));
+    // The whole batch is written: a stop asked for meanwhile takes effect
+    // after it is landed, before the next run.
     for (size_t i : batch) {
       LandingOutcome outcome = landing->Land(WrittenName(jobs[i]), *paths[i]);
       if (!outcome.landed && outcome.reason == NotWritten()) outcome.reason = ExtractorReason(run, jobs[i]);
       report.members[i] = std::move(outcome);
+      done(i);
     }
     if (const Result<void> removed = landing->Remove(); !removed && report.problem.empty()) {
       report.problem = "left " + landing->dir().filename().string() + " behind: " + removed.failure().why();
+    }
+  }
+  // Members a stop came before: those of the directories and refused ones not reached.
+  if (stopped) {
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      if (paths[i] && paths[i]->directory && !report.members[i].landed && report.members[i].reason.empty())
+        report.members[i].reason = kStoppedBeforeIt;
     }
   }
   return report;

@@ -63,8 +63,7 @@ class ExternalExtractor final : public MemberExtractor {
   ExternalExtractor(const DosFileSystem& fs, ProcessRunner& processes) : fs_(fs), processes_(processes) {}
 
   std::vector<size_t> WouldReplace(const std::vector<MemberJob>& jobs) override;
-  ExtractionReport Extract(const std::vector<MemberJob>& jobs,
-                           const std::function<bool(const Batch&)>& starting) override;
+  ExtractionReport Extract(const std::vector<MemberJob>& jobs, const ExtractionProgress& progress) override;
 
   // Runs the program for one member in dir, a private directory of the
   // caller's (a member to view), and says where its file should stand

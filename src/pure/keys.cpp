@@ -12,6 +12,7 @@ void ScriptedKeys::Push(Key key, std::chrono::milliseconds after) {
 }
 
 std::optional<Key> ScriptedKeys::Poll(std::chrono::milliseconds timeout) {
+  if (timeout.count() <= 0 && work_ms_ > 0 && clock_) clock_->Advance(work_ms_);
   if (keys_.empty() && timeout.count() > 0 && !stages_.empty()) {
     auto stage = std::move(stages_.front());
     stages_.pop_front();

@@ -59,6 +59,10 @@ class ScriptedKeys : public KeySource {
  public:
   // The clock the program reads; its monotonic time advances by each wait.
   void UseClock(FixedClock& clock) { clock_ = &clock; }
+  // From now on each look at the keyboard that does not wait finds the clock
+  // moved on by `each`, as if the program had worked that long since it last
+  // looked: keys pushed with a delay arrive during long work (0: off).
+  void WorkBetweenLooks(std::chrono::milliseconds each) { work_ms_ = each.count(); }
 
   // Types a key `after` the previous key arrives (after now when none is waiting).
   void Push(Key key, std::chrono::milliseconds after = std::chrono::milliseconds(0));
@@ -102,6 +106,7 @@ class ScriptedKeys : public KeySource {
   std::deque<Key> answers_;  // typed after the next Flush
   std::deque<std::function<void()>> stages_;
   int idle_waits_ = 0;
+  long long work_ms_ = 0;
   int dry_polls_ = 0;  // timed polls in a row that found the script empty
 };
 

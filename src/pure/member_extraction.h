@@ -64,8 +64,25 @@ Result<std::string> LandingNameOf(std::string_view name, NameCharset charset);
 // The indices of one batch: the members one extractor run writes.
 using Batch = std::vector<size_t>;
 
-// The reason of a member whose batch never ran because the extraction was stopped.
+// The reason of a member the extraction was stopped before.
 inline constexpr std::string_view kStoppedBeforeIt = "the extraction was stopped before it";
+
+// What an extraction tells while it goes on, and where it may be stopped.
+// Either may be empty.
+struct ExtractionProgress {
+  // Called before each extractor run with the members it takes (kivo's own
+  // extractor takes all the files in one run: one pass over the archive).
+  // False: no further run starts.
+  std::function<bool(const Batch&)> starting;
+  // Called once for each member as it is done with, landed or not: for
+  // kivo's own extractor as the pass writes it (or refuses it), for a
+  // program's batch as each member is landed after the run, and for the
+  // members no run is needed for (refused ones, directories) before the
+  // first run. False stops the extraction there: no further member is
+  // begun, the members written so far still land, and the others are given
+  // kStoppedBeforeIt.
+  std::function<bool(size_t job)> done;
+};
 
 class MemberExtractor {
  public:
@@ -75,10 +92,8 @@ class MemberExtractor {
   virtual std::vector<size_t> WouldReplace(const std::vector<MemberJob>& jobs) = 0;
   // Extracts the jobs into the current directory in batches: one extractor
   // run per batch into a private directory of its own, and the batch's
-  // landing after it. `starting` is called before each batch's run; when it
-  // returns false no further batch starts (their members are not extracted).
-  virtual ExtractionReport Extract(const std::vector<MemberJob>& jobs,
-                                   const std::function<bool(const Batch&)>& starting) = 0;
+  // landing after it, telling `progress` how it goes.
+  virtual ExtractionReport Extract(const std::vector<MemberJob>& jobs, const ExtractionProgress& progress) = 0;
 };
 
 }  // namespace kivo

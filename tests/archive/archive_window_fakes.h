@@ -108,8 +108,7 @@ class RecordingRunner : public CommandRunner, public MemberExtractor {
     asked.push_back(jobs);
     return replace;
   }
-  ExtractionReport Extract(const std::vector<MemberJob>& jobs,
-                           const std::function<bool(const Batch&)>& starting) override {
+  ExtractionReport Extract(const std::vector<MemberJob>& jobs, const ExtractionProgress& progress) override {
     ExtractionReport report;
     report.members.resize(jobs.size());
     Batch batch;
@@ -119,7 +118,7 @@ class RecordingRunner : public CommandRunner, public MemberExtractor {
     }
     jobs_seen.push_back(jobs);
     if (batch.empty()) return report;
-    if (starting && !starting(batch)) return report;
+    if (progress.starting && !progress.starting(batch)) return report;
     if (during) during();
     std::vector<std::string> texts;
     for (size_t i : batch) {

@@ -9,6 +9,7 @@
 
 #include "archive/extraction.h"
 #include "archive/listing_line.h"
+#include "archive/not_extracted_box.h"
 #include "archive_fixtures.h"
 #include "archive_window_fakes.h"
 #include "pure/fixed_text.h"
@@ -675,22 +676,25 @@ class BatchingExtractor : public MemberExtractor {
  public:
   BatchingExtractor(const Screen& screen, size_t per_batch) : screen_(screen), per_batch_(per_batch) {}
   std::vector<size_t> WouldReplace(const std::vector<MemberJob>&) override { return {}; }
-  ExtractionReport Extract(const std::vector<MemberJob>& jobs,
-                           const std::function<bool(const Batch&)>& starting) override {
+  ExtractionReport Extract(const std::vector<MemberJob>& jobs, const ExtractionProgress& progress) override {
     ExtractionReport report;
     report.members.resize(jobs.size());
     bool stopped = false;
     for (size_t first = 0; first < jobs.size(); first += per_batch_) {
       Batch batch;
       for (size_t i = first; i < std::min(jobs.size(), first + per_batch_); ++i) batch.push_back(i);
-      if (stopped || !starting(batch)) {
+      if (stopped || !progress.starting(batch)) {
         stopped = true;
         for (size_t i : batch) report.members[i].reason = std::string(kStoppedBeforeIt);
         continue;
       }
       shown.push_back(screen_.grid());
-      for (size_t i : batch) report.members[i].landed = true;
       if (after_run) after_run(shown.size());
+      // As a program's batch: every member of the run lands, each told done.
+      for (size_t i : batch) {
+        report.members[i].landed = true;
+        if (!progress.done(i)) stopped = true;
+      }
     }
     return report;
   }
@@ -703,8 +707,9 @@ class BatchingExtractor : public MemberExtractor {
 };
 
 // Extracting in more than one run, the box says how far it got and that ESC
-// stops it; ESC typed during a run stops the extraction before the next one,
-// and a box counts what was extracted. One run says nothing of that.
+// stops it; ESC typed during a run stops the extraction before the next one
+// (the run's members all land), a box counts what was extracted, and the
+// members left out are named. One run says nothing of that.
 TEST(ArchiveWindowExtraction, ManyRunsShowHowFarAndEscStopsBetweenThem) {
   testing::TempDir dir;
   dir.WriteFile("N.ZIP", NumberedZip(6));
@@ -718,6 +723,7 @@ TEST(ArchiveWindowExtraction, ManyRunsShowHowFarAndEscStopsBetweenThem) {
     };
     rig.loop.PushText("te");
     rig.loop.Push(Key::Char(' '));  // the key for the box that tells of the stop
+    rig.loop.Push(Key::Char(' '));  // and for the one that names the members left out
     rig.loop.Push(kEsc);
     EXPECT_TRUE(ZipViewer(context, "C:\\N.ZIP        "));
     if (per_batch == 6) {
@@ -733,6 +739,10 @@ TEST(ArchiveWindowExtraction, ManyRunsShowHowFarAndEscStopsBetweenThem) {
     const CellGrid& stop = rig.loop.seen.at(2);
     EXPECT_EQ(stop.Text(9, 14, 21), "[Extraction stopped:]");
     EXPECT_EQ(stop.Text(10, 17, 44), "4 of 6 members extracted, the others not.   ");
+    const CellGrid& left_out = rig.loop.seen.at(3);
+    EXPECT_EQ(left_out.Text(7, 7, 61), NotExtractedRow({Name(5), std::string(kStoppedBeforeIt)}).substr(0, 61));
+    EXPECT_EQ(left_out.Text(8, 7, 61), NotExtractedRow({Name(6), std::string(kStoppedBeforeIt)}).substr(0, 61));
+    EXPECT_EQ(left_out.Text(9, 7, 26), " 2 members not extracted. ");
     EXPECT_EQ(rig.loop.typed, (std::deque<Key>{}));  // the other key typed meanwhile is dropped after
   }
 }

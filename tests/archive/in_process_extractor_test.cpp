@@ -51,10 +51,11 @@ class InProcessExtractorTest : public ::testing::Test {
     });
   }
   ExtractionReport Extract(const std::vector<MemberJob>& jobs) {
-    return extractors.Extract(jobs, [this](const Batch& b) {
-      batches.push_back(b);
-      return true;
-    });
+    return extractors.Extract(jobs, {.starting = [this](const Batch& b) {
+                                       batches.push_back(b);
+                                       return true;
+                                     },
+                                     .done = {}});
   }
   // Outcome by stored name: "landed", "replaced" or the reason.
   std::map<std::string, std::string> Outcomes(const std::vector<MemberJob>& jobs, const ExtractionReport& report) {
@@ -208,6 +209,48 @@ TEST_F(InProcessExtractorTest, DamagedArchivesAndAStopNameEveryMemberNotLanded) 
   outcomes = Outcomes(jobs, Extract(jobs));
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_EQ(outcomes[name], "stopped") << name;
   EXPECT_TRUE(Names().empty()) << "nothing half-written, no private directory";
+}
+
+// The members no pass is needed for are done first; the others as each
+// lands, the pass going on. A stop between two keeps what landed and names
+// the rest.
+TEST_F(InProcessExtractorTest, EachMemberIsDoneAsItLandsAndAStopKeepsWhatLanded) {
+  root.WriteFile("c/S.TAR", HandTar({{"c.txt", "c"}, {"lnk", "", '2', "c.txt"}, {"a.txt", "a"}, {"b.txt", "b"}}));
+  const std::vector<MemberJob> jobs = JobsOf("C:\\S.TAR");
+  ASSERT_EQ(jobs.size(), 4u);
+  std::vector<std::string> done;
+  const ExtractionReport report = extractors.Extract(jobs, {.starting = {}, .done = [&](size_t i) {
+                                                              done.push_back(jobs[i].name);
+                                                              if (jobs[i].refused.empty()) {
+                                                                EXPECT_EQ(ReadHostFile(Out() / jobs[i].name),
+                                                                          jobs[i].name.substr(0, 1))
+                                                                    << "landed by now";
+                                                              }
+                                                              return jobs[i].name != "a.txt";
+                                                            }});
+  EXPECT_EQ(done, (std::vector<std::string>{"lnk", "c.txt", "a.txt"}));
+  EXPECT_EQ(Outcomes(jobs, report), (std::map<std::string, std::string>{{"a.txt", "landed"},
+                                                                        {"b.txt", std::string(kStoppedBeforeIt)},
+                                                                        {"c.txt", "landed"},
+                                                                        {"lnk", "it is a link"}}));
+  EXPECT_EQ(Names(), (std::set<std::string>{"a.txt", "c.txt"})) << "no private directory stays";
+
+  // A member stored again after the last the listing held lands over the
+  // first, as in tar, and is done once.
+  root.WriteFile("c/ONE.TAR", HandTar({{"a.txt", "listed"}}));
+  root.WriteFile("c/TWICE.TAR", HandTar({{"a.txt", "first"}, {"b.txt", "b"}, {"a.txt", "second"}}));
+  std::vector<MemberJob> twice = JobsOf("C:\\ONE.TAR");
+  ASSERT_EQ(twice.size(), 1u);
+  twice[0].command.operands[0] = "C:\\TWICE.TAR  ";
+  done.clear();
+  const ExtractionReport again = extractors.Extract(twice, {.starting = {}, .done = [&](size_t i) {
+                                                               done.push_back(twice[i].name);
+                                                               return true;
+                                                             }});
+  EXPECT_EQ(done, std::vector<std::string>{"a.txt"});
+  EXPECT_TRUE(again.members[0].landed);
+  EXPECT_EQ(ReadHostFile(Out() / "a.txt"), "second");
+  EXPECT_EQ(Names(), (std::set<std::string>{"a.txt", "c.txt"}));
 }
 
 // The copy to view: under its own name alone, control characters made "_",

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <set>
 
 #include "archive/libarchive_fixtures.h"
 #include "archive/libarchive_reader.h"
 #include "host/host_file.h"
+#include "pure/member_extraction.h"
 
 namespace kivo {
 namespace {
@@ -32,7 +35,8 @@ struct Scene {
   fs::path keep = dir.WriteFile("outside/keep.txt", "the user's own\n");
 
   std::vector<MemberOutcome> Extract(const fs::path& archive, const std::vector<std::string>& names,
-                                     const StopRequest& stop = {}) {
+                                     const StopRequest& stop = {},
+                                     const MemberMet& met = {}) {
     const int fd = ::open(land.c_str(), O_RDONLY | O_DIRECTORY);
     EXPECT_GE(fd, 0);
     auto sink = MemberFiles::Open(fd);
@@ -40,7 +44,7 @@ struct Scene {
     const auto input = InputFile::Open(archive);
     EXPECT_TRUE(sink && input);
     if (!sink || !input) return {};
-    return ExtractLibarchiveMembers(FileBytes(*input), names, *sink, stop);
+    return ExtractLibarchiveMembers(FileBytes(*input), names, *sink, stop, met);
   }
   // Everything in the parent but the landing directory.
   std::string Outside() const {
@@ -312,6 +316,50 @@ TEST(LibarchiveExtractor, AStopRequestEndsTheRunAndLeavesNoPartialFile) {
     EXPECT_EQ(bytes, members[static_cast<size_t>(std::stoi(name.substr(1)))].data) << name;
   }
   EXPECT_LT(testing::FilesBelow(scene.land).size(), 20u);
+}
+
+// Each member asked for is told as it is met and done with, written whole
+// (its file already in the sink's directory) or refused, in the archive's
+// order, a name stored twice twice; a false answer ends the pass there: what
+// was written stays, the names not met yet were stopped before.
+TEST(LibarchiveExtractor, EachMemberIsMetAsItIsDoneWithAndAnAnswerCanStopThePass) {
+  struct Case {
+    const char* stop_at;  // the name whose call answers false; nullptr: none
+    std::vector<std::string> calls;  // name and outcome ("x": extracted) at each call
+    std::vector<std::string> outcomes;
+    std::set<std::string> written;
+  };
+  const std::string stopped(kStoppedBeforeIt), link = "link: it is a symbolic link";
+  const std::vector<std::string> names = {"a.txt", "link", "c.txt", "b.txt", "missing.txt", "d.txt"};
+  for (const Case& c :
+       {Case{nullptr, {"a.txt: x", link, "b.txt: x", "a.txt: x", "c.txt: x", "d.txt: x"},
+             {"x", "it is a symbolic link", "x", "x", "it is not in the archive", "x"},
+             {"a.txt", "b.txt", "c.txt", "d.txt"}},
+        Case{"link", {"a.txt: x", link}, {"x", "it is a symbolic link", stopped, stopped, stopped, stopped}, {"a.txt"}},
+        Case{"b.txt", {"a.txt: x", link, "b.txt: x"}, {"x", "it is a symbolic link", stopped, "x", stopped, stopped},
+             {"a.txt", "b.txt"}}}) {
+    SCOPED_TRACE(c.stop_at ? c.stop_at : "no stop");
+    Scene scene;
+    // a.txt twice: the later one takes the place of the first.
+    const fs::path archive = scene.dir.WriteFile(
+        "x.tar", HandTar({{"a.txt", "first"}, {"link", "", '2', "a.txt"}, {"b.txt", "b"}, {"a.txt", "a"},
+                          {"c.txt", "c"}, {"d.txt", "d"}}));
+    std::vector<std::string> calls;
+    const auto outcomes = scene.Extract(archive, names, {}, [&](size_t i, const MemberOutcome& outcome) {
+      calls.push_back(names[i] + ": " + (outcome.extracted ? "x" : outcome.reason));
+      if (outcome.extracted) {
+        EXPECT_TRUE(fs::is_regular_file(scene.land / names[i])) << "written whole by now";
+      }
+      return !(c.stop_at && names[i] == c.stop_at);
+    });
+    EXPECT_EQ(calls, c.calls);
+    std::vector<std::string> got;
+    for (const auto& o : outcomes) got.push_back(o.extracted ? "x" : o.reason);
+    EXPECT_EQ(got, c.outcomes);
+    std::set<std::string> written;
+    for (const auto& [name, bytes] : testing::FilesBelow(scene.land)) written.insert(name);
+    EXPECT_EQ(written, c.written);
+  }
 }
 
 }  // namespace

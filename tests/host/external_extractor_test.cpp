@@ -158,10 +158,11 @@ class ExternalExtractorRun : public ::testing::Test {
   }
   ExtractionReport Extract(const std::vector<MemberJob>& jobs) {
     ExternalExtractor extractor(*fs_, processes);
-    return extractor.Extract(jobs, [this](const Batch& b) {
-      batches.push_back(b);
-      return true;
-    });
+    return extractor.Extract(jobs, {.starting = [this](const Batch& b) {
+                                      batches.push_back(b);
+                                      return true;
+                                    },
+                                    .done = {}});
   }
   fs::path Out() const { return drive.path() / "OUT"; }
   std::set<std::string> Names() const {
@@ -257,7 +258,7 @@ TEST_F(ExternalExtractorRun, AProgramThatCannotStartIsTheReasonOfEveryMember) {
   no_path.Set("PATH", "/nonexistent");
   HostProcessRunner nowhere(nullptr, no_path);
   ExternalExtractor extractor(*fs_, nowhere);
-  const ExtractionReport report = extractor.Extract({Zip("a.txt"), Zip("b.txt")}, nullptr);
+  const ExtractionReport report = extractor.Extract({Zip("a.txt"), Zip("b.txt")}, {});
   for (const auto& m : report.members) EXPECT_EQ(m.reason, "cannot find the program unzip");
   EXPECT_TRUE(Names().empty()) << "no private directory left";
 }
@@ -267,12 +268,34 @@ TEST_F(ExternalExtractorRun, AStopBeforeABatchLeavesItsMembersOut) {
   ExternalExtractor extractor(*fs_, processes);
   int calls = 0;
   const ExtractionReport report =
-      extractor.Extract({Zip("a.txt"), Zip("b\x81.txt", true, true, "b\xC3\xBC.txt")}, [&](const Batch&) {
-        return ++calls == 1;
-      });
+      extractor.Extract({Zip("a.txt"), Zip("b\x81.txt", true, true, "b\xC3\xBC.txt")},
+                        {.starting = [&](const Batch&) { return ++calls == 1; }, .done = {}});
   EXPECT_TRUE(report.members[0].landed);
   EXPECT_EQ(report.members[1].reason, "the extraction was stopped before it");
   EXPECT_EQ(Names(), std::set<std::string>{"a.txt"});
+}
+
+// The members no run is needed for are done first, then each member of a run
+// as it is landed. A stop asked while a run's members land keeps every one of
+// them (they are written) and starts no further run.
+TEST_F(ExternalExtractorRun, EachMemberIsDoneAsItLandsAndAStopComesBeforeTheNextRun) {
+  MakeZip("[(b'a.txt', b'a', 3, 0, b'', 0), (b'c.txt', b'c', 3, 0, b'', 0), (b'b\\x81.txt', b'b', 0, 0, b'', 0)]");
+  MemberJob refused = Zip("z.txt");
+  refused.refused = "it is a link";
+  const std::vector<MemberJob> jobs = {Zip("a.txt"), Zip("c.txt"), Zip("b\x81.txt", true, true, "b\xC3\xBC.txt"),
+                                       refused, Zip("d/", false, false, "d/")};
+  ExternalExtractor extractor(*fs_, processes);
+  std::vector<size_t> done;
+  const ExtractionReport report = extractor.Extract(jobs, {.starting = {}, .done = [&](size_t i) {
+                                                              done.push_back(i);
+                                                              return i != 0;
+                                                            }});
+  EXPECT_EQ(done, (std::vector<size_t>{3, 4, 0, 1}));
+  EXPECT_TRUE(report.members[0].landed);
+  EXPECT_TRUE(report.members[1].landed) << "in the same run as the member the stop came at";
+  EXPECT_EQ(report.members[2].reason, kStoppedBeforeIt);
+  EXPECT_EQ(report.members[3].reason, "it is a link");
+  EXPECT_EQ(Names(), (std::set<std::string>{"a.txt", "c.txt", "d"}));
 }
 
 }  // namespace

@@ -97,12 +97,12 @@ class RealKivo {
   }
 
   // Starts kivo and gives the Files window of C:\DATA\ the keys.
-  Kivo& Start() {
+  Kivo& Start(const Options& options = ParseOptions("")) {
     processes_ = std::make_unique<HostProcessRunner>(nullptr, env);
     std::map<char, std::filesystem::path> drives{{'C', drive_}};
     if (!a.empty()) drives['A'] = a;
     dos_ = std::make_unique<DosFileSystem>(drives, 'C');
-    kivo_ = std::make_unique<Kivo>(Host{console, keys, clock, locks, *dos_, env, *processes_}, ParseOptions(""));
+    kivo_ = std::make_unique<Kivo>(Host{console, keys, clock, locks, *dos_, env, *processes_}, options);
     kivo_->Start();
     keys.PushExtended(scan::kDown);
     keys.PushText("\t");

@@ -5,7 +5,8 @@
 # fixtures. Each archive is opened alone on its drive, its members listed,
 # T and E land every member byte for byte, V hands the pager a copy equal to
 # the original of the member the bottom line names. Then a hostile tarball:
-# E, F and V on everything, and outside the drive nothing changes.
+# E, F and V on everything, and outside the drive nothing changes. Last, ESC
+# in the middle of a long extraction.
 #
 # Usage: tarball_test.sh PATH_TO_KIVO
 set -u
@@ -190,4 +191,59 @@ check "the archive itself is as it was" cmp -s "$drive/0hostile.tar" "$made/host
 check "nothing was written through the link" test ! -e "$outside/pwn.txt"
 check "no private directory stays" no_private_dirs "$drive"
 check "ESC and F10 end kivo well" leave_kivo
+
+# ESC while a tarball of many members is extracted: the box counts them as
+# they are done, ESC stops between two, what was extracted lands whole, a box
+# says how many and the next names the others.
+unset KIVO_DRIVE_A
+python3 - "$made/many.tar.gz" <<'EOF'
+import io, sys, tarfile
+with tarfile.open(sys.argv[1], "w:gz") as tar:
+    for i in range(30000):
+        data = ("member %d\n" % i).encode() * (1 + i % 7)
+        info = tarfile.TarInfo("many/d%03d/m%05d.txt" % (i // 1000, i))
+        info.size, info.mtime = len(data), 1715949000
+        tar.addfile(info, io.BytesIO(data))
+EOF
+drive="$WORK_DIR/drive-many"
+mkdir -p "$drive"
+cp "$made/many.tar.gz" "$drive/0many.tgz"
+tmux_type C-l
+tmux_run "cd '$drive'; KIVO_DRIVE_C='$drive' TMPDIR='$WORK_DIR/tmp' '$KIVO' --members=all +C 2>'$WORK_DIR/stderr'; echo \"EXIT=\$?\""
+check "many.tgz: kivo starts" wait_for 'Dir Files' 15
+tmux_type Tab
+sleep 0.3
+tmux_type Enter
+check "many.tgz: the window holds every member" wait_for 'm00000.txt' 30
+tmux_type t
+sleep 0.2
+tmux_type e
+check "many.tgz: the box counts the members done" wait_for_match 'Members done: +[0-9,]+ of 30,000, ESC stops' 30
+tmux_type Escape
+check "many.tgz: ESC stops the extraction" wait_for 'Extraction stopped:' 30
+stopped_at="$(screen_text | grep -oE '[0-9,]+ of 30,000 members extracted, the others not' | head -n 1)"
+landed="${stopped_at%% of*}"
+landed="${landed//,/}"
+count_landed() { find "$drive/many" -type f 2>/dev/null | wc -l; }
+check "many.tgz: some were extracted, not all (${landed:-none})" test "${landed:-0}" -gt 0 -a "${landed:-0}" -lt 30000
+check "many.tgz: exactly those landed" test "$(count_landed)" = "${landed:-0}"
+tmux_type Space
+check "many.tgz: the others are named" wait_for "of $((30000 - ${landed:-0})) members." 10
+check "many.tgz: each because of the stop" wait_for 'the extraction was stopped before it' 2
+tmux_type Space
+check "many.tgz: the window is back" wait_gone 'members not extracted' 5
+# A sample of what landed, each file whole.
+whole() {
+  local f n want r
+  for f in $(find "$drive/many" -type f | head -n 200); do
+    n="${f##*/m}"
+    n="$((10#${n%.txt}))"
+    want=""
+    for ((r = 0; r <= n % 7; r++)); do want+="member $n"$'\n'; done
+    [ "$(cat "$f"; echo x)" = "${want}x" ] || { echo "not whole: $f" >&2; return 1; }
+  done
+}
+check "many.tgz: what landed is whole" whole
+check "many.tgz: no private directory stays" no_private_dirs "$drive"
+check "many.tgz: ESC and F10 end kivo well" leave_kivo
 finish
