@@ -205,6 +205,7 @@ double TimePipeline(const std::vector<std::vector<std::string>>& commands) {
 // the window makes them from its listing.
 struct Extraction {
   kivo::EntryTable all;
+  std::vector<kivo::ArchiveEntry> owned;  // the chosen members as the window hands them over
   std::vector<const kivo::ArchiveEntry*> chosen;
   std::vector<kivo::MemberJob> jobs;
 };
@@ -215,7 +216,8 @@ Extraction JobsOf(const fs::path& archive, const std::string& dos_path, int ever
   Need(file.ok(), "cannot open the archive");
   auto listing = std::get<kivo::LibarchiveListing>(kivo::ReadLibarchiveDirectory(kivo::FileBytes(*file), {}, kTarMembers));
   e.all = std::move(listing.entries);
-  for (size_t i = 0; i < e.all.size(); i += static_cast<size_t>(every)) e.chosen.push_back(&e.all[i]);
+  for (size_t i = 0; i < e.all.size(); i += static_cast<size_t>(every)) e.owned.emplace_back(e.all[i]);
+  for (const kivo::ArchiveEntry& entry : e.owned) e.chosen.push_back(&entry);
   e.jobs = kivo::JobsFor(e.chosen, e.all, [&](const kivo::ArchiveEntry& entry) {
     return kivo::ExtractCommand(kivo::ArchiveFormat::kLibarchive, dos_path, entry);
   });

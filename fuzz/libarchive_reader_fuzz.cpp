@@ -57,8 +57,10 @@ class CountingSink final : public kivo::MemberSink {
 // What the window makes of each member: a path line that fits the frame,
 // and jobs that land nowhere but below the target (or are refused).
 void CheckWindowJobs(const kivo::EntryTable& entries) {
+  // The members as the window hands them over: each its own copy.
+  const std::vector<kivo::ArchiveEntry> owned(entries.begin(), entries.end());
   std::vector<const kivo::ArchiveEntry*> members;
-  for (const auto& entry : entries) {
+  for (const auto& entry : owned) {
     members.push_back(&entry);
     if (kivo::FramePath(kivo::DisplayName(entry), kivo::kFramePathWidth).size() > kivo::kFramePathWidth) std::abort();
   }
@@ -70,7 +72,7 @@ void CheckWindowJobs(const kivo::EntryTable& entries) {
     const auto parsed = kivo::ParseLandingPath(job.landing);
     if (!parsed) std::abort();  // a refusal it should have said
   }
-  for (const auto& entry : entries) {
+  for (const auto& entry : owned) {
     const kivo::MemberJob view = kivo::ViewJobFor(entry, line(entry));
     if (view.refused.empty() && (view.landing.empty() || view.landing.find('/') != std::string::npos)) std::abort();
   }
@@ -86,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kivo::CheckTable(listing->entries);
   CheckWindowJobs(listing->entries);
   std::vector<std::string> names;
-  for (const auto& entry : listing->entries) names.push_back(entry.stored_name);
+  for (const auto& entry : listing->entries) names.emplace_back(entry.stored_name);
   CountingSink sink;
   const auto outcomes = kivo::ExtractLibarchiveMembers(bytes, names, sink);
   if (outcomes.size() > names.size()) std::abort();

@@ -122,7 +122,7 @@ std::string CleanUtf8(std::string_view text) {
 
 }  // namespace
 
-std::string MemberNameUtf8(const ArchiveEntry& entry) {
+std::string MemberNameUtf8(const EntryView& entry) {
   // Code page 437 has a glyph for every byte, so only a UTF-8 name can hold controls.
   return entry.utf8_name ? CleanUtf8(entry.name()) : Cp437ToUtf8(entry.name());
 }

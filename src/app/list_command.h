@@ -36,6 +36,6 @@ int RunListNamesCommand(const std::filesystem::path& file, std::string& out, std
                         size_t capacity = kMaxArchiveEntries);
 
 // The member name as --list-names prints it (without the line end).
-std::string MemberNameUtf8(const ArchiveEntry& entry);
+std::string MemberNameUtf8(const EntryView& entry);
 
 }  // namespace kivo

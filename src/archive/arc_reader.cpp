@@ -11,7 +11,6 @@
 #include "archive/arc_reader.h"
 
 #include <array>
-#include <string>
 #include <string_view>
 
 #include "archive/little_endian.h"
@@ -25,9 +24,9 @@ constexpr uint32_t kLargestPackedSize = 0x7FFFFFFF;  // larger ones are negative
 
 // The name field up to its terminating zero; a field whose first byte is zero,
 // or that holds none, is taken whole (the listing shows it so).
-std::string StoredName(std::string_view field) {
+std::string_view StoredName(std::string_view field) {
   const size_t zero = field.find('\0', 1);
-  return std::string(field.substr(0, zero));
+  return field.substr(0, zero);
 }
 
 }  // namespace
@@ -73,7 +72,7 @@ EntryTable ReadArcDirectory(const ByteSource& archive, size_t capacity, size_t* 
     }
 
     const char* field = reinterpret_cast<const char*>(&header[2]);
-    ArchiveEntry entry;
+    EntryView entry;
     entry.format = ArchiveFormat::kArc;
     entry.stored_name = StoredName(std::string_view(field, kNameField));
     entry.unpacked = unpacked;
@@ -82,7 +81,11 @@ EntryTable ReadArcDirectory(const ByteSource& archive, size_t capacity, size_t* 
     entry.dos_date = Le16(&header[19]);
     entry.dos_time = Le16(&header[21]);
     entry.crc = Le16(&header[23]);
-    table.push_back(std::move(entry));
+    if (!table.CanHold(entry)) {
+      capacity = table.size();  // the table is at its limit: the rest is counted
+      continue;
+    }
+    table.push_back(entry);
     pos += header_length + packed;
   }
   return table;

@@ -164,11 +164,11 @@ void ArchiveWindow::SetAllTags(bool tagged) {
   ShowFirstPage();
 }
 
-std::vector<const ArchiveEntry*> ArchiveWindow::ChosenMembers() const {
-  std::vector<const ArchiveEntry*> members;
+std::vector<ArchiveEntry> ArchiveWindow::ChosenMembers() const {
+  std::vector<ArchiveEntry> members;
   for (size_t i = 0; i < entries_.size(); ++i)
-    if (tagged_[i]) members.push_back(&entries_[i]);
-  if (members.empty()) members.push_back(&entries_[static_cast<size_t>(bar_.entry - 1)]);
+    if (tagged_[i]) members.emplace_back(entries_[i]);
+  if (members.empty()) members.emplace_back(entries_[static_cast<size_t>(bar_.entry - 1)]);
   return members;
 }
 
@@ -176,7 +176,11 @@ void ArchiveWindow::Extract(bool to_floppy) {
   if (Count() == 0 || (to_floppy && format_ == ArchiveFormat::kArc)) return;
   MainScreen& main = context_.main;
   main.SaveScreen(MainScreen::kSecond);
-  if (ExtractMembers(context_, format_, path_, ChosenMembers(), entries_, to_floppy)) {
+  const std::vector<ArchiveEntry> chosen = ChosenMembers();
+  std::vector<const ArchiveEntry*> members;
+  members.reserve(chosen.size());
+  for (const ArchiveEntry& entry : chosen) members.push_back(&entry);
+  if (ExtractMembers(context_, format_, path_, members, entries_, to_floppy)) {
     changed_ = true;
     tagged_.assign(entries_.size(), false);  // every mark a blank after a run
   }
@@ -190,7 +194,7 @@ void ArchiveWindow::View() {
   if (Count() == 0) return;
   MainScreen& main = context_.main;
   main.SaveScreen(MainScreen::kSecond);
-  ViewMember(context_, format_, path_, entries_[static_cast<size_t>(bar_.entry - 1)]);
+  ViewMember(context_, format_, path_, ArchiveEntry(entries_[static_cast<size_t>(bar_.entry - 1)]));
   main.RestoreScreen(MainScreen::kSecond);
 }
 

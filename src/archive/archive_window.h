@@ -96,8 +96,9 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   // when another member than the one it shows is under the bar.
   void ShowMemberPath();
   void SetAllTags(bool tagged);
-  // The tagged members in listing order, else the one under the bar.
-  std::vector<const ArchiveEntry*> ChosenMembers() const;
+  // The tagged members in listing order, else the one under the bar, each
+  // its own copy.
+  std::vector<ArchiveEntry> ChosenMembers() const;
   void Extract(bool to_floppy);
   void View();
 

@@ -31,28 +31,32 @@ Command DriveChange(std::string drive) { return Command{Program::kDriveChange, {
 
 }  // namespace
 
-Command ExtractCommand(ArchiveFormat format, std::string_view path, const ArchiveEntry& entry) {
-  switch (format) {
-    case ArchiveFormat::kZip: return Command{Program::kZipExtract, {std::string(path), entry.stored_name}, Redirect::kNulTmp};
-    case ArchiveFormat::kArc: return Command{Program::kArcExtract, {std::string(path), entry.stored_name}, Redirect::kNulTmp};
-    case ArchiveFormat::kLibarchive: break;
-  }
-  return Command{Program::kUnpack, {std::string(path), entry.stored_name}, Redirect::kNone};
-}
-
-Command ExtractForViewCommand(ArchiveFormat format, std::string_view path, const ArchiveEntry& entry) {
+Command ExtractCommand(ArchiveFormat format, std::string_view path, const EntryView& entry) {
   switch (format) {
     case ArchiveFormat::kZip:
-      return Command{Program::kZipExtractForView, {std::string(path), entry.stored_name}, Redirect::kNulTmp};
+      return Command{Program::kZipExtract, {std::string(path), std::string(entry.stored_name)}, Redirect::kNulTmp};
     case ArchiveFormat::kArc:
-      return Command{Program::kArcExtractForView, {std::string(path), entry.stored_name}, Redirect::kNulTmp};
+      return Command{Program::kArcExtract, {std::string(path), std::string(entry.stored_name)}, Redirect::kNulTmp};
     case ArchiveFormat::kLibarchive: break;
   }
-  return Command{Program::kUnpackForView, {std::string(path), entry.stored_name}, Redirect::kNone};
+  return Command{Program::kUnpack, {std::string(path), std::string(entry.stored_name)}, Redirect::kNone};
 }
 
-Command ViewCommand(const ArchiveEntry& entry) {
-  return Command{Program::kList, {entry.stored_name}, Redirect::kNulTmp};
+Command ExtractForViewCommand(ArchiveFormat format, std::string_view path, const EntryView& entry) {
+  switch (format) {
+    case ArchiveFormat::kZip:
+      return Command{Program::kZipExtractForView, {std::string(path), std::string(entry.stored_name)},
+                     Redirect::kNulTmp};
+    case ArchiveFormat::kArc:
+      return Command{Program::kArcExtractForView, {std::string(path), std::string(entry.stored_name)},
+                     Redirect::kNulTmp};
+    case ArchiveFormat::kLibarchive: break;
+  }
+  return Command{Program::kUnpackForView, {std::string(path), std::string(entry.stored_name)}, Redirect::kNone};
+}
+
+Command ViewCommand(const EntryView& entry) {
+  return Command{Program::kList, {std::string(entry.stored_name)}, Redirect::kNulTmp};
 }
 
 MessageLines ReplaceQuestion(size_t files) {

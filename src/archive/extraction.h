@@ -40,9 +40,9 @@ void ViewMember(ArchiveContext& context, ArchiveFormat format, std::string_view 
 
 // The commands of the two actions, as shown. The members of the libarchive
 // formats are unpacked by kivo itself: their lines name no program.
-Command ExtractCommand(ArchiveFormat format, std::string_view path, const ArchiveEntry& entry);
-Command ExtractForViewCommand(ArchiveFormat format, std::string_view path, const ArchiveEntry& entry);
-Command ViewCommand(const ArchiveEntry& entry);
+Command ExtractCommand(ArchiveFormat format, std::string_view path, const EntryView& entry);
+Command ExtractForViewCommand(ArchiveFormat format, std::string_view path, const EntryView& entry);
+Command ViewCommand(const EntryView& entry);
 
 // The texts of the question asked before members replace existing files.
 MessageLines ReplaceQuestion(size_t files);

@@ -1,6 +1,7 @@
 #include "archive/libarchive_reader.h"
 
 #include <memory>
+#include <string>
 
 namespace kivo {
 namespace {
@@ -62,26 +63,27 @@ uint32_t UnixType(MemberKind kind) {
   return 0;
 }
 
-ArchiveEntry EntryOf(const StreamMember& member, const LibarchiveStream& stream) {
-  ArchiveEntry entry;
+// The member as the listing holds it: views of the member's name and of
+// method, which receives the method's name.
+EntryView EntryOf(const StreamMember& member, const LibarchiveStream& stream, std::string& method) {
+  EntryView entry;
   entry.format = ArchiveFormat::kLibarchive;
   entry.stored_name = member.name;
   entry.external_attributes = UnixType(member.kind) << 16;
   entry.utf8_name = IsUtf8(member.name);
   entry.unpacked = member.size.value_or(0);
   bool stored = false;
-  const std::string format_method = stream.FormatMethod(&stored);
+  method = stream.FormatMethod(&stored);
   if (stream.compressed()) {
-    entry.method_name = stream.FilterName();
+    method = stream.FilterName();
     entry.packed_size = PackedSize::kInStream;
   } else if (stored) {
-    entry.method_name = format_method;
     entry.packed = entry.unpacked;
   } else {
-    entry.method_name = format_method;
     entry.packed_size = PackedSize::kUnknown;
   }
-  if (const char* special = SpecialMethod(member.kind)) entry.method_name = special;
+  if (const char* special = SpecialMethod(member.kind)) method = special;
+  entry.method_name = method;
   return entry;
 }
 
@@ -96,6 +98,7 @@ LibarchiveDirectory ReadLibarchiveDirectory(const ByteSource& archive, const Sto
   if (!stream) return NotAnArchive{};
   LibarchiveListing listing;
   StreamMember member;
+  std::string method;
   while (listing.entries.size() < max_entries) {
     const LibarchiveStream::Step step = stream->Next(member);
     if (step == LibarchiveStream::Step::kEnd) break;
@@ -103,7 +106,14 @@ LibarchiveDirectory ReadLibarchiveDirectory(const ByteSource& archive, const Sto
       listing.problem = stream->problem();
       break;
     }
-    if (member.kind != MemberKind::kDirectory) listing.entries.push_back(EntryOf(member, *stream));
+    if (member.kind != MemberKind::kDirectory) {
+      const EntryView entry = EntryOf(member, *stream, method);
+      if (!listing.entries.CanHold(entry)) {
+        listing.more = true;  // 4 GiB of names: the table is full
+        break;
+      }
+      listing.entries.push_back(entry);
+    }
     if (listing.entries.size() < max_entries && !stream->Skip()) {
       listing.problem = stream->problem();
       break;

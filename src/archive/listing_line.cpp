@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <bit>
 #include <cstdio>
-#include <numeric>
+#include <cstring>
 
 #include "archive/arc_reader.h"
 #include "archive/zip_reader.h"
@@ -14,11 +16,41 @@
 namespace kivo {
 namespace {
 
-std::string UnsignedNumberText(uint64_t value) {
-  std::string text(1, ' ');
-  text += std::to_string(value);
+// Where the columns past the name begin in a line, and their widths.
+constexpr size_t kNameWidth = 12, kUnpackedAt = 14, kMethodAt = 28, kPackedAt = 39, kSavingAt = 53;
+constexpr size_t kSizeWidth = 10, kMethodWidth = 8, kSavingWidth = 4;
+
+// A text of up to 40 characters made without the heap.
+struct ShortText {
+  char bytes[40];
+  size_t size = 0;
+  std::string_view view() const { return {bytes, size}; }
+};
+
+// Writes the text into width columns from at, left-justified (as PadRight does).
+void PutLeft(char* at, std::string_view text, size_t width) {
+  const size_t n = std::min(text.size(), width);
+  std::memcpy(at, text.data(), n);
+  std::memset(at + n, ' ', width - n);
+}
+
+// Writes the text into width columns from at, right-justified (as RightJustify does).
+void PutRight(char* at, std::string_view text, size_t width) {
+  if (text.size() > width && !text.empty() && text.front() == ' ') text.remove_prefix(1);
+  const size_t n = std::min(text.size(), width);
+  std::memset(at, ' ', width - n);
+  std::memcpy(at + width - n, text.data(), n);
+}
+
+// The number text of an unsigned value: a blank, then its digits.
+ShortText NumberText(uint64_t value) {
+  ShortText text;
+  text.bytes[0] = ' ';
+  text.size = static_cast<size_t>(std::to_chars(text.bytes + 1, text.bytes + sizeof text.bytes, value).ptr - text.bytes);
   return text;
 }
+
+std::string UnsignedNumberText(uint64_t value) { return std::string(NumberText(value).view()); }
 
 // The largest integer not above x, in plain arithmetic (no maths library).
 double Floor(double x) {
@@ -43,26 +75,196 @@ double RoundHalfEven(double x) {
 // KiB, MiB ... rounded ("10485760K"). Members of the libarchive formats can
 // pass 9,999,999,999 bytes (disk images), and the first ten digits of such
 // a size would read as a tenth of it.
-std::string SizeText(uint64_t bytes) {
-  std::string text = std::to_string(bytes);
+ShortText SizeText(uint64_t bytes) {
+  ShortText text = NumberText(bytes);
   constexpr const char* kUnits = "KMGTPE";
-  for (unsigned u = 1; text.size() > 10 && u <= 6; ++u) {
+  for (unsigned u = 1; text.size > kSizeWidth + 1 && u <= 6; ++u) {
     const unsigned shift = 10 * u;
     const uint64_t rounded = (bytes >> shift) + ((bytes >> (shift - 1)) & 1);
-    text = std::to_string(rounded) + kUnits[u - 1];
+    text = NumberText(rounded);
+    text.bytes[text.size++] = kUnits[u - 1];
   }
-  return " " + text;
+  return text;
+}
+
+// The saving's number text and "%", before it is justified.
+ShortText SavingText(uint64_t unpacked, uint64_t packed) {
+  const double percent = SavingPercent(unpacked, packed);
+  ShortText text;
+  if (percent >= 0) text.bytes[text.size++] = ' ';
+  char* const end = text.bytes + sizeof text.bytes - 1;  // room for the "%"
+  // A saving is whole; one within 15 digits is its integer's digits (as
+  // "%.0f" writes them), a larger one (a member that grew a billionfold
+  // and more) is printed as the double it is.
+  if (percent > -1e15 && percent < 1e15) {
+    text.size = static_cast<size_t>(std::to_chars(text.bytes + text.size, end, static_cast<long long>(percent)).ptr -
+                                    text.bytes);
+  } else {
+    const int n = std::snprintf(text.bytes + text.size, static_cast<size_t>(end - (text.bytes + text.size)), "%.0f",
+                                percent);
+    text.size += static_cast<size_t>(std::max(n, 0));
+  }
+  text.bytes[text.size++] = '%';
+  return text;
+}
+
+// Writes the columns past the name into the line: each text in its field,
+// blanks between them and to the end.
+void PutColumns(char* line, std::string_view unpacked, std::string_view method, std::string_view packed,
+                std::string_view saving) {
+  std::memset(line + kNameWidth, ' ', kListingLineWidth - kNameWidth);
+  PutRight(line + kUnpackedAt, unpacked, kSizeWidth);
+  PutLeft(line + kMethodAt, method, kMethodWidth);
+  PutRight(line + kPackedAt, packed, kSizeWidth);
+  PutRight(line + kSavingAt, saving, kSavingWidth);
+}
+
+// The entry's columns past the name, written into its line: the method's
+// name for its format; a packed size the archive does not give as "in
+// stream" or "unknown", its saving as "n/a". Only the line's columns before
+// `upto` are sure to be written (the texts of later ones are not made).
+void PutEntryColumns(const EntryView& entry, char* line, size_t upto = kListingLineWidth) {
+  const bool libarchive = entry.format == ArchiveFormat::kLibarchive;
+  const ShortText unpacked = libarchive ? SizeText(entry.unpacked) : NumberText(entry.unpacked);
+  if (upto <= kMethodAt) {
+    std::memset(line + kNameWidth, ' ', kUnpackedAt - kNameWidth);
+    PutRight(line + kUnpackedAt, unpacked.view(), kSizeWidth);
+    return;
+  }
+  std::string_view method = entry.method_name.substr(0, kMethodWidth);
+  if (entry.format == ArchiveFormat::kZip) method = ZipMethodName(entry.method);
+  if (entry.format == ArchiveFormat::kArc) method = ArcMethodName(static_cast<uint8_t>(entry.method));
+  if (!libarchive || entry.packed_size == PackedSize::kKnown) {
+    const ShortText packed = libarchive ? SizeText(entry.packed) : NumberText(entry.packed);
+    // The saving lies past column 48: the twelve columns from 36 do without it.
+    const ShortText saving = upto > kPackedAt + kSizeWidth - 1 ? SavingText(entry.unpacked, entry.packed) : ShortText{};
+    PutColumns(line, unpacked.view(), method, packed.view(), saving.view());
+    return;
+  }
+  PutColumns(line, unpacked.view(), method, entry.packed_size == PackedSize::kInStream ? "in stream" : "unknown",
+             "n/a");
 }
 
 std::string Line(std::string_view name, std::string_view unpacked, std::string_view method, std::string_view packed,
                  std::string_view saving) {
-  std::string line = PadRight(name, 12);
-  line += "  " + RightJustify(unpacked, 10);
-  line += "    " + PadRight(method, 8);
-  line += "   " + RightJustify(packed, 10);
-  line += "    " + RightJustify(saving, 4);
-  line.resize(kListingLineWidth, ' ');
+  std::string line(kListingLineWidth, ' ');
+  PutLeft(line.data(), name, kNameWidth);
+  PutColumns(line.data(), unpacked, method, packed, saving);
   return line;
+}
+
+// The key of the name field ShownNameField makes of a member with this
+// name, format and character set, taken from the name's bytes directly when
+// they show as they are (no zero byte past the first, and in a UTF-8 name no
+// byte past ASCII), as nearly every name does: the 12 bytes are looked at as
+// two words. False for the others.
+bool PlainNameFieldKey(std::string_view name, ArchiveFormat format, bool utf8, FieldKey& key) {
+  if (format == ArchiveFormat::kLibarchive) name = OwnName(name);
+  char field[12];
+  const char* bytes = name.data();
+  if (name.size() < sizeof field) {
+    std::memset(field, ' ', sizeof field);
+    if (!name.empty()) std::memcpy(field, name.data(), name.size());
+    bytes = field;
+  }
+  uint64_t first;
+  uint32_t last;
+  std::memcpy(&first, bytes, sizeof first);
+  std::memcpy(&last, bytes + 8, sizeof last);
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  constexpr uint64_t kFirstByte = kLittle ? 0xFFu : 0xFF00000000000000u;
+  const auto has_zero = [](uint64_t word, uint64_t ones, uint64_t highs) {
+    return ((word - ones) & ~word & highs) != 0;
+  };
+  // The blanks of a short name are no zeros, so all twelve bytes but the first are looked at.
+  const bool zero =
+      has_zero(first | kFirstByte, kOnes, kHighs) || has_zero(last, kOnes & 0xFFFFFFFFu, kHighs & 0xFFFFFFFFu);
+  const bool past_ascii = ((first | last) & kHighs) != 0;
+  if (zero || (utf8 && past_ascii)) return false;
+  key.high = kLittle ? __builtin_bswap64(first) : first;
+  key.low = kLittle ? __builtin_bswap32(last) : last;
+  return true;
+}
+
+// Calls each(first, last) for every run of two or more keys alike in their
+// field in keys[from, to).
+template <class Each>
+void ForEachAlike(const std::vector<FieldKey>& keys, size_t from, size_t to, const Each& each) {
+  for (size_t run = from; run < to;) {
+    size_t end = run + 1;
+    while (end < to && keys[end].SameField(keys[run])) ++end;
+    if (end - run > 1) each(run, end);
+    run = end;
+  }
+}
+
+// Few entries alike in their lines before column `at` are put in order
+// with the rest of their lines written once for each, by insertion: by the
+// rest of their lines, then by stored name, alike ones keeping their order.
+constexpr size_t kFewAlike = 16;
+
+void OrderFewAlike(const EntryTable& entries, std::vector<FieldKey>& order, size_t first, size_t last, size_t at) {
+  struct Alike {
+    FieldKey key;
+    std::string_view stored_name;
+    char line[kListingLineWidth];
+  };
+  Alike alike[kFewAlike];
+  const size_t n = last - first;
+  for (size_t k = 0; k < n; ++k) {
+    const EntryView entry = entries[order[first + k].index];
+    alike[k].key = order[first + k];
+    alike[k].stored_name = entry.stored_name;
+    PutEntryColumns(entry, alike[k].line);
+  }
+  const auto before = [at](const Alike& a, const Alike& b) {
+    if (const int c = std::memcmp(a.line + at, b.line + at, kListingLineWidth - at); c != 0) return c < 0;
+    return a.stored_name < b.stored_name;
+  };
+  for (size_t k = 1; k < n; ++k) {
+    const Alike moving = alike[k];
+    size_t j = k;
+    for (; j > 0 && before(moving, alike[j - 1]); --j) alike[j] = alike[j - 1];
+    alike[j] = moving;
+  }
+  for (size_t k = 0; k < n; ++k) order[first + k] = alike[k].key;
+}
+
+// Puts order[first, last), entries alike in their lines before column `at`,
+// in the order of the rest of their lines, twelve columns at a time, then of
+// their stored names; entries alike in all keep their order. Each round
+// writes the columns past the name of the entries still alike, never a
+// whole line of text.
+void OrderAlike(const EntryTable& entries, std::vector<FieldKey>& order, size_t first, size_t last, size_t at) {
+  if (at >= kListingLineWidth) {
+    // std::string_view compares as unsigned bytes (char_traits<char>::compare is memcmp-like).
+    std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(first),
+                     order.begin() + static_cast<std::ptrdiff_t>(last), [&](const FieldKey& a, const FieldKey& b) {
+                       return entries[a.index].stored_name < entries[b.index].stored_name;
+                     });
+    return;
+  }
+  if (last - first <= kFewAlike) {
+    OrderFewAlike(entries, order, first, last, at);
+    return;
+  }
+  std::vector<FieldKey> keys(last - first);
+  char line[kListingLineWidth];
+  const size_t width = std::min(kNameWidth, kListingLineWidth - at);
+  for (size_t k = 0; k < keys.size(); ++k) {
+    PutEntryColumns(entries[order[first + k].index], line, at + width);
+    keys[k] = FieldKeyOf({line + at, width}, static_cast<uint32_t>(k));
+  }
+  if (!std::all_of(keys.begin(), keys.end(), [&](const FieldKey& k) { return k.SameField(keys.front()); })) {
+    SortFieldKeys(keys);  // alike ones in the order they had
+    std::vector<FieldKey> moved(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) moved[k] = order[first + keys[k].index];
+    std::copy(moved.begin(), moved.end(), order.begin() + static_cast<std::ptrdiff_t>(first));
+  }
+  ForEachAlike(keys, 0, keys.size(), [&](size_t run, size_t end) {
+    OrderAlike(entries, order, first + run, first + end, at + kNameWidth);
+  });
 }
 
 }  // namespace
@@ -85,13 +287,7 @@ double SavingPercent(uint64_t unpacked, uint64_t packed) {
 }
 
 std::string SavingField(uint64_t unpacked, uint64_t packed) {
-  const double percent = SavingPercent(unpacked, packed);
-  char digits[40];  // a saving is at least -(2^64 x 100), 22 digits
-  std::snprintf(digits, sizeof digits, "%.0f", percent);
-  std::string text(percent < 0 ? "" : " ");
-  text += digits;
-  text += '%';
-  return RightJustify(text, 4);
+  return RightJustify(SavingText(unpacked, packed).view(), kSavingWidth);
 }
 
 std::string ListingLine(std::string_view name, uint64_t unpacked, std::string_view method, uint64_t packed) {
@@ -109,33 +305,21 @@ std::string_view OwnName(std::string_view stored_name) {
   return slash == std::string_view::npos ? stored_name : stored_name.substr(slash + 1);
 }
 
-std::string DisplayName(const ArchiveEntry& entry) {
-  return entry.utf8_name ? Utf8ToCp437(entry.name()) : entry.name();
+std::string DisplayName(const EntryView& entry) {
+  return entry.utf8_name ? Utf8ToCp437(entry.name()) : std::string(entry.name());
 }
 
-std::string ShownName(const ArchiveEntry& entry) {
+std::string ShownName(const EntryView& entry) {
   if (entry.format != ArchiveFormat::kLibarchive) return ListingName(DisplayName(entry));
   const std::string_view own = OwnName(entry.stored_name);
   return ListingName(entry.utf8_name ? Utf8ToCp437(own) : std::string(own));
 }
 
-std::string ListingLine(const ArchiveEntry& entry) {
-  switch (entry.format) {
-    case ArchiveFormat::kZip: return ListingLine(ShownName(entry), entry.unpacked, ZipMethodName(entry.method), entry.packed);
-    case ArchiveFormat::kArc:
-      return ListingLine(ShownName(entry), entry.unpacked, ArcMethodName(static_cast<uint8_t>(entry.method)),
-                         entry.packed);
-    case ArchiveFormat::kLibarchive: break;
-  }
-  const std::string_view method = std::string_view(entry.method_name).substr(0, 8);
-  const std::string unpacked = SizeText(entry.unpacked);
-  switch (entry.packed_size) {
-    case PackedSize::kKnown:
-      return Line(ShownName(entry), unpacked, method, SizeText(entry.packed), SavingField(entry.unpacked, entry.packed));
-    case PackedSize::kInStream: return Line(ShownName(entry), unpacked, method, "in stream", "n/a");
-    case PackedSize::kUnknown: break;
-  }
-  return Line(ShownName(entry), unpacked, method, "unknown", "n/a");
+std::string ListingLine(const EntryView& entry) {
+  std::string line(kListingLineWidth, ' ');
+  PutLeft(line.data(), ShownName(entry), kNameWidth);
+  PutEntryColumns(entry, line.data());
+  return line;
 }
 
 const char* ListingHeader(ArchiveFormat format) {
@@ -147,10 +331,10 @@ const char* ListingHeader(ArchiveFormat format) {
   return " --Filename--   Reg_Size      Method       Packed    Saved    Tagged ";
 }
 
-std::array<char, 12> ShownNameField(const ArchiveEntry& entry) {
+std::array<char, 12> ShownNameField(const EntryView& entry) {
   std::array<char, 12> field;
   field.fill(' ');
-  std::string_view name = entry.stored_name;
+  std::string_view name = entry.name();
   if (entry.format == ArchiveFormat::kLibarchive) name = OwnName(name);
   // As ShownName: the name in code page 437, cut before a zero byte past the
   // first character, its first 12 characters; without building strings.
@@ -178,50 +362,38 @@ std::array<char, 12> ShownNameField(const ArchiveEntry& entry) {
 
 void SortAsListed(EntryTable& entries) {
   // The name field, the line's first 12 bytes, as two big-endian numbers
-  // settles most of the order; only entries alike in it have their whole
-  // lines made and compared, then their stored names, then archive order.
-  std::vector<FieldKey> order(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const std::array<char, 12> field = ShownNameField(entries[i]);
-    order[i] = FieldKeyOf({field.data(), field.size()}, static_cast<uint32_t>(i));
+  // settles most of the order; only entries alike in it are ordered by the
+  // rest of their lines, then their stored names, then archive order.
+  const size_t n = entries.size();
+  if (n < 2) return;
+  const auto key_of = [&entries](size_t i) {
+    FieldKey key;
+    key.index = static_cast<uint32_t>(i);
+    const EntryTable::NamedAs named = entries.NameOf(i);
+    if (PlainNameFieldKey(named.name, named.format, named.utf8_name, key)) return key;
+    const std::array<char, 12> shown = ShownNameField(entries[i]);
+    return FieldKeyOf({shown.data(), shown.size()}, key.index);
+  };
+  // Many archives are stored in name order: one look tells, and then
+  // nothing moves unless some name fields are alike.
+  bool in_order = true, alike = false;
+  FieldKey previous = key_of(0);
+  for (size_t i = 1; i < n && in_order; ++i) {
+    const FieldKey key = key_of(i);
+    in_order = key.high > previous.high || (key.high == previous.high && key.low >= previous.low);
+    alike = alike || key.SameField(previous);
+    previous = key;
   }
-  SortFieldKeys(order);  // equal fields in archive order
-  std::vector<std::string> lines;
-  for (size_t run = 0; run < order.size();) {
-    size_t end = run + 1;
-    while (end < order.size() && order[end].SameField(order[run])) ++end;
-    if (end - run > 1) {
-      // std::string compares as unsigned bytes (char_traits<char>::compare is memcmp-like).
-      lines.clear();
-      for (size_t k = run; k < end; ++k) lines.push_back(ListingLine(entries[order[k].index]));
-      std::vector<size_t> at(end - run);
-      std::iota(at.begin(), at.end(), size_t{0});
-      std::stable_sort(at.begin(), at.end(), [&](size_t a, size_t b) {
-        if (const int c = lines[a].compare(lines[b]); c != 0) return c < 0;
-        return entries[order[run + a].index].stored_name < entries[order[run + b].index].stored_name;
-      });
-      std::vector<FieldKey> sorted_run(end - run);
-      for (size_t k = 0; k < at.size(); ++k) sorted_run[k] = order[run + at[k]];
-      std::copy(sorted_run.begin(), sorted_run.end(), order.begin() + static_cast<std::ptrdiff_t>(run));
-    }
-    run = end;
-  }
-  // The order applied in place, a cycle at a time: no second table.
-  std::vector<uint32_t> from(order.size());
-  for (size_t i = 0; i < order.size(); ++i) from[i] = order[i].index;
-  for (size_t i = 0; i < from.size(); ++i) {
-    if (from[i] == i) continue;
-    ArchiveEntry held = std::move(entries[i]);
-    size_t at = i;
-    while (from[at] != i) {
-      const size_t next = from[at];
-      entries[at] = std::move(entries[next]);
-      from[at] = static_cast<uint32_t>(at);
-      at = next;
-    }
-    entries[at] = std::move(held);
-    from[at] = static_cast<uint32_t>(at);
-  }
+  if (in_order && !alike) return;
+
+  std::vector<FieldKey> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = key_of(i);
+  if (!in_order) SortFieldKeys(order);  // equal fields in archive order
+  ForEachAlike(order, 0, n, [&](size_t first, size_t last) { OrderAlike(entries, order, first, last, kNameWidth); });
+  // Only the table's order moves: no record and no name is copied.
+  std::vector<uint32_t> from(n);
+  for (size_t i = 0; i < n; ++i) from[i] = order[i].index;
+  entries.Reorder(std::move(from));
 }
 
 std::vector<std::string> SortByListingLine(EntryTable& entries) {

@@ -43,30 +43,31 @@ std::string_view OwnName(std::string_view stored_name);
 
 // Returns the member's full name (its Unicode Path, else its stored name) in
 // code page 437 (a UTF-8 name converted, "?" where a character is missing).
-std::string DisplayName(const ArchiveEntry& entry);
+std::string DisplayName(const EntryView& entry);
 
 // Returns the name as the listing shows it, in code page 437 (a UTF-8 name
 // converted, "?" where a character is missing), cut as ListingName does.
 // Members read through libarchive show their own name (tarball paths are
 // long and share their leading directories).
-std::string ShownName(const ArchiveEntry& entry);
+std::string ShownName(const EntryView& entry);
 
 // Returns the entry's 58-character listing line: shown name, sizes, the
 // method's name for its format, saving. A packed size the archive does not
 // give shows as "in stream" or "unknown", and its saving as "n/a". The
 // libarchive formats show a size past ten digits in KiB, MiB ... ("10485760K").
-std::string ListingLine(const ArchiveEntry& entry);
+std::string ListingLine(const EntryView& entry);
 
 // Returns the 69-character header line of the listing for the format.
 const char* ListingHeader(ArchiveFormat format);
 
 // The first 12 characters of the entry's listing line, ShownName padded with
 // blanks, made without building a string.
-std::array<char, 12> ShownNameField(const ArchiveEntry& entry);
+std::array<char, 12> ShownNameField(const EntryView& entry);
 
 // Sorts the entries as the listing shows them: by listing line in unsigned
 // byte order, equal lines by stored name, then by archive order. Lines are
-// made only for entries whose name fields are alike.
+// made only for entries whose name fields are alike; a table already in the
+// order of its name fields (as many archives are stored) is looked at once.
 void SortAsListed(EntryTable& entries);
 
 // The same, returning the lines in the new order.

@@ -14,11 +14,11 @@ namespace {
 constexpr uint32_t kTypeMask = 0170000, kLink = 0120000, kDirectory = 0040000, kFile = 0100000;
 constexpr size_t kMaxNameBytes = 255;  // the longest name a host directory holds
 
-bool ZipFromDos(const ArchiveEntry& entry) {
+bool ZipFromDos(const EntryView& entry) {
   return entry.format == ArchiveFormat::kZip && DosCodePageHost(entry.host_system);
 }
 
-void Fill(MemberJob& job, const ArchiveEntry& entry, Command command) {
+void Fill(MemberJob& job, const EntryView& entry, Command command) {
   job.command = std::move(command);
   job.name = entry.name();
   job.dos_code_page = ZipFromDos(entry) && entry.unicode_path.empty();
@@ -27,8 +27,8 @@ void Fill(MemberJob& job, const ArchiveEntry& entry, Command command) {
 
 }  // namespace
 
-EntryKind KindOf(const ArchiveEntry& entry) {
-  const std::string& name = entry.name();
+EntryKind KindOf(const EntryView& entry) {
+  const std::string_view name = entry.name();
   if (!name.empty() && (name.back() == '/' || name.back() == '\\')) return EntryKind::kDirectory;
   if (entry.format == ArchiveFormat::kArc) return EntryKind::kFile;
   const uint32_t type = (entry.external_attributes >> 16) & kTypeMask;
@@ -38,13 +38,13 @@ EntryKind KindOf(const ArchiveEntry& entry) {
   return EntryKind::kOther;
 }
 
-NameCharset CharsetOf(const ArchiveEntry& entry) {
+NameCharset CharsetOf(const EntryView& entry) {
   if (entry.utf8_name) return NameCharset::kUtf8;
   if (entry.format == ArchiveFormat::kArc || ZipFromDos(entry)) return NameCharset::kCodePage437;
   return NameCharset::kHostBytes;
 }
 
-MemberJob JobFor(const ArchiveEntry& entry, Command command) {
+MemberJob JobFor(const EntryView& entry, Command command) {
   MemberJob job;
   Fill(job, entry, std::move(command));
   const EntryKind kind = KindOf(entry);
@@ -81,7 +81,7 @@ MemberJob JobFor(const ArchiveEntry& entry, Command command) {
   return job;
 }
 
-MemberJob ViewJobFor(const ArchiveEntry& entry, Command command) {
+MemberJob ViewJobFor(const EntryView& entry, Command command) {
   MemberJob job;
   Fill(job, entry, std::move(command));
   switch (KindOf(entry)) {
@@ -108,7 +108,7 @@ MemberJob ViewJobFor(const ArchiveEntry& entry, Command command) {
     job.landing = plain(parts->parts.back()).substr(0, kMaxNameBytes);
     return job;
   }
-  const std::string name = plain(entry.name());
+  const std::string name = plain(std::string(entry.name()));
   Result<std::string> landing = LandingNameOf(name, CharsetOf(entry));
   if (!landing) {
     job.refused = landing.failure().why();
@@ -126,9 +126,10 @@ std::vector<MemberJob> JobsFor(const std::vector<const ArchiveEntry*>& members, 
   // members it cannot tell apart.
   std::map<std::string, int> named;
   std::set<std::string> links;
-  for (const ArchiveEntry& entry : all) {
-    ++named[entry.name()];
-    if (KindOf(entry) == EntryKind::kLink) links.insert(entry.name());
+  for (const EntryView entry : all) {
+    const std::string name(entry.name());
+    if (KindOf(entry) == EntryKind::kLink) links.insert(name);
+    ++named[name];
   }
   std::set<std::string> taken;
   std::vector<MemberJob> jobs;

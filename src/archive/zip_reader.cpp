@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,7 @@ constexpr uint32_t kMax32 = 0xFFFFFFFF;
 constexpr uint16_t kUtf8NameFlag = 1 << 11;
 constexpr uint16_t kZip64ExtraId = 0x0001;
 constexpr uint16_t kUnicodePathId = 0x7075;
+constexpr uint64_t kMostReserved = 1 << 20;  // members room is made for before any is read
 
 // Where the directory is, as the end records tell it.
 struct DirectoryPlace {
@@ -64,22 +66,59 @@ struct DirectoryPlace {
   uint64_t end = 0;  // where the directory should end: the first end record after it
 };
 
-bool SignatureAt(const ByteSource& src, uint64_t pos, uint32_t signature) {
-  std::array<uint8_t, 4> sig;
-  return src.ReadExact(pos, sig) && Le32(sig.data()) == signature;
+// The archive read in large blocks into one buffer: the end records, then
+// the central directory, each header looked at in place with its name and
+// extra field; every byte is read from the archive once, whatever the
+// number of headers.
+class BlockReader {
+ public:
+  explicit BlockReader(const ByteSource& src) : src_(src) {}
+  uint64_t size() const { return src_.size(); }
+
+  // The n bytes at pos, in memory; nothing when the archive does not hold
+  // them all. The bytes stay valid until the next call.
+  const uint8_t* At(uint64_t pos, size_t n) {
+    if (pos >= start_ && pos - start_ <= held_ && n <= held_ - (pos - start_)) return block_.get() + (pos - start_);
+    const uint64_t size = src_.size();
+    if (pos > size || n > size - pos) return nullptr;
+    const size_t length = static_cast<size_t>(std::min<uint64_t>(std::max(n, kBlock), size - pos));
+    if (block_size_ < length) {
+      block_ = std::make_unique_for_overwrite<uint8_t[]>(length);
+      block_size_ = length;
+    }
+    held_ = 0;
+    if (!src_.ReadExact(pos, std::span(block_.get(), length))) return nullptr;  // the file shrank
+    start_ = pos;
+    held_ = length;
+    return block_.get();
+  }
+
+ private:
+  // As large as the end record's search window, with room to spare.
+  static constexpr size_t kBlock = 128 * 1024;
+  const ByteSource& src_;
+  std::unique_ptr<uint8_t[]> block_;  // block_size_ bytes, of which held_ from start_ are the archive's
+  size_t block_size_ = 0;
+  uint64_t start_ = 0;
+  size_t held_ = 0;
+};
+
+bool SignatureAt(BlockReader& src, uint64_t pos, uint32_t signature) {
+  const uint8_t* sig = src.At(pos, 4);
+  return sig && Le32(sig) == signature;
 }
 
 // Finds the end record, latest first: the first one whose comment fits in the
 // file, else (a file cut short inside its comment) the latest one whose 22
 // bytes lie in the file. Stored data and comments may hold the signature
 // too, so the search runs from the end over the largest possible comment.
-std::optional<uint64_t> FindEndRecord(const ByteSource& src) {
+std::optional<uint64_t> FindEndRecord(BlockReader& src) {
   const uint64_t length = src.size();
   if (length < kEndSize) return std::nullopt;
   const uint64_t window = std::min(length, kEndSize + kMaxComment);
   const uint64_t start = length - window;
-  std::vector<uint8_t> buf(window);
-  if (!src.ReadExact(start, buf)) return std::nullopt;
+  const uint8_t* buf = src.At(start, static_cast<size_t>(window));
+  if (!buf) return std::nullopt;
   std::optional<uint64_t> latest;
   for (uint64_t i = window - kEndSize + 1; i-- > 0;) {
     if (Le32(&buf[i]) != kEndSignature) continue;
@@ -92,11 +131,11 @@ std::optional<uint64_t> FindEndRecord(const ByteSource& src) {
 // Finds the ZIP64 end record through the locator just before the end record.
 // An archive with data put in front has its recorded offset shifted; the
 // record then stands right before the locator.
-std::optional<uint64_t> FindZip64End(const ByteSource& src, uint64_t end_pos) {
+std::optional<uint64_t> FindZip64End(BlockReader& src, uint64_t end_pos) {
   if (end_pos < kZip64LocatorSize) return std::nullopt;
   const uint64_t locator_pos = end_pos - kZip64LocatorSize;
-  std::array<uint8_t, kZip64LocatorSize> locator;
-  if (!src.ReadExact(locator_pos, locator) || Le32(locator.data()) != kZip64LocatorSignature) return std::nullopt;
+  const uint8_t* locator = src.At(locator_pos, kZip64LocatorSize);
+  if (!locator || Le32(locator) != kZip64LocatorSignature) return std::nullopt;
   const uint64_t recorded = Le64(&locator[8]);
   if (recorded <= locator_pos && locator_pos - recorded >= kZip64EndSize &&
       SignatureAt(src, recorded, kZip64EndSignature)) {
@@ -108,16 +147,16 @@ std::optional<uint64_t> FindZip64End(const ByteSource& src, uint64_t end_pos) {
   return std::nullopt;
 }
 
-std::optional<DirectoryPlace> ReadEndRecords(const ByteSource& src, uint64_t end_pos) {
-  std::array<uint8_t, kEndSize> end;
-  if (!src.ReadExact(end_pos, end)) return std::nullopt;
+std::optional<DirectoryPlace> ReadEndRecords(BlockReader& src, uint64_t end_pos) {
+  const uint8_t* end = src.At(end_pos, kEndSize);
+  if (!end) return std::nullopt;
   DirectoryPlace place{Le16(&end[10]), Le32(&end[12]), Le32(&end[16]), end_pos};
   const bool at_maximum = Le16(&end[4]) == kMax16 || Le16(&end[6]) == kMax16 || Le16(&end[8]) == kMax16 ||
                           Le16(&end[10]) == kMax16 || Le32(&end[12]) == kMax32 || Le32(&end[16]) == kMax32;
   if (const auto zip64_pos = FindZip64End(src, end_pos)) {
     place.end = *zip64_pos;  // the directory ends where the ZIP64 record begins
-    std::array<uint8_t, kZip64EndSize> zip64;
-    if (at_maximum && src.ReadExact(*zip64_pos, zip64)) {
+    const uint8_t* zip64 = at_maximum ? src.At(*zip64_pos, kZip64EndSize) : nullptr;
+    if (zip64) {
       place.entries = Le64(&zip64[32]);
       place.size = Le64(&zip64[40]);
       place.offset = Le64(&zip64[48]);
@@ -129,7 +168,7 @@ std::optional<DirectoryPlace> ReadEndRecords(const ByteSource& src, uint64_t end
 // The first central header: at the recorded offset, else (data put in front
 // of the archive) where the directory's size says it begins; nothing when
 // neither holds a header.
-std::optional<uint64_t> DirectoryStart(const ByteSource& src, const DirectoryPlace& place) {
+std::optional<uint64_t> DirectoryStart(BlockReader& src, const DirectoryPlace& place) {
   if (SignatureAt(src, place.offset, kCentralSignature)) return place.offset;
   // An empty directory has no size; the 16-bit entry count may have wrapped.
   if (place.size == 0) return std::nullopt;
@@ -179,14 +218,13 @@ uint32_t Crc32(std::string_view bytes) {
 
 // The name of the Unicode Path block, when it is version 1, its CRC is the
 // stored name's and it is valid UTF-8; empty otherwise (a name changed after
-// the block was written keeps its own).
-std::string UnicodePath(std::span<const uint8_t> extra, std::string_view stored) {
+// the block was written keeps its own). A view into the extra field.
+std::string_view UnicodePath(std::span<const uint8_t> extra, std::string_view stored) {
   const auto data = ExtraBlock(extra, kUnicodePathId);
   if (!data || data->size() < 5 || (*data)[0] != 1 || Le32(&(*data)[1]) != Crc32(stored)) return {};
-  std::string name(reinterpret_cast<const char*>(data->data() + 5), data->size() - 5);
-  return IsValidUtf8(name) ? name : std::string();
+  const std::string_view name(reinterpret_cast<const char*>(data->data() + 5), data->size() - 5);
+  return IsValidUtf8(name) ? name : std::string_view();
 }
-
 
 }  // namespace
 
@@ -215,74 +253,78 @@ const char* ZipMethodName(uint16_t method) {
 
 ZipDirectory ReadZipDirectory(const ByteSource& archive, size_t capacity, size_t* left_out) {
   if (left_out) *left_out = 0;
-  const auto end_pos = FindEndRecord(archive);
+  BlockReader blocks(archive);
+  const auto end_pos = FindEndRecord(blocks);
   if (!end_pos) return NoEndRecord{};
   EntryTable table;
-  const auto place = ReadEndRecords(archive, *end_pos);
-  const auto start = place ? DirectoryStart(archive, *place) : std::nullopt;
+  const auto place = ReadEndRecords(blocks, *end_pos);
+  const auto start = place ? DirectoryStart(blocks, *place) : std::nullopt;
   if (!start) return table;
 
   // Room for the members the end record announces, as far as the capacity
-  // and the file (a header takes 46 bytes at least) allow: a large table is
-  // then not copied as it grows.
-  table.reserve(static_cast<size_t>(std::min<uint64_t>({place->entries, capacity, archive.size() / kCentralSize})));
-  // Each header is read once; the walk only moves forward, by at least 46
-  // bytes, so it ends at the file's end at the latest.
+  // and the file (a header takes 46 bytes at least) allow, and for their
+  // names as the directory's size tells them: a large table is then not
+  // copied as it grows. A record that announces more than kMostReserved
+  // members is not taken at its word: past them the table grows as it is read.
+  const uint64_t size = archive.size();
+  const uint64_t members = std::min<uint64_t>({place->entries, capacity, size / kCentralSize, kMostReserved});
+  const uint64_t per_member = place->entries > 0 ? std::min(place->size, size) / place->entries : 0;
+  const uint64_t name_room = per_member > kCentralSize ? std::min<uint64_t>(per_member - kCentralSize, 2 * kMax16) : 0;
+  table.reserve(static_cast<size_t>(members), static_cast<size_t>(std::min(members * name_room, kMostReserved * 64)));
+
+  // The walk only moves forward, by at least 46 bytes, so it ends at the
+  // file's end at the latest.
+  EntryView entry;  // one view for all: the names point into the blocks
+  entry.format = ArchiveFormat::kZip;
   uint64_t pos = *start;
-  std::vector<uint8_t> extra;  // one buffer for every header's extra field
   for (;;) {
-    std::array<uint8_t, kCentralSize> header;
-    if (!archive.ReadExact(pos, header) || Le32(header.data()) != kCentralSignature) break;
-    if (table.size() >= capacity) {
-      // Full: the members past the capacity are only counted, each header as
-      // its name lies inside the file.
-      const uint64_t next = pos + kCentralSize + Le16(&header[28]);
-      if (next > archive.size()) break;
-      if (left_out) ++*left_out;
-      pos = next + Le16(&header[30]) + Le16(&header[32]);
-      continue;
-    }
-    const uint16_t flags = Le16(&header[8]);
-    const uint16_t method = Le16(&header[10]);
-    uint64_t packed = Le32(&header[20]);
-    uint64_t unpacked = Le32(&header[24]);
+    const uint8_t* header = blocks.At(pos, kCentralSize);
+    if (!header || Le32(header) != kCentralSignature) break;
     const uint16_t name_length = Le16(&header[28]);
     const uint16_t extra_length = Le16(&header[30]);
     const uint16_t comment_length = Le16(&header[32]);
-    const uint8_t host = header[5];
-
-    std::string name(name_length, '\0');
-    if (!archive.ReadExact(pos + kCentralSize, std::span(reinterpret_cast<uint8_t*>(name.data()), name.size()))) {
-      break;  // the name runs off the file
+    const uint64_t next = pos + kCentralSize + name_length + extra_length + comment_length;
+    const uint64_t name_end = pos + kCentralSize + name_length;
+    if (name_end > size) break;  // the name runs off the file
+    if (table.size() >= capacity) {
+      // Full: the members past the capacity are only counted.
+      if (left_out) ++*left_out;
+      pos = next;
+      continue;
     }
-    // Only the part of the extra field inside the file is looked at.
-    const uint64_t extra_pos = pos + kCentralSize + name_length;
-    const uint64_t in_file = archive.size() - std::min(archive.size(), extra_pos);
-    extra.resize(static_cast<size_t>(std::min<uint64_t>(extra_length, in_file)));
-    if (!archive.ReadExact(extra_pos, extra)) extra.clear();
-    if (unpacked == kMax32 || packed == kMax32) ApplyZip64Extra(extra, unpacked, packed);
+    // The header with its name and the part of its extra field inside the
+    // file, in memory together.
+    const size_t extra_in_file = static_cast<size_t>(std::min<uint64_t>(extra_length, size - name_end));
+    header = blocks.At(pos, kCentralSize + name_length + extra_in_file);
+    if (!header) break;  // the file shrank
+    const std::span<const uint8_t> extra(header + kCentralSize + name_length, extra_in_file);
 
-    ArchiveEntry& entry = table.emplace_back();  // made in place: nothing moved
-    entry.format = ArchiveFormat::kZip;
-    if ((flags & kUtf8NameFlag) != 0) {
-      entry.utf8_name = true;
-    } else if (std::string path = UnicodePath(extra, name); !path.empty()) {
-      entry.unicode_path = std::move(path);
-      entry.utf8_name = true;
-    } else {
-      entry.utf8_name = !DosCodePageHost(host) && IsValidUtf8(name);
-    }
-    entry.stored_name = std::move(name);
-    entry.host_system = host;
-    entry.external_attributes = Le32(&header[38]);
-    entry.unpacked = unpacked;
-    entry.packed = packed;
-    entry.method = method;
+    entry.stored_name = std::string_view(reinterpret_cast<const char*>(header + kCentralSize), name_length);
+    entry.unicode_path = {};
+    entry.flags = Le16(&header[8]);
+    entry.host_system = header[5];
+    entry.method = Le16(&header[10]);
     entry.dos_time = Le16(&header[12]);
     entry.dos_date = Le16(&header[14]);
     entry.crc = Le32(&header[16]);
-    entry.flags = flags;
-    pos += kCentralSize + name_length + extra_length + comment_length;
+    entry.packed = Le32(&header[20]);
+    entry.unpacked = Le32(&header[24]);
+    entry.external_attributes = Le32(&header[38]);
+    if (entry.unpacked == kMax32 || entry.packed == kMax32) ApplyZip64Extra(extra, entry.unpacked, entry.packed);
+    if ((entry.flags & kUtf8NameFlag) != 0) {
+      entry.utf8_name = true;
+    } else if (extra_in_file > 0 && !(entry.unicode_path = UnicodePath(extra, entry.stored_name)).empty()) {
+      entry.utf8_name = true;
+    } else {
+      entry.utf8_name = !DosCodePageHost(entry.host_system) && IsValidUtf8(entry.stored_name);
+    }
+    if (!table.CanHold(entry)) {
+      // The table's names are at their limit: the rest is counted as left out.
+      capacity = table.size();
+      continue;
+    }
+    table.push_back(entry);
+    pos = next;
   }
   return table;
 }

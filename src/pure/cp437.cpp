@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace kivo {
@@ -135,6 +136,15 @@ std::string Cp437ToUtf8(std::string_view text) {
 bool IsValidUtf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
+    if (text.size() - i >= 8) {
+      // Eight characters of ASCII at a time, as most names are.
+      uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if ((word & 0x8080808080808080u) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const auto lead = static_cast<uint8_t>(text[i]);
     if (lead < 0x80) {
       ++i;

@@ -1,6 +1,7 @@
 #include "pure/field_sort.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kivo {
 
@@ -20,23 +21,50 @@ FieldKey FieldKeyOf(std::string_view field, uint32_t index) {
 
 namespace {
 
-// One radix pass per `bits` bits from the field's last byte: 96 / bits passes.
+// The d-th digit of kBits bits from the field's last byte.
+template <int kBits>
+uint32_t Digit(const FieldKey& k, int d) {
+  constexpr uint32_t kMask = (1u << kBits) - 1;
+  constexpr int kLowDigits = 32 / kBits;
+  if (d < kLowDigits) return (k.low >> (kBits * d)) & kMask;
+  return static_cast<uint32_t>((k.high >> (kBits * (d - kLowDigits))) & kMask);
+}
+
+// One radix pass per digit of `bits` bits from the field's last byte,
+// 96 / bits of them, leaving out the digits every field shares.
 template <int kBits>
 void RadixSort(std::vector<FieldKey>& keys) {
-  constexpr uint32_t kMask = (1u << kBits) - 1;
-  constexpr int kLowPasses = 32 / kBits, kPasses = 96 / kBits;
-  const auto digit = [](const FieldKey& k, int pass) -> uint32_t {
-    if (pass < kLowPasses) return (k.low >> (kBits * pass)) & kMask;
-    return static_cast<uint32_t>((k.high >> (kBits * (pass - kLowPasses))) & kMask);
-  };
+  constexpr uint32_t kDigits = 96 / kBits;
+  constexpr size_t kValues = size_t{1} << kBits;
   std::vector<FieldKey> other(keys.size());
-  std::vector<uint32_t> count(size_t{kMask} + 2);
-  for (int pass = 0; pass < kPasses; ++pass) {
+  std::vector<uint32_t> count(kValues + 1);
+  for (uint32_t d = 0; d < kDigits; ++d) {
     std::fill(count.begin(), count.end(), 0);
-    for (const FieldKey& k : keys) ++count[digit(k, pass) + 1];
-    if (count[digit(keys.front(), pass) + 1] == keys.size()) continue;  // the same in every field
-    for (size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
-    for (const FieldKey& k : keys) other[count[digit(k, pass)]++] = k;
+    for (const FieldKey& k : keys) ++count[Digit<kBits>(k, static_cast<int>(d)) + 1];
+    if (count[Digit<kBits>(keys.front(), static_cast<int>(d)) + 1] == keys.size()) continue;  // the same in every field
+    for (size_t v = 1; v < count.size(); ++v) count[v] += count[v - 1];
+    for (const FieldKey& k : keys) other[count[Digit<kBits>(k, static_cast<int>(d))]++] = k;
+    keys.swap(other);
+  }
+}
+
+// The same with bytes for digits, every byte's counts taken in one look at
+// the keys, before the passes.
+void ByteRadixSort(std::vector<FieldKey>& keys) {
+  constexpr int kDigits = 12;
+  std::vector<std::array<uint32_t, 257>> count(kDigits);
+  for (auto& c : count) c.fill(0);
+  for (const FieldKey& k : keys) {
+    for (int d = 0; d < 4; ++d) ++count[static_cast<size_t>(d)][((k.low >> (8 * d)) & 0xFF) + 1];
+    for (int d = 4; d < kDigits; ++d) ++count[static_cast<size_t>(d)][((k.high >> (8 * (d - 4))) & 0xFF) + 1];
+  }
+  std::vector<FieldKey> other;
+  for (int d = 0; d < kDigits; ++d) {
+    std::array<uint32_t, 257>& c = count[static_cast<size_t>(d)];
+    if (c[Digit<8>(keys.front(), d) + 1] == keys.size()) continue;  // the same in every field
+    if (other.empty()) other.resize(keys.size());
+    for (size_t v = 1; v < c.size(); ++v) c[v] += c[v - 1];
+    for (const FieldKey& k : keys) other[c[Digit<8>(k, d)]++] = k;
     keys.swap(other);
   }
 }
@@ -49,7 +77,7 @@ void SortFieldKeys(std::vector<FieldKey>& keys) {
   if (keys.size() >= 262'144) {
     RadixSort<16>(keys);
   } else {
-    RadixSort<8>(keys);
+    ByteRadixSort(keys);
   }
 }
 

@@ -123,7 +123,7 @@ TEST(ArcReader, KeepsTheHeaderFields) {
   member.replace(19, 6, U16(0x5A21) + U16(0x6C35) + U16(0xBEEF));  // date, time, CRC-16
   const EntryTable entries = List(member + ArcMember(1, "OLD", 3, 0, "abc") + kArcEnd);
   ASSERT_EQ(entries.size(), 2u);
-  const ArchiveEntry& e = entries[0];
+  const EntryView e = entries[0];
   EXPECT_EQ(e.format, ArchiveFormat::kArc);
   EXPECT_EQ(e.stored_name, "DATA.BIN");
   EXPECT_EQ(e.method, 8);

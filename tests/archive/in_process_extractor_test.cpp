@@ -43,8 +43,9 @@ class InProcessExtractorTest : public ::testing::Test {
     if (!file) return {};
     auto listing = std::get<LibarchiveListing>(ReadLibarchiveDirectory(FileBytes(*file)));
     entries = std::move(listing.entries);
+    owned = std::vector<ArchiveEntry>(entries.begin(), entries.end());
     std::vector<const ArchiveEntry*> members;
-    for (const auto& e : entries) members.push_back(&e);
+    for (const auto& e : owned) members.push_back(&e);
     return JobsFor(members, entries, [&](const ArchiveEntry& e) {
       return ExtractCommand(ArchiveFormat::kLibarchive, archive_dos + "  ", e);
     });
@@ -81,6 +82,7 @@ class InProcessExtractorTest : public ::testing::Test {
   InProcessExtractor in_process{dos, [this] { return stop; }};
   MemberExtractors extractors{external, in_process};
   EntryTable entries;
+  std::vector<ArchiveEntry> owned;  // the members as the window hands them over
   std::vector<Batch> batches;
 };
 
@@ -258,7 +260,7 @@ TEST_F(InProcessExtractorTest, TheCopyToViewIsWrittenUnderItsOwnName) {
   const std::vector<MemberJob> jobs = JobsOf("C:\\V.TAR");
   ASSERT_EQ(jobs.size(), 2u);
   const fs::path view = root.MakeDir("view");
-  for (const ArchiveEntry& entry : entries) {
+  for (const EntryView entry : entries) {
     const MemberJob job = ViewJobFor(entry, ExtractForViewCommand(ArchiveFormat::kLibarchive, "C:\\V.TAR    ", entry));
     const ExtractRun run = extractors.ExtractInto(job, view);
     if (entry.stored_name == "lnk") {

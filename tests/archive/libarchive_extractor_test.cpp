@@ -59,7 +59,7 @@ std::vector<std::string> FileNames(const fs::path& archive) {
   const auto input = InputFile::Open(archive);
   LibarchiveDirectory directory = ReadLibarchiveDirectory(FileBytes(*input));
   std::vector<std::string> names;
-  for (const auto& e : std::get<LibarchiveListing>(directory).entries) names.push_back(e.stored_name);
+  for (const auto& e : std::get<LibarchiveListing>(directory).entries) names.emplace_back(e.stored_name);
   return names;
 }
 

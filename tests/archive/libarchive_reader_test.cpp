@@ -40,7 +40,7 @@ LibarchiveDirectory ListFile(const std::filesystem::path& file) {
 
 std::vector<std::string> Names(const EntryTable& entries) {
   std::vector<std::string> names;
-  for (const auto& e : entries) names.push_back(e.stored_name);
+  for (const auto& e : entries) names.emplace_back(e.stored_name);
   return names;
 }
 
@@ -58,7 +58,7 @@ TEST(LibarchiveReader, ListsEveryArchiveOfTheCorpus) {
     EXPECT_EQ(listing.problem, "");
     std::map<std::string, uint64_t> sizes;
     for (const auto& entry : listing.entries) {
-      sizes[entry.stored_name] = entry.unpacked;
+      sizes[std::string(entry.stored_name)] = entry.unpacked;
       EXPECT_EQ(entry.format, ArchiveFormat::kLibarchive);
       if (archive.method.empty()) {
         EXPECT_TRUE(entry.method_name == "-lh5-" || entry.method_name == "-lh0-") << entry.method_name;
@@ -139,7 +139,7 @@ TEST(LibarchiveReader, LinksAndSpecialFilesAreListedByWhatTheyAre) {
                                                        {"tty", "", '3'},
                                                        {"fifo", "", '6'}}));
   std::vector<std::string> methods;
-  for (const auto& e : listing.entries) methods.push_back(e.method_name);
+  for (const auto& e : listing.entries) methods.emplace_back(e.method_name);
   EXPECT_EQ(methods, (std::vector<std::string>{"Stored", "Symlink", "Hardlink", "Device", "FIFO"}));
 }
 

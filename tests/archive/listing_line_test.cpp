@@ -138,7 +138,7 @@ TEST(SortByListingLine, SortsByLineThenStoredNameKeepingEachNameWithItsLine) {
                         entry("LONGNAME.TXT", 9), entry("Zed", 2)};
   const auto lines = SortByListingLine(entries);
   std::vector<std::string> names;
-  for (const auto& e : entries) names.push_back(e.stored_name);
+  for (const auto& e : entries) names.emplace_back(e.stored_name);
   EXPECT_EQ(names, (std::vector<std::string>{"LONGNAME.TXT.A", "LONGNAME.TXT.B", "LONGNAME.TXT", "Zed", "\x8E" "b"}));
   ASSERT_EQ(lines.size(), entries.size());
   for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(lines[i], ListingLine(entries[i])) << i;
@@ -205,9 +205,94 @@ TEST(SortAsListed, GivesTheOrderOfTheWholeLines) {
     for (size_t i = 0; i < entries.size(); ++i) {
       ASSERT_EQ(entries[i].crc, want[i].crc) << "seed " << seed << ", position " << i;
     }
-    for (const ArchiveEntry& e : entries) {
+    for (const EntryView e : entries) {
       const std::array<char, 12> field = ShownNameField(e);
       EXPECT_EQ(std::string(field.data(), field.size()), ListingLine(e).substr(0, 12)) << e.stored_name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// Archives are often stored in the order of their name fields. Such a table,
+// with many members alike in their fields, some named by a Unicode Path,
+// sorts as the whole lines do; one whose fields all differ does not move.
+TEST(SortAsListed, ATableAlreadyInNameOrderSortsAsTheWholeLines) {
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    EntryTable random = RandomEntries(seed, 200);
+    std::vector<ArchiveEntry> members(random.begin(), random.end());
+    for (size_t i = 0; i < members.size(); i += 3) {
+      if (members[i].format != ArchiveFormat::kZip) continue;
+      members[i].unicode_path = "\xC3\xA9t\xC3\xA9" + members[i].stored_name;
+      members[i].utf8_name = true;
+    }
+    const auto field = [](const ArchiveEntry& e) {
+      const std::array<char, 12> f = ShownNameField(e);
+      return std::string(f.data(), f.size());
+    };
+    std::stable_sort(members.begin(), members.end(),
+                     [&](const ArchiveEntry& a, const ArchiveEntry& b) { return field(a) < field(b); });
+    EntryTable entries;
+    for (const ArchiveEntry& e : members) entries.push_back(e);
+    const EntryTable want = SortedByWholeLines(entries);
+    SortAsListed(entries);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      ASSERT_EQ(entries[i].crc, want[i].crc) << "seed " << seed << ", position " << i;
+      EXPECT_EQ(field(ArchiveEntry(entries[i])), ListingLine(entries[i]).substr(0, 12)) << entries[i].stored_name;
+    }
+  }
+  EntryTable distinct;
+  for (int i = 0; i < 50; ++i) {
+    ArchiveEntry e;
+    e.stored_name = "F" + std::to_string(1000 + i);
+    e.unpacked = static_cast<uint64_t>(50 - i);  // by size alone the order would turn round
+    e.crc = static_cast<uint32_t>(i);
+    distinct.push_back(e);
+  }
+  SortAsListed(distinct);
+  for (size_t i = 0; i < distinct.size(); ++i) EXPECT_EQ(distinct[i].crc, i);
+}
+
+}  // namespace
+}  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// A source tree packed from its top directory: every member alike in its
+// name field, so the rest of the lines decides, column by column, then the
+// stored names. Sizes on both sides of ten digits (where a size loses its
+// last digit, or turns to K), few methods, many members alike in their
+// whole lines: runs of every length, at every column.
+TEST(SortAsListed, MembersAlikeInTheirNameFieldsSortAsTheWholeLines) {
+  static const uint64_t kSizes[] = {0, 5, 999'999'999, 1'000'000'000, 9'999'999'999, 10'000'000'000, 12'345'678'901};
+  for (uint32_t seed = 1; seed <= 10; ++seed) {
+    uint32_t x = seed;
+    const auto next = [&x](uint32_t n) {
+      x = x * 1103515245u + 12345u;
+      return (x >> 16) % n;
+    };
+    EntryTable entries;
+    for (uint32_t i = 0; i < 700; ++i) {
+      ArchiveEntry e;
+      e.format = static_cast<ArchiveFormat>(next(3));
+      e.stored_name = "linux-6.1/drivers/" + std::string(next(3), 'x') + (next(2) ? "a.c" : "b.c");
+      e.unpacked = kSizes[next(4) == 0 ? next(7) : 1];
+      e.packed = kSizes[next(7)];
+      e.method = static_cast<uint16_t>(next(2) * 8);
+      e.method_name = next(2) ? "xz" : "Stored";
+      e.packed_size = static_cast<PackedSize>(next(3));
+      e.crc = i;
+      entries.push_back(e);
+    }
+    const EntryTable want = SortedByWholeLines(entries);
+    SortAsListed(entries);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      ASSERT_EQ(entries[i].crc, want[i].crc) << "seed " << seed << ", position " << i;
     }
   }
 }

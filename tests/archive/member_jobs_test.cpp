@@ -104,8 +104,9 @@ TEST(MemberJobs, TellsWhatAMemberIsAndWhereItLands) {
 TEST(MemberJobs, RefusesMembersTheExtractorCannotTellApart) {
   const EntryTable all = {Zip("twice.txt"), Zip("twice.txt"), Zip("lnk", 3, kLinkMode), Zip("lnk", 3, kFileMode),
                           Zip("A\\B.TXT", 0, 0), Zip("A/B.TXT", 0, 0), Zip("solo.txt")};
+  const std::vector<ArchiveEntry> owned(all.begin(), all.end());
   std::vector<const ArchiveEntry*> members;
-  for (const auto& e : all) members.push_back(&e);
+  for (const auto& e : owned) members.push_back(&e);
   const std::vector<MemberJob> jobs = JobsFor(members, all, Line);
   std::vector<std::string> refused;
   for (const auto& j : jobs) refused.push_back(j.refused);
@@ -116,7 +117,7 @@ TEST(MemberJobs, RefusesMembersTheExtractorCannotTellApart) {
   for (const auto& j : jobs) EXPECT_EQ(j.landing.empty(), !j.refused.empty()) << j.name;
 
   // Asked for alone, a member is judged against the whole archive all the same.
-  const std::vector<MemberJob> one = JobsFor({&all[0]}, all, Line);
+  const std::vector<MemberJob> one = JobsFor({&owned[0]}, all, Line);
   EXPECT_EQ(one[0].refused, "the archive holds another member of the same name");
 }
 

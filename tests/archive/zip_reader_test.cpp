@@ -322,7 +322,7 @@ TEST(ZipReader, KeepsTheHeaderFields) {
   const std::string bytes = header + EndRecord(1, static_cast<uint32_t>(header.size()), 0, "");
   const EntryTable entries = MustList(bytes);
   ASSERT_EQ(entries.size(), 1u);
-  const ArchiveEntry& e = entries[0];
+  const EntryView e = entries[0];
   EXPECT_EQ(e.format, ArchiveFormat::kZip);
   EXPECT_EQ(e.stored_name, "DIR/FILE.TXT");
   EXPECT_EQ(e.method, 8);
@@ -429,6 +429,60 @@ TEST(ZipReader, EndsADamagedDirectoryWithTheEntriesBeforeTheDamage) {
       {"a header without its signature", with_end(a + bad_signature + a), 1},
   };
   for (const auto& c : cases) EXPECT_EQ(MustList(c.bytes).size(), c.entries) << c.label;
+}
+
+// The directory is read a large block at a time: headers of every size fall
+// across the blocks' edges, one header with its name and extra field is
+// larger than a block, and each member is listed as it was written, its
+// Unicode Path and ZIP64 sizes (read from its extra field) included.
+TEST(ZipReader, ListsEveryHeaderOfADirectoryLargerThanItsReads) {
+  uint32_t x = 7;
+  const auto next = [&x](uint32_t n) {
+    x = x * 1103515245u + 12345u;
+    return (x >> 16) % n;
+  };
+  struct Expected {
+    uint64_t unpacked, packed;
+    std::string unicode_path;
+  };
+  std::vector<ZipMember> members;
+  std::vector<Expected> expected;
+  for (uint32_t i = 0; i < 3000; ++i) {
+    ZipMember m = Member("M" + std::to_string(i) + "/" + std::string(next(300), 'n'), 8, next(100000), next(100000));
+    Expected e{m.unpacked, m.packed, ""};
+    if (i % 7 == 0) {
+      e.unicode_path = "\xC3\xA9" + std::to_string(i);
+      m.extra = testing::UnicodePathExtra(e.unicode_path, m.name);
+    }
+    if (i % 11 == 0) {
+      m.unpacked = m.packed = 0xFFFFFFFF;
+      e.unpacked = 5'000'000'000ull + i;
+      e.packed = i;
+      m.extra += U16(1) + U16(16) + U64(e.unpacked) + U64(e.packed);
+    }
+    m.extra += std::string(next(3) == 0 ? next(2000) : 0, 'x');
+    m.comment = std::string(next(500), 'c');
+    members.push_back(m);
+    expected.push_back(e);
+  }
+  ZipMember giant = Member(std::string(65535, 'g'));
+  giant.extra = U16(0x4242) + U16(65531) + std::string(65531, 'e');
+  members.insert(members.begin() + 1500, giant);
+  expected.insert(expected.begin() + 1500, Expected{0, 0, ""});
+
+  // Bytes in front of the archive shift every offset off the blocks' own.
+  const std::string bytes = HandZip(members, "", std::string(70001, 'f'));
+  const auto result = ReadZipDirectory(MemoryBytes(bytes), static_cast<size_t>(-1));
+  ASSERT_TRUE(std::holds_alternative<EntryTable>(result));
+  const EntryTable& entries = std::get<EntryTable>(result);
+  ASSERT_EQ(entries.size(), members.size());
+  for (size_t i = 0; i < members.size(); ++i) {
+    const EntryView e = entries[i];
+    ASSERT_EQ(e.stored_name, members[i].name) << i;
+    EXPECT_EQ(e.unpacked, expected[i].unpacked) << i;
+    EXPECT_EQ(e.packed, expected[i].packed) << i;
+    EXPECT_EQ(e.unicode_path, expected[i].unicode_path) << i;
+  }
 }
 
 }  // namespace
