@@ -7,10 +7,11 @@
 namespace kivo {
 namespace {
 
-void PutSize(std::string& out, uint32_t size) {
+template <class Bytes>
+void PutSize(Bytes& out, uint32_t size) {
   char bytes[4];
   std::memcpy(bytes, &size, sizeof bytes);
-  out.append(bytes, sizeof bytes);
+  out.Append({bytes, sizeof bytes});
 }
 
 }  // namespace
@@ -36,6 +37,7 @@ void EntryTable::PushOther(const EntryView& entry) {
     PushOther(copy);
     return;
   }
+  WatchField(entry.name(), entry.format, entry.utf8_name);
   Record record;
   record.names = static_cast<uint32_t>(names_.size());
   record.crc = entry.crc;
@@ -56,9 +58,9 @@ void EntryTable::PushOther(const EntryView& entry) {
     PutSize(names_, static_cast<uint32_t>(entry.unicode_path.size()));
     PutSize(names_, static_cast<uint32_t>(entry.method_name.size()));
   }
-  names_ += entry.stored_name;
-  names_ += entry.unicode_path;
-  names_ += entry.method_name;
+  names_.Append(entry.stored_name);
+  names_.Append(entry.unicode_path);
+  names_.Append(entry.method_name);
   record.kind = last_kind_ = KindNumber(kind);
   records_.push_back(record);
   if (!order_.empty()) order_.push_back(static_cast<uint32_t>(records_.size() - 1));

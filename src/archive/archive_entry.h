@@ -1,15 +1,20 @@
 // One listed archive member and the table of one archive's members.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "pure/field_sort.h"
 
 namespace kivo {
 
@@ -176,13 +181,47 @@ class EntryTable {
     // The usual member, here as readers add them one after another: its
     // stored name alone (an append copes with a name of this very table),
     // sizes of 32 bits, most often of the kind of the member before it.
+    WatchField(entry.stored_name, entry.format, entry.utf8_name);
     const Kind kind = KindOf(entry);
     if (kinds_.empty() || !(kinds_[last_kind_] == kind)) last_kind_ = KindNumber(kind);
     records_.push_back({static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(entry.unpacked),
                         static_cast<uint32_t>(entry.packed), entry.crc, entry.dos_date, entry.dos_time, last_kind_});
-    names_ += entry.stored_name;
+    names_.Append(entry.stored_name);
     if (!order_.empty()) order_.push_back(static_cast<uint32_t>(records_.size() - 1));
   }
+
+  // What members of one kind share, as a reader gives it to PushUsual.
+  struct Shared {
+    ArchiveFormat format = ArchiveFormat::kZip;
+    bool utf8_name = false;
+    uint8_t host_system = 0;
+    uint16_t method = 0;
+    uint16_t flags = 0;
+    uint32_t external_attributes = 0;
+  };
+  // Adds the usual member the way push_back would, from the fields a
+  // reader has at hand: its stored name alone (not one of this table's),
+  // sizes of 32 bits below 0xFFFFFFFF, a known packed size. Pre:
+  // CanHoldUsual(stored_name.size()).
+  bool CanHoldUsual(size_t name_size) const {
+    return records_.size() < kMaxMembers && name_size <= kMaxNameBytes - names_.size();
+  }
+  void PushUsual(std::string_view stored_name, const Shared& shared, uint32_t unpacked, uint32_t packed, uint32_t crc,
+                 uint16_t dos_date, uint16_t dos_time) {
+    const Kind kind{shared.external_attributes, shared.method, shared.flags, shared.host_system,
+                    static_cast<uint8_t>(static_cast<uint8_t>(shared.format) | (shared.utf8_name ? kUtf8Name : 0))};
+    WatchField(stored_name, shared.format, shared.utf8_name);
+    if (kinds_.empty() || !(kinds_[last_kind_] == kind)) last_kind_ = KindNumber(kind);
+    records_.push_back({static_cast<uint32_t>(names_.size()), unpacked, packed, crc, dos_date, dos_time, last_kind_});
+    names_.Append(stored_name);
+    if (!order_.empty()) order_.push_back(static_cast<uint32_t>(records_.size() - 1));
+  }
+
+  // Whether the members' name fields, as the listing shows and orders them
+  // (12 bytes, blank-padded), rise strictly in the table's order, known from
+  // the names as they were added (names whose bytes do not show as they are
+  // count as not rising): such a table is in the listing's order already.
+  bool NameFieldsRise() const { return fields_rise_ && order_.empty(); }
 
   // Puts the members in a new order: the i-th becomes the one that was the
   // from[i]-th. Only the order moves, never a record or a name. Pre: from
@@ -275,16 +314,90 @@ class EntryTable {
   }
   // The number of the kind in kinds_, added when the recent kinds do not hold it.
   uint32_t KindNumber(const Kind& kind);
+  // Keeps fields_rise_ for a member added after the others.
+  void WatchField(std::string_view name, ArchiveFormat format, bool utf8) {
+    if (!fields_rise_) return;
+    FieldKey key;
+    // The formats read through libarchive show the name's last part.
+    if (format == ArchiveFormat::kLibarchive || !PlainFieldKey(name, utf8, key) ||
+        (!records_.empty() && !key.FieldAfter(last_field_))) {
+      fields_rise_ = false;
+      return;
+    }
+    last_field_ = key;
+  }
   // Adds a member with a size past 32 bits, a Unicode Path or a method name.
   void PushOther(const EntryView& entry);
 
-  std::vector<Record> records_;  // in archive order
-  std::string names_;
+  // An array of plain values grown by doubling, its append inline: a reader
+  // adds a record and a name for every member, and the standard containers'
+  // appends are calls (a std::string's also writes a terminator each time).
+  template <class T>
+  class Grown {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+   public:
+    Grown() = default;
+    Grown(const Grown& other) { Append(other.data(), other.size()); }
+    Grown(Grown&& other) noexcept
+        : items_(std::move(other.items_)),
+          size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
+    Grown& operator=(Grown other) noexcept {
+      std::swap(items_, other.items_);
+      std::swap(size_, other.size_);
+      std::swap(capacity_, other.capacity_);
+      return *this;
+    }
+    // Never null, so that an empty name of an empty buffer is still a place in it.
+    const T* data() const { return items_ ? items_.get() : &kNone; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const T& operator[](size_t i) const { return items_[i]; }
+    void reserve(size_t n) {
+      if (n > capacity_) Grow(n, nullptr, 0);
+    }
+    void push_back(const T& item) { Append(&item, 1); }
+    // The items may be this array's own.
+    void Append(const T* items, size_t n) {
+      if (n > capacity_ - size_) {
+        Grow(std::max(size_ + n, 2 * capacity_), items, n);
+        return;
+      }
+      if (n > 0) std::memcpy(items_.get() + size_, items, n * sizeof(T));
+      size_ += n;
+    }
+    void Append(std::string_view text)
+      requires std::is_same_v<T, char>
+    {
+      Append(text.data(), text.size());
+    }
+
+   private:
+    // Moves the items to room for n, then appends the new ones (read before the old room goes).
+    void Grow(size_t n, const T* items, size_t count) {
+      auto bigger = std::make_unique_for_overwrite<T[]>(n);
+      if (size_ > 0) std::memcpy(bigger.get(), items_.get(), size_ * sizeof(T));
+      if (count > 0) std::memcpy(bigger.get() + size_, items, count * sizeof(T));
+      size_ += count;
+      items_ = std::move(bigger);
+      capacity_ = n;
+    }
+    static constexpr T kNone{};
+    std::unique_ptr<T[]> items_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+  };
+
+  Grown<Record> records_;  // in archive order
+  Grown<char> names_;
   std::vector<Kind> kinds_;
   std::vector<uint32_t> recent_kinds_;  // kKindCache numbers in kinds_, by a hash of the kind
   uint32_t last_kind_ = 0;              // the kind of the member added last
   std::vector<uint64_t> wide_sizes_;    // unpacked and packed of the kWideSizes members
   std::vector<uint32_t> order_;         // the table's order as record numbers; empty: archive order
+  bool fields_rise_ = true;             // NameFieldsRise, in archive order
+  FieldKey last_field_;                 // the name field of the member added last
 };
 
 }  // namespace kivo
