@@ -340,7 +340,7 @@ class EntryTable {
     Grown() = default;
     Grown(const Grown& other) { Append(other.data(), other.size()); }
     Grown(Grown&& other) noexcept
-        : items_(std::move(other.items_)),
+        : items_(std::exchange(other.items_, nullptr)),
           size_(std::exchange(other.size_, 0)),
           capacity_(std::exchange(other.capacity_, 0)) {}
     Grown& operator=(Grown other) noexcept {
@@ -349,8 +349,11 @@ class EntryTable {
       std::swap(capacity_, other.capacity_);
       return *this;
     }
+    ~Grown() {
+      if (items_) std::allocator<T>().deallocate(items_, capacity_);
+    }
     // Never null, so that an empty name of an empty buffer is still a place in it.
-    const T* data() const { return items_ ? items_.get() : &kNone; }
+    const T* data() const { return items_ ? items_ : &kNone; }
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     const T& operator[](size_t i) const { return items_[i]; }
@@ -364,7 +367,7 @@ class EntryTable {
         Grow(std::max(size_ + n, 2 * capacity_), items, n);
         return;
       }
-      if (n > 0) std::memcpy(items_.get() + size_, items, n * sizeof(T));
+      if (n > 0) std::memcpy(items_ + size_, items, n * sizeof(T));
       size_ += n;
     }
     void Append(std::string_view text)
@@ -374,17 +377,20 @@ class EntryTable {
     }
 
    private:
-    // Moves the items to room for n, then appends the new ones (read before the old room goes).
+    // Moves the items to room for n, then appends the new ones (read before
+    // the old room goes). The room is left as it comes: every item in it is
+    // written before it is read, so none is first set to zero.
     void Grow(size_t n, const T* items, size_t count) {
-      auto bigger = std::make_unique_for_overwrite<T[]>(n);
-      if (size_ > 0) std::memcpy(bigger.get(), items_.get(), size_ * sizeof(T));
-      if (count > 0) std::memcpy(bigger.get() + size_, items, count * sizeof(T));
+      T* bigger = std::allocator<T>().allocate(n);
+      if (size_ > 0) std::memcpy(bigger, items_, size_ * sizeof(T));
+      if (count > 0) std::memcpy(bigger + size_, items, count * sizeof(T));
+      if (items_) std::allocator<T>().deallocate(items_, capacity_);
+      items_ = bigger;
       size_ += count;
-      items_ = std::move(bigger);
       capacity_ = n;
     }
     static constexpr T kNone{};
-    std::unique_ptr<T[]> items_;
+    T* items_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
   };
