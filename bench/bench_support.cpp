@@ -69,6 +69,24 @@ std::string FormatName(const char* format, ...) {
   return name;
 }
 
+std::string TarHeader(const std::string& name, size_t size) {
+  std::string h(512, '\0');
+  auto put = [&](size_t at, const std::string& value) { h.replace(at, value.size(), value); };
+  put(0, name);
+  put(100, "0000644");
+  put(108, "0000000");
+  put(116, "0000000");
+  put(124, FormatName("%011zo", size));
+  put(136, "14620354300");
+  h[156] = '0';
+  put(257, std::string("ustar\0" "00", 8));
+  put(148, "        ");
+  unsigned sum = 0;
+  for (char c : h) sum += static_cast<unsigned char>(c);
+  put(148, FormatName("%06o", sum) + std::string(1, '\0') + " ");
+  return h;
+}
+
 int EnvCount(const char* variable, int fallback) {
   const char* value = std::getenv(variable);
   if (!value) return fallback;

@@ -42,6 +42,9 @@ std::string ReadFile(const std::filesystem::path& path);
 // printf into a string, for file names.
 [[gnu::format(printf, 1, 2)]] std::string FormatName(const char* format, ...);
 
+// A ustar header for a regular file of that name (at most 100 bytes) and size.
+std::string TarHeader(const std::string& name, size_t size);
+
 // The value of the environment variable as a count, or fallback when it is
 // unset. A value that is not a number ends the program with a message.
 int EnvCount(const char* variable, int fallback);

@@ -38,25 +38,6 @@ std::string MemberName(int i) {
   return kivo::bench::FormatName("linux-6.1/drivers/dir%03d/file%05d.c", i / 500, i);
 }
 
-// A ustar header for a regular file.
-std::string TarHeader(const std::string& name, size_t size) {
-  std::string h(512, '\0');
-  auto put = [&](size_t at, const std::string& value) { h.replace(at, value.size(), value); };
-  put(0, name);
-  put(100, "0000644");
-  put(108, "0000000");
-  put(116, "0000000");
-  put(124, kivo::bench::FormatName("%011zo", size));
-  put(136, "14620354300");
-  h[156] = '0';
-  put(257, std::string("ustar\0" "00", 8));
-  put(148, "        ");
-  unsigned sum = 0;
-  for (char c : h) sum += static_cast<unsigned char>(c);
-  put(148, kivo::bench::FormatName("%06o", sum) + std::string(1, '\0') + " ");
-  return h;
-}
-
 std::string MemberText(int i) {
   std::string text;
   for (int line = 0; line < 3 + i % 20; ++line) text += kivo::bench::FormatName("/* member %d, line %d */\n", i, line);
@@ -79,7 +60,7 @@ struct Archives {
     std::string bytes;
     for (int i = 0; i < kTarMembers; ++i) {
       const std::string text = MemberText(i);
-      bytes += TarHeader(MemberName(i), text.size()) + text;
+      bytes += kivo::bench::TarHeader(MemberName(i), text.size()) + text;
       bytes.resize((bytes.size() + 511) / 512 * 512, '\0');
       if (i % (kTarMembers / kExtracted) == 0) extracted.push_back(MemberName(i));
     }

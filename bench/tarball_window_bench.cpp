@@ -77,30 +77,11 @@ std::string MemberText(int i) {
   return text;
 }
 
-// A ustar header for a regular file.
-std::string TarHeader(const std::string& name, size_t size) {
-  std::string h(512, '\0');
-  auto put = [&](size_t at, const std::string& value) { h.replace(at, value.size(), value); };
-  put(0, name);
-  put(100, "0000644");
-  put(108, "0000000");
-  put(116, "0000000");
-  put(124, kivo::bench::FormatName("%011zo", size));
-  put(136, "14620354300");
-  h[156] = '0';
-  put(257, std::string("ustar\0" "00", 8));
-  put(148, "        ");
-  unsigned sum = 0;
-  for (char c : h) sum += static_cast<unsigned char>(c);
-  put(148, kivo::bench::FormatName("%06o", sum) + std::string(1, '\0') + " ");
-  return h;
-}
-
 std::string Tar(int members) {
   std::string bytes;
   for (int i = 0; i < members; ++i) {
     const std::string text = MemberText(i);
-    bytes += TarHeader(MemberName(i), text.size()) + text;
+    bytes += kivo::bench::TarHeader(MemberName(i), text.size()) + text;
     bytes.resize((bytes.size() + 511) / 512 * 512, '\0');
   }
   return bytes + std::string(1024, '\0');

@@ -136,8 +136,9 @@ int RunListCommand(const std::filesystem::path& file, std::string& out, std::str
   return Finish(file, *members, err);
 }
 
-int RunListNamesCommand(const std::filesystem::path& file, std::string& out, std::string& err, size_t capacity) {
-  const Result<Members> members = ReadMembers(file, capacity);
+int RunListNamesCommand(const std::filesystem::path& file, std::string& out, std::string& err) {
+  // A script asks for the whole archive: no window's capacity applies.
+  const Result<Members> members = ReadMembers(file, static_cast<size_t>(-1));
   if (!members) return Fail(err, file, members.failure().why());
   for (const auto& entry : members->entries) {
     out += MemberNameUtf8(entry);

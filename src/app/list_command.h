@@ -30,10 +30,9 @@ int RunListCommand(const std::filesystem::path& file, std::string& out, std::str
 // not in a DOS code page, and those of the libarchive formats that are valid
 // UTF-8; others read as code page 437). Control characters and
 // bytes that are not UTF-8 become '?', so every line is one member and no
-// name can drive the terminal. At most `capacity`, told and failing as
-// RunListCommand does.
-int RunListNamesCommand(const std::filesystem::path& file, std::string& out, std::string& err,
-                        size_t capacity = kMaxArchiveEntries);
+// name can drive the terminal. Every member is printed, whatever the
+// window's capacity; a listing cut short fails as RunListCommand's does.
+int RunListNamesCommand(const std::filesystem::path& file, std::string& out, std::string& err);
 
 // The member name as --list-names prints it (without the line end).
 std::string MemberNameUtf8(const EntryView& entry);

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
       std::string out, err;
       const size_t members = line.options.capacities.members;
       const int rc = line.task == Task::kList ? RunListCommand(line.list_file, out, err, members)
-                                              : RunListNamesCommand(line.list_file, out, err, members);
+                                              : RunListNamesCommand(line.list_file, out, err);
       Print(stdout, out);
       Print(stderr, err);
       return rc;

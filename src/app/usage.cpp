@@ -25,7 +25,7 @@ Options of kivo's own (exact; a value after = or as the next word):
   --no-cache-trees  keep tree files in the drives' roots (the default)
   --list FILE       print the listing of an archive: ZIP, QWK, REP, ARC, a
                     tarball, 7z, RAR, LHA, ISO, cpio, xar or cab
-  --list-names FILE print each member's full stored name, one a line (UTF-8)
+  --list-names FILE print every member's full stored name, one a line (UTF-8)
   -h, --help        print this help
   -V, --version     print the version
   --                what follows is for the DOS-style options below

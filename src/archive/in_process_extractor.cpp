@@ -43,12 +43,7 @@ std::string SinkProblem(const Failure& failure) {
 }  // namespace
 
 std::vector<size_t> InProcessExtractor::WouldReplace(const std::vector<MemberJob>& jobs) {
-  if (jobs.empty()) return {};
-  const Result<fsys::path> archive = ArchiveOfJob(fs_, jobs.front());
-  if (!archive) return {};
-  const Result<TargetDirectory> target = OpenTarget(fs_, *archive);
-  if (!target) return {};
-  return JobsReplacingFiles(*target, jobs);
+  return JobsReplacingFiles(fs_, jobs);
 }
 
 ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs, const ExtractionProgress& progress) {

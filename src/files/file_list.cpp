@@ -21,22 +21,6 @@ uint32_t AliasNumber(std::string_view dos_name) {
   return error == std::errc() && end == digits.data() + digits.size() ? number : 0;
 }
 
-// The 8.3 name blank-padded to 12 bytes, as two big-endian numbers: their
-// order is the byte order of the name fields.
-template <typename Key>
-Key SortKeyOf(std::string_view dos_name) {
-  Key key;
-  for (size_t i = 0; i < 12; ++i) {
-    const auto c = static_cast<unsigned char>(i < dos_name.size() ? dos_name[i] : ' ');
-    if (i < 8) {
-      key.high = (key.high << 8) | c;
-    } else {
-      key.low = (key.low << 8) | c;
-    }
-  }
-  return key;
-}
-
 }  // namespace
 
 std::string NameField(std::string_view dos_name) {
@@ -104,7 +88,8 @@ bool FileList::Append(std::string_view dos_name, const HostIdentity& host, uint3
     names_.append(dos_name.substr(0, own - 1));
   }
   entries_.push_back(e);
-  keys_.push_back(SortKeyOf<SortKey>(dos_name));
+  const FieldKey key = FieldKeyOf(dos_name, 0);
+  keys_.push_back({key.high, key.low});
   placeholder_ = false;
   return true;
 }
@@ -121,8 +106,11 @@ void FileList::Sort() {
   // By the name fields' keys; entries of equal fields keep their order.
   std::vector<FieldKey> order(entries_.size());
   for (size_t i = 0; i < entries_.size(); ++i) {
-    const SortKey key = i < keys_.size() ? keys_[i] : SortKeyOf<SortKey>(DosName(entries_[i]));
-    order[i] = FieldKey{key.high, key.low, static_cast<uint32_t>(i)};
+    if (i < keys_.size()) {
+      order[i] = FieldKey{keys_[i].high, keys_[i].low, static_cast<uint32_t>(i)};
+    } else {
+      order[i] = FieldKeyOf(DosName(entries_[i]), static_cast<uint32_t>(i));
+    }
   }
   Release(keys_);
   SortFieldKeys(order);

@@ -181,12 +181,7 @@ std::string ExtractorReason(const ProcessResult& run, const MemberJob& job) {
 }
 
 std::vector<size_t> ExternalExtractor::WouldReplace(const std::vector<MemberJob>& jobs) {
-  if (jobs.empty()) return {};
-  const Result<fsys::path> archive = ArchiveOfJob(fs_, jobs.front());
-  if (!archive) return {};
-  const Result<TargetDirectory> dir = OpenTarget(fs_, *archive);
-  if (!dir) return {};
-  return JobsReplacingFiles(*dir, jobs);
+  return JobsReplacingFiles(fs_, jobs);
 }
 
 ExtractionReport ExternalExtractor::Extract(const std::vector<MemberJob>& jobs, const ExtractionProgress& progress) {

@@ -54,6 +54,15 @@ std::vector<size_t> JobsReplacingFiles(const TargetDirectory& target, const std:
   return replaced;
 }
 
+std::vector<size_t> JobsReplacingFiles(const DosFileSystem& fs, const std::vector<MemberJob>& jobs) {
+  if (jobs.empty()) return {};
+  const Result<fsys::path> archive = ArchiveOfJob(fs, jobs.front());
+  if (!archive) return {};
+  const Result<TargetDirectory> target = OpenTarget(fs, *archive);
+  if (!target) return {};
+  return JobsReplacingFiles(*target, jobs);
+}
+
 bool IsDirectoryJob(const MemberJob& job) { return !job.landing.empty() && job.landing.back() == '/'; }
 
 }  // namespace kivo

@@ -31,6 +31,11 @@ Result<TargetDirectory> OpenTarget(const DosFileSystem& fs, const std::filesyste
 // archive, a link on the way) never count.
 std::vector<size_t> JobsReplacingFiles(const TargetDirectory& target, const std::vector<MemberJob>& jobs);
 
+// The same in the current directory, for jobs of the archive the first job
+// names; none when the archive or the target cannot be found (the
+// extraction then names every member with the reason).
+std::vector<size_t> JobsReplacingFiles(const DosFileSystem& fs, const std::vector<MemberJob>& jobs);
+
 // Whether the job lands a directory (its landing path ends in '/').
 bool IsDirectoryJob(const MemberJob& job);
 

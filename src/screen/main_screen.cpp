@@ -6,7 +6,7 @@ namespace kivo {
 
 const std::array<std::string, 3> kBannerLines = {
     "   kivo  -  keyboard file manager and archive browser  ",
-    "   Trees, files, ZIP and ARC archives on one screen.   ",
+    "   Trees, files, ZIP, ARC, tar, 7z, RAR on one screen. ",
     "   Press F1 for the keys, F10 to leave.  Mossglade.    ",
 };
 

@@ -39,22 +39,6 @@ std::map<std::string, std::string> Outside(const std::map<std::string, std::stri
   return outside;
 }
 
-// Opens the first file of the Files window, runs each stage's keys as the
-// window waits, and gives back what each stage saw on the screen first.
-std::vector<CellGrid> OpenFirst(RealKivo& k, const std::vector<std::string>& stages) {
-  std::vector<CellGrid> seen;
-  k.keys.PushExtended(scan::kHome);
-  k.keys.PushText("\r");
-  for (const auto& keys : stages) {
-    k.keys.Then([&k, &seen, keys] {
-      seen.push_back(k.grid());
-      k.keys.PushText(keys);
-    });
-  }
-  k.Run();
-  return seen;
-}
-
 bool Shows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
 bool Shows(const CellGrid& screen, const std::string& text) { return Shows(screen.Dump(), text); }
 
@@ -115,13 +99,13 @@ class HostileArchive : public ::testing::Test {
 
 TEST_F(HostileArchive, ExtractedWithEAndFAndViewedWithVNothingOutsideChanges) {
   // E, and ESC to the question: nothing is extracted at all.
-  std::vector<CellGrid> seen = OpenFirst(k, {"te", "\x1b", "\x1b"});
+  std::vector<CellGrid> seen = k.OpenFirst({"te", "\x1b", "\x1b"});
   EXPECT_TRUE(Shows(seen[1], "1 existing file would be replaced.")) << seen[1].Dump();
   EXPECT_TRUE(Shows(seen[1], "ESC keeps it, a key replaces it")) << seen[1].Dump();
   EXPECT_TRUE(Changed(start, Snapshot(k.root.path())).empty());
 
   // E, and a key: what may land lands, the rest is named with its reason.
-  seen = OpenFirst(k, {"te", "y", " ", "\x1b"});
+  seen = k.OpenFirst({"te", "y", " ", "\x1b"});
   ExpectRefused(seen[2], {{"0self.zip", "it is the archive being read"},
                           {"lnk\x01/keep.txt", "its name holds control characters"},
                           {"lnk/keep.txt", "a link stands on its way"},
@@ -130,7 +114,7 @@ TEST_F(HostileArchive, ExtractedWithEAndFAndViewedWithVNothingOutsideChanges) {
   EXPECT_EQ(Changed(start, Snapshot(k.root.path())), Landed("c/DATA/"));
 
   // F onto drive A:: the same rules there; the archive is not on A:, so its namesake lands.
-  seen = OpenFirst(k, {"tf", "x", "y", " ", "\x1b"});
+  seen = k.OpenFirst({"tf", "x", "y", " ", "\x1b"});
   EXPECT_TRUE(Shows(seen[1], "Insert the Floppy Disk")) << seen[1].Dump();
   EXPECT_TRUE(Shows(seen[2], "1 existing file would be replaced.")) << seen[2].Dump();
   ExpectRefused(seen[3], {{"lnk\x01/keep.txt", "its name holds control characters"},
@@ -146,7 +130,7 @@ TEST_F(HostileArchive, ExtractedWithEAndFAndViewedWithVNothingOutsideChanges) {
   // V on members of every kind: each copy is viewed in its private
   // directory, or the reason told; nothing anywhere changes.
   const auto before_views = Snapshot(k.root.path());
-  seen = OpenFirst(k, {"\x1b"});
+  seen = k.OpenFirst({"\x1b"});
   std::vector<std::string> listed;
   for (int row = 9; row <= 17; ++row) listed.push_back(TrimEnd(seen[0].Text(row, 8, 12)));
   ASSERT_EQ(listed, (std::vector<std::string>{"0self.zip", "LNK/KEEP.TXT", "edited.txt", "fine.txt", "lnk\x01/keep.tx",
@@ -165,7 +149,7 @@ TEST_F(HostileArchive, ExtractedWithEAndFAndViewedWithVNothingOutsideChanges) {
     SCOPED_TRACE(v.downs);
     fs::remove(k.viewed);
     const std::string downs(static_cast<size_t>(v.downs), 'p');  // "p" moves the bar down, as Down does
-    seen = OpenFirst(k, v.box.empty() ? std::vector<std::string>{downs + "v", "\x1b"}
+    seen = k.OpenFirst(v.box.empty() ? std::vector<std::string>{downs + "v", "\x1b"}
                                       : std::vector<std::string>{downs + "v", " ", "\x1b"});
     if (v.box.empty()) {
       EXPECT_EQ(ReadHostFile(k.viewed), v.shown);
@@ -196,7 +180,7 @@ TEST(ExtractionEndToEnd, ACaseTwinIsAnotherMember) {
   std::ofstream(k.data / "a.txt") << "the user's a";
   k.Start();
   const auto before = Snapshot(k.root.path());
-  const std::vector<CellGrid> seen = OpenFirst(k, {"e", "\x1b"});
+  const std::vector<CellGrid> seen = k.OpenFirst({"e", "\x1b"});
   EXPECT_EQ(seen[0].Text(9, 8, 5), "A.TXT");  // first in the listing
   EXPECT_FALSE(Shows(seen[1], "would be replaced")) << seen[1].Dump();
   EXPECT_EQ(Changed(before, Snapshot(k.root.path())), (std::map<std::string, std::string>{{"c/DATA/A.TXT", "member A"}}));
@@ -215,7 +199,7 @@ TEST(ExtractionEndToEnd, NamesWithBlanksAndEightBitBytesLand) {
   ASSERT_TRUE(made.ok()) << made.problem;
   k.Start();
   const auto before = Snapshot(k.root.path());
-  const std::vector<CellGrid> seen = OpenFirst(k, {"te", "\x1b"});
+  const std::vector<CellGrid> seen = k.OpenFirst({"te", "\x1b"});
   EXPECT_FALSE(Shows(seen[1], "Not extracted:")) << seen[1].Dump();
   EXPECT_EQ(Changed(before, Snapshot(k.root.path())),
             (std::map<std::string, std::string>{{"c/DATA/ lead.txt", "lead"},
@@ -233,7 +217,7 @@ TEST(ExtractionEndToEnd, LinuxZipNamesAreListedAsTheirCharacters) {
                                      k.root.path() / "src");
   ASSERT_TRUE(made.ok()) << made.problem;
   k.Start();
-  const std::vector<CellGrid> seen = OpenFirst(k, {"\x1b"});
+  const std::vector<CellGrid> seen = k.OpenFirst({"\x1b"});
   EXPECT_EQ(seen[0].Text(9, 8, 12), "\x81" "ber.txt    ");
 }
 
@@ -249,7 +233,7 @@ TEST(ExtractionEndToEnd, WhatLandedDecidesAndTheExtractorsReasonIsShown) {
   k.root.WriteFile("c/DATA/0stub.zip", std::string(100, 'S') + ReadHostFile(k.root.path() / "plain.zip"));
   k.Start();
   const auto before = Snapshot(k.root.path());
-  std::vector<CellGrid> seen = OpenFirst(k, {"e", "\x1b"});
+  std::vector<CellGrid> seen = k.OpenFirst({"e", "\x1b"});
   EXPECT_FALSE(Shows(seen[1], "Not extracted:")) << seen[1].Dump();
   EXPECT_EQ(Changed(before, Snapshot(k.root.path())), (std::map<std::string, std::string>{{"c/DATA/hello.txt", "hello"}}));
 
@@ -283,7 +267,7 @@ TEST(ExtractionEndToEnd, ViewingLeavesNoLitter) {
     if (relative_tmpdir) k.env.Set("TMPDIR", ".");
     k.Start();
     const auto before = Snapshot(k.root.path());
-    OpenFirst(k, {"v", "\x1b"});
+    k.OpenFirst({"v", "\x1b"});
     EXPECT_EQ(ReadHostFile(k.viewed), "control");
     const fs::path shown = ReadHostFile(k.viewed_path);
     EXPECT_TRUE(shown.is_absolute()) << shown;

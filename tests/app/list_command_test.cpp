@@ -224,14 +224,16 @@ TEST(ListNamesCommand, EachFullStoredNameInArchiveOrderAsUtf8) {
 namespace kivo {
 namespace {
 
-// Both listings hold what the archive window holds; members left out are
-// told on the error stream with the option that lists them all, and nothing
-// is said when none is.
+// --list holds what the archive window holds; members left out are told on
+// the error stream with the option that lists them all, and nothing is said
+// when none is. --list-names, for scripts, prints every member whatever the
+// capacity, and says nothing.
 TEST(ListCommand, ListsAsManyMembersAsTheWindowHoldsAndTellsTheRest) {
   testing::TempDir dir;
   std::vector<testing::ZipMember> members;
   for (int i = 0; i < 300; ++i) members.push_back(testing::Member("M" + std::to_string(1000 + i) + ".TXT"));
   const auto zip = dir.WriteFile("MANY.ZIP", testing::HandZip(members));
+  const auto lines_of = [](const std::string& out) { return static_cast<size_t>(std::count(out.begin(), out.end(), '\n')); };
   struct Case {
     size_t members;
     size_t lines;
@@ -239,16 +241,13 @@ TEST(ListCommand, ListsAsManyMembersAsTheWindowHoldsAndTellsTheRest) {
   };
   for (const Case& c : {Case{kMaxArchiveEntries, 256, true}, {300, 300, false}, {static_cast<size_t>(-1), 300, false},
                         {1, 1, true}}) {
-    for (const bool names : {false, true}) {
-      std::string out, err;
-      const int code = names ? RunListNamesCommand(zip, out, err, c.members) : RunListCommand(zip, out, err, c.members);
-      EXPECT_EQ(code, 0);
-      EXPECT_EQ(static_cast<size_t>(std::count(out.begin(), out.end(), '\n')), c.lines + (names ? 0 : 1));
-      EXPECT_EQ(err, c.told ? "kivo: " + zip.string() + ": " + std::to_string(c.lines) +
-                                  " of 300 members listed; --members=all lists them all\n"
-                            : "")
-          << c.members;
-    }
+    std::string out, err;
+    EXPECT_EQ(RunListCommand(zip, out, err, c.members), 0);
+    EXPECT_EQ(lines_of(out), c.lines + 1);
+    EXPECT_EQ(err, c.told ? "kivo: " + zip.string() + ": " + std::to_string(c.lines) +
+                                " of 300 members listed; --members=all lists them all\n"
+                          : "")
+        << c.members;
   }
   // A tarball past the capacity says only that more follow: counting them would read the whole stream.
   std::vector<testing::TarMember> tar;
@@ -256,9 +255,15 @@ TEST(ListCommand, ListsAsManyMembersAsTheWindowHoldsAndTellsTheRest) {
   const auto tarball = dir.WriteFile("MANY.TAR", testing::HandTar(tar));
   for (const size_t capacity : {kMaxArchiveEntries, size_t{300}}) {
     std::string out, err;
-    EXPECT_EQ(RunListNamesCommand(tarball, out, err, capacity), 0);
-    EXPECT_EQ(static_cast<size_t>(std::count(out.begin(), out.end(), '\n')), std::min<size_t>(capacity, 300));
+    EXPECT_EQ(RunListCommand(tarball, out, err, capacity), 0);
+    EXPECT_EQ(lines_of(out), std::min<size_t>(capacity, 300) + 1);
     EXPECT_EQ(err, capacity == 300 ? "" : "kivo: " + tarball.string() + ": the first 256 members listed; --members=all lists them all\n");
+  }
+  for (const auto& archive : {zip, tarball}) {
+    std::string out, err;
+    EXPECT_EQ(RunListNamesCommand(archive, out, err), 0);
+    EXPECT_EQ(lines_of(out), 300u) << archive;
+    EXPECT_EQ(err, "") << archive;
   }
 }
 

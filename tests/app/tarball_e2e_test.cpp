@@ -38,22 +38,6 @@ std::string BottomPath(const CellGrid& g) {
   return Cp437ToUtf8(line.substr(1, end - 1));
 }
 
-// Opens the first file of the Files window and runs each stage's keys as
-// the program waits; gives back the screen each stage found.
-std::vector<CellGrid> OpenFirst(RealKivo& k, const std::vector<std::string>& stages) {
-  std::vector<CellGrid> seen;
-  k.keys.PushExtended(scan::kHome);
-  k.keys.PushText("\r");
-  for (const auto& keys : stages) {
-    k.keys.Then([&k, &seen, keys] {
-      seen.push_back(k.grid());
-      k.keys.PushText(keys);
-    });
-  }
-  k.Run();
-  return seen;
-}
-
 // What V gave for one member: its path as the bottom line showed it, and what
 // the pager was handed, or the reason the box gave.
 struct Viewed {
@@ -125,7 +109,7 @@ TEST(TarballEndToEnd, EveryFormatOfTheCorpusIsListedExtractedAndViewed) {
     k.Start();
     const auto before = Snapshot(k.root.path());
 
-    const std::vector<CellGrid> seen = OpenFirst(k, {"te", "\x1b"});
+    const std::vector<CellGrid> seen = k.OpenFirst({"te", "\x1b"});
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(TrimEnd(seen[0].Text(7, 7, 69)), " --Filename--   Reg_Size      Method       Packed    Saved    Tagged");
     EXPECT_FALSE(Shows(seen[1], "Not extracted:")) << seen[1].Dump();
@@ -200,7 +184,7 @@ TEST(TarballEndToEnd, HostileArchivesChangeNothingOutsideAndEveryRefusalIsNamed)
 
     // The 10 GiB member is cut short: the listing says so over its first page.
     // E on all: one box names every member not landed, with its reason.
-    std::vector<CellGrid> seen = OpenFirst(k, {" ", "te", " ", "\x1b"});
+    std::vector<CellGrid> seen = k.OpenFirst({" ", "te", " ", "\x1b"});
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_TRUE(Shows(seen[0], "Listing cut short:")) << seen[0].Dump();
     seen.erase(seen.begin());
@@ -218,7 +202,7 @@ TEST(TarballEndToEnd, HostileArchivesChangeNothingOutsideAndEveryRefusalIsNamed)
                                                   {"c/DATA/fine.txt", "fine"}}));
 
     // F onto A:: the archive is not there, so its namesake lands.
-    seen = OpenFirst(k, {" ", "tf", "x", " ", "\x1b"});
+    seen = k.OpenFirst({" ", "tf", "x", " ", "\x1b"});
     ASSERT_EQ(seen.size(), 5u);
     seen.erase(seen.begin());
     EXPECT_TRUE(Shows(seen[1], "Insert the Floppy Disk")) << seen[1].Dump();
@@ -286,7 +270,7 @@ TEST(TarballEndToEnd, LinksTheArchiversWriteAreRefusedOnTheirWay) {
     fs::copy_file(made / file, k.data / file);
     k.Start();
     const auto start = Snapshot(k.root.path());
-    const std::vector<CellGrid> seen = OpenFirst(k, {"te", " ", "\x1b"});
+    const std::vector<CellGrid> seen = k.OpenFirst({"te", " ", "\x1b"});
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_TRUE(Shows(seen[0], "Symlink")) << seen[0].Dump();
     EXPECT_TRUE(Shows(seen[1], "it is a link")) << seen[1].Dump();
@@ -307,7 +291,7 @@ TEST(TarballEndToEnd, ATruncatedStreamListsAndExtractsWhatCameBeforeTheCut) {
     k.root.WriteFile("c/DATA/cut.tar", packed.substr(0, packed.size() / 2));
     k.Start();
     const auto start = Snapshot(k.root.path());
-    const std::vector<CellGrid> seen = OpenFirst(k, {" ", "te", " ", "\x1b"});
+    const std::vector<CellGrid> seen = k.OpenFirst({" ", "te", " ", "\x1b"});
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_TRUE(Shows(seen[0], "Listing cut short:")) << seen[0].Dump();
     EXPECT_TRUE(Shows(seen[2], "b.bin")) << seen[2].Dump();

@@ -116,6 +116,22 @@ class RealKivo {
   Kivo& kivo() { return *kivo_; }
   const CellGrid& grid() const { return kivo_->screen().grid(); }
 
+  // Opens the first file of the Files window, runs each stage's keys as the
+  // program waits, and gives back the screen each stage found.
+  std::vector<CellGrid> OpenFirst(const std::vector<std::string>& stages) {
+    std::vector<CellGrid> seen;
+    keys.PushExtended(scan::kHome);
+    keys.PushText("\r");
+    for (const auto& stage : stages) {
+      keys.Then([this, &seen, stage] {
+        seen.push_back(grid());
+        keys.PushText(stage);
+      });
+    }
+    Run();
+    return seen;
+  }
+
   // The names in the listing window's name column, from its first row.
   std::vector<std::string> ListedNames(size_t count) const {
     std::vector<std::string> names;
