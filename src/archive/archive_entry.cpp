@@ -7,11 +7,10 @@
 namespace kivo {
 namespace {
 
-template <class Bytes>
-void PutSize(Bytes& out, uint32_t size) {
+void PutSize(std::string& out, uint32_t size) {
   char bytes[4];
   std::memcpy(bytes, &size, sizeof bytes);
-  out.Append({bytes, sizeof bytes});
+  out.append(bytes, sizeof bytes);
 }
 
 }  // namespace
@@ -58,9 +57,9 @@ void EntryTable::PushOther(const EntryView& entry) {
     PutSize(names_, static_cast<uint32_t>(entry.unicode_path.size()));
     PutSize(names_, static_cast<uint32_t>(entry.method_name.size()));
   }
-  names_.Append(entry.stored_name);
-  names_.Append(entry.unicode_path);
-  names_.Append(entry.method_name);
+  names_ += entry.stored_name;
+  names_ += entry.unicode_path;
+  names_ += entry.method_name;
   record.kind = last_kind_ = KindNumber(kind);
   records_.push_back(record);
   if (!order_.empty()) order_.push_back(static_cast<uint32_t>(records_.size() - 1));

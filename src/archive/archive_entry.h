@@ -1,17 +1,14 @@
 // One listed archive member and the table of one archive's members.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "pure/field_sort.h"
@@ -186,7 +183,7 @@ class EntryTable {
     if (kinds_.empty() || !(kinds_[last_kind_] == kind)) last_kind_ = KindNumber(kind);
     records_.push_back({static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(entry.unpacked),
                         static_cast<uint32_t>(entry.packed), entry.crc, entry.dos_date, entry.dos_time, last_kind_});
-    names_.Append(entry.stored_name);
+    names_ += entry.stored_name;
     if (!order_.empty()) order_.push_back(static_cast<uint32_t>(records_.size() - 1));
   }
 
@@ -213,7 +210,7 @@ class EntryTable {
     WatchField(stored_name, shared.format, shared.utf8_name);
     if (kinds_.empty() || !(kinds_[last_kind_] == kind)) last_kind_ = KindNumber(kind);
     records_.push_back({static_cast<uint32_t>(names_.size()), unpacked, packed, crc, dos_date, dos_time, last_kind_});
-    names_.Append(stored_name);
+    names_ += stored_name;
     if (!order_.empty()) order_.push_back(static_cast<uint32_t>(records_.size() - 1));
   }
 
@@ -329,74 +326,8 @@ class EntryTable {
   // Adds a member with a size past 32 bits, a Unicode Path or a method name.
   void PushOther(const EntryView& entry);
 
-  // An array of plain values grown by doubling, its append inline: a reader
-  // adds a record and a name for every member, and the standard containers'
-  // appends are calls (a std::string's also writes a terminator each time).
-  template <class T>
-  class Grown {
-    static_assert(std::is_trivially_copyable_v<T>);
-
-   public:
-    Grown() = default;
-    Grown(const Grown& other) { Append(other.data(), other.size()); }
-    Grown(Grown&& other) noexcept
-        : items_(std::exchange(other.items_, nullptr)),
-          size_(std::exchange(other.size_, 0)),
-          capacity_(std::exchange(other.capacity_, 0)) {}
-    Grown& operator=(Grown other) noexcept {
-      std::swap(items_, other.items_);
-      std::swap(size_, other.size_);
-      std::swap(capacity_, other.capacity_);
-      return *this;
-    }
-    ~Grown() {
-      if (items_) std::allocator<T>().deallocate(items_, capacity_);
-    }
-    // Never null, so that an empty name of an empty buffer is still a place in it.
-    const T* data() const { return items_ ? items_ : &kNone; }
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    const T& operator[](size_t i) const { return items_[i]; }
-    void reserve(size_t n) {
-      if (n > capacity_) Grow(n, nullptr, 0);
-    }
-    void push_back(const T& item) { Append(&item, 1); }
-    // The items may be this array's own.
-    void Append(const T* items, size_t n) {
-      if (n > capacity_ - size_) {
-        Grow(std::max(size_ + n, 2 * capacity_), items, n);
-        return;
-      }
-      if (n > 0) std::memcpy(items_ + size_, items, n * sizeof(T));
-      size_ += n;
-    }
-    void Append(std::string_view text)
-      requires std::is_same_v<T, char>
-    {
-      Append(text.data(), text.size());
-    }
-
-   private:
-    // Moves the items to room for n, then appends the new ones (read before
-    // the old room goes). The room is left as it comes: every item in it is
-    // written before it is read, so none is first set to zero.
-    void Grow(size_t n, const T* items, size_t count) {
-      T* bigger = std::allocator<T>().allocate(n);
-      if (size_ > 0) std::memcpy(bigger, items_, size_ * sizeof(T));
-      if (count > 0) std::memcpy(bigger + size_, items, count * sizeof(T));
-      if (items_) std::allocator<T>().deallocate(items_, capacity_);
-      items_ = bigger;
-      size_ += count;
-      capacity_ = n;
-    }
-    static constexpr T kNone{};
-    T* items_ = nullptr;
-    size_t size_ = 0;
-    size_t capacity_ = 0;
-  };
-
-  Grown<Record> records_;  // in archive order
-  Grown<char> names_;
+  std::vector<Record> records_;  // in archive order
+  std::string names_;
   std::vector<Kind> kinds_;
   std::vector<uint32_t> recent_kinds_;  // kKindCache numbers in kinds_, by a hash of the kind
   uint32_t last_kind_ = 0;              // the kind of the member added last
