@@ -36,6 +36,7 @@ void EntryTable::PushOther(const EntryView& entry) {
     PushOther(copy);
     return;
   }
+  WatchField(entry.name(), entry.format, entry.utf8_name);
   Record record;
   record.names = static_cast<uint32_t>(names_.size());
   record.crc = entry.crc;

@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "pure/field_sort.h"
+
 namespace kivo {
 
 // The most members one archive listing holds; the readers stop there.
@@ -176,6 +178,7 @@ class EntryTable {
     // The usual member, here as readers add them one after another: its
     // stored name alone (an append copes with a name of this very table),
     // sizes of 32 bits, most often of the kind of the member before it.
+    WatchField(entry.stored_name, entry.format, entry.utf8_name);
     const Kind kind = KindOf(entry);
     if (kinds_.empty() || !(kinds_[last_kind_] == kind)) last_kind_ = KindNumber(kind);
     records_.push_back({static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(entry.unpacked),
@@ -183,6 +186,39 @@ class EntryTable {
     names_ += entry.stored_name;
     if (!order_.empty()) order_.push_back(static_cast<uint32_t>(records_.size() - 1));
   }
+
+  // What members of one kind share, as a reader gives it to PushUsual.
+  struct Shared {
+    ArchiveFormat format = ArchiveFormat::kZip;
+    bool utf8_name = false;
+    uint8_t host_system = 0;
+    uint16_t method = 0;
+    uint16_t flags = 0;
+    uint32_t external_attributes = 0;
+  };
+  // Adds the usual member the way push_back would, from the fields a
+  // reader has at hand: its stored name alone (not one of this table's),
+  // sizes of 32 bits below 0xFFFFFFFF, a known packed size. Pre:
+  // CanHoldUsual(stored_name.size()).
+  bool CanHoldUsual(size_t name_size) const {
+    return records_.size() < kMaxMembers && name_size <= kMaxNameBytes - names_.size();
+  }
+  void PushUsual(std::string_view stored_name, const Shared& shared, uint32_t unpacked, uint32_t packed, uint32_t crc,
+                 uint16_t dos_date, uint16_t dos_time) {
+    const Kind kind{shared.external_attributes, shared.method, shared.flags, shared.host_system,
+                    static_cast<uint8_t>(static_cast<uint8_t>(shared.format) | (shared.utf8_name ? kUtf8Name : 0))};
+    WatchField(stored_name, shared.format, shared.utf8_name);
+    if (kinds_.empty() || !(kinds_[last_kind_] == kind)) last_kind_ = KindNumber(kind);
+    records_.push_back({static_cast<uint32_t>(names_.size()), unpacked, packed, crc, dos_date, dos_time, last_kind_});
+    names_ += stored_name;
+    if (!order_.empty()) order_.push_back(static_cast<uint32_t>(records_.size() - 1));
+  }
+
+  // Whether the members' name fields, as the listing shows and orders them
+  // (12 bytes, blank-padded), rise strictly in the table's order, known from
+  // the names as they were added (names whose bytes do not show as they are
+  // count as not rising): such a table is in the listing's order already.
+  bool NameFieldsRise() const { return fields_rise_ && order_.empty(); }
 
   // Puts the members in a new order: the i-th becomes the one that was the
   // from[i]-th. Only the order moves, never a record or a name. Pre: from
@@ -275,6 +311,18 @@ class EntryTable {
   }
   // The number of the kind in kinds_, added when the recent kinds do not hold it.
   uint32_t KindNumber(const Kind& kind);
+  // Keeps fields_rise_ for a member added after the others.
+  void WatchField(std::string_view name, ArchiveFormat format, bool utf8) {
+    if (!fields_rise_) return;
+    FieldKey key;
+    // The formats read through libarchive show the name's last part.
+    if (format == ArchiveFormat::kLibarchive || !PlainFieldKey(name, utf8, key) ||
+        (!records_.empty() && !key.FieldAfter(last_field_))) {
+      fields_rise_ = false;
+      return;
+    }
+    last_field_ = key;
+  }
   // Adds a member with a size past 32 bits, a Unicode Path or a method name.
   void PushOther(const EntryView& entry);
 
@@ -285,6 +333,8 @@ class EntryTable {
   uint32_t last_kind_ = 0;              // the kind of the member added last
   std::vector<uint64_t> wide_sizes_;    // unpacked and packed of the kWideSizes members
   std::vector<uint32_t> order_;         // the table's order as record numbers; empty: archive order
+  bool fields_rise_ = true;             // NameFieldsRise, in archive order
+  FieldKey last_field_;                 // the name field of the member added last
 };
 
 }  // namespace kivo

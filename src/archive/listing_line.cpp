@@ -154,37 +154,10 @@ std::string Line(std::string_view name, std::string_view unpacked, std::string_v
 }
 
 // The key of the name field ShownNameField makes of a member with this
-// name, format and character set, taken from the name's bytes directly when
-// they show as they are (no zero byte past the first, and in a UTF-8 name no
-// byte past ASCII), as nearly every name does: the 12 bytes are looked at as
-// two words. False for the others.
+// name, format and character set, when its bytes show as they are
+// (PlainFieldKey); false for the others.
 bool PlainNameFieldKey(std::string_view name, ArchiveFormat format, bool utf8, FieldKey& key) {
-  if (format == ArchiveFormat::kLibarchive) name = OwnName(name);
-  char field[12];
-  const char* bytes = name.data();
-  if (name.size() < sizeof field) {
-    std::memset(field, ' ', sizeof field);
-    if (!name.empty()) std::memcpy(field, name.data(), name.size());
-    bytes = field;
-  }
-  uint64_t first;
-  uint32_t last;
-  std::memcpy(&first, bytes, sizeof first);
-  std::memcpy(&last, bytes + 8, sizeof last);
-  constexpr bool kLittle = std::endian::native == std::endian::little;
-  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-  constexpr uint64_t kFirstByte = kLittle ? 0xFFu : 0xFF00000000000000u;
-  const auto has_zero = [](uint64_t word, uint64_t ones, uint64_t highs) {
-    return ((word - ones) & ~word & highs) != 0;
-  };
-  // The blanks of a short name are no zeros, so all twelve bytes but the first are looked at.
-  const bool zero =
-      has_zero(first | kFirstByte, kOnes, kHighs) || has_zero(last, kOnes & 0xFFFFFFFFu, kHighs & 0xFFFFFFFFu);
-  const bool past_ascii = ((first | last) & kHighs) != 0;
-  if (zero || (utf8 && past_ascii)) return false;
-  key.high = kLittle ? __builtin_bswap64(first) : first;
-  key.low = kLittle ? __builtin_bswap32(last) : last;
-  return true;
+  return PlainFieldKey(format == ArchiveFormat::kLibarchive ? OwnName(name) : name, utf8, key);
 }
 
 // Calls each(first, last) for every run of two or more keys alike in their
@@ -365,7 +338,7 @@ void SortAsListed(EntryTable& entries) {
   // settles most of the order; only entries alike in it are ordered by the
   // rest of their lines, then their stored names, then archive order.
   const size_t n = entries.size();
-  if (n < 2) return;
+  if (n < 2 || entries.NameFieldsRise()) return;  // in order, no two alike: told as the members were read
   const auto key_of = [&entries](size_t i) {
     FieldKey key;
     key.index = static_cast<uint32_t>(i);

@@ -83,8 +83,9 @@ class BlockReader {
     if (pos > size || n > size - pos) return nullptr;
     const size_t length = static_cast<size_t>(std::min<uint64_t>(std::max(n, kBlock), size - pos));
     if (block_size_ < length) {
-      block_ = std::make_unique_for_overwrite<uint8_t[]>(length);
-      block_size_ = length;
+      // A whole block at least: the end records' read and the directory's then share one buffer.
+      block_size_ = std::max(length, kBlock);
+      block_ = std::make_unique_for_overwrite<uint8_t[]>(block_size_);
     }
     held_ = 0;
     if (!src_.ReadExact(pos, std::span(block_.get(), length))) return nullptr;  // the file shrank
@@ -299,25 +300,38 @@ ZipDirectory ReadZipDirectory(const ByteSource& archive, size_t capacity, size_t
     if (!header) break;  // the file shrank
     const std::span<const uint8_t> extra(header + kCentralSize + name_length, extra_in_file);
 
-    entry.stored_name = std::string_view(reinterpret_cast<const char*>(header + kCentralSize), name_length);
-    entry.unicode_path = {};
-    entry.flags = Le16(&header[8]);
-    entry.host_system = header[5];
+    const std::string_view stored(reinterpret_cast<const char*>(header + kCentralSize), name_length);
+    const uint16_t flags = Le16(&header[8]);
+    const uint8_t host = header[5];
+    const uint32_t packed = Le32(&header[20]), unpacked = Le32(&header[24]);
+    bool utf8 = (flags & kUtf8NameFlag) != 0;
+    std::string_view unicode;
+    if (!utf8 && extra_in_file > 0) utf8 = !(unicode = UnicodePath(extra, stored)).empty();
+    if (!utf8) utf8 = !DosCodePageHost(host) && IsValidUtf8(stored);
+    if (unpacked != kMax32 && packed != kMax32 && unicode.empty()) {
+      // The usual member: added from the header's fields directly.
+      if (!table.CanHoldUsual(stored.size())) {
+        capacity = table.size();  // the table's names are at their limit: the rest is left out
+        continue;
+      }
+      const EntryTable::Shared shared{ArchiveFormat::kZip, utf8, host, Le16(&header[10]), flags, Le32(&header[38])};
+      table.PushUsual(stored, shared, unpacked, packed, Le32(&header[16]), Le16(&header[14]), Le16(&header[12]));
+      pos = next;
+      continue;
+    }
+    entry.stored_name = stored;
+    entry.unicode_path = unicode;
+    entry.flags = flags;
+    entry.host_system = host;
     entry.method = Le16(&header[10]);
     entry.dos_time = Le16(&header[12]);
     entry.dos_date = Le16(&header[14]);
     entry.crc = Le32(&header[16]);
-    entry.packed = Le32(&header[20]);
-    entry.unpacked = Le32(&header[24]);
+    entry.packed = packed;
+    entry.unpacked = unpacked;
     entry.external_attributes = Le32(&header[38]);
+    entry.utf8_name = utf8;
     if (entry.unpacked == kMax32 || entry.packed == kMax32) ApplyZip64Extra(extra, entry.unpacked, entry.packed);
-    if ((entry.flags & kUtf8NameFlag) != 0) {
-      entry.utf8_name = true;
-    } else if (extra_in_file > 0 && !(entry.unicode_path = UnicodePath(extra, entry.stored_name)).empty()) {
-      entry.utf8_name = true;
-    } else {
-      entry.utf8_name = !DosCodePageHost(entry.host_system) && IsValidUtf8(entry.stored_name);
-    }
     if (!table.CanHold(entry)) {
       // The table's names are at their limit: the rest is counted as left out.
       capacity = table.size();

@@ -4,7 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
+
+#include "archive/byte_source.h"
+#include "archive/zip_reader.h"
+#include "archive_fixtures.h"
 
 namespace kivo {
 namespace {
@@ -293,6 +298,70 @@ TEST(SortAsListed, MembersAlikeInTheirNameFieldsSortAsTheWholeLines) {
     SortAsListed(entries);
     for (size_t i = 0; i < entries.size(); ++i) {
       ASSERT_EQ(entries[i].crc, want[i].crc) << "seed " << seed << ", position " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// A table notes, as members are added, whether their name fields rise, and
+// the sort then leaves it as it is. Each table here is in rising order of
+// its stored bytes, yet not in the listing's order: the noting must look at
+// the names as they show (UTF-8 converted, cut at a zero byte, a tarball
+// member by its last part, a Unicode Path in place of the stored name) and
+// at fields alike, or the sort would wrongly leave these tables alone. Each
+// is added member by member, and (as ZIP members) read from an archive.
+TEST(SortAsListed, ATableWhoseBytesRiseButWhoseShownNamesDoNotIsSorted) {
+  struct Name {
+    std::string stored;
+    std::string unicode_path;  // ZIP: given in a Unicode Path extra field
+  };
+  struct Case {
+    const char* label;
+    ArchiveFormat format;
+    bool utf8;
+    std::vector<Name> names;
+  } cases[] = {
+      {"UTF-8: \xC3\xA9 shows as 82, \xC3\xBC as 81", ArchiveFormat::kZip, true, {{"\xC3\xA9", ""}, {"\xC3\xBC", ""}}},
+      {"a zero byte cuts the shown name", ArchiveFormat::kZip, false, {{std::string("AB\0Z", 4), ""}, {"AB", ""}}},
+      {"fields alike past twelve bytes", ArchiveFormat::kZip, false, {{"ABCDEFGHIJKLZ", ""}, {"ABCDEFGHIJKLZ", ""}}},
+      {"a Unicode Path is the name", ArchiveFormat::kZip, false, {{"A1", "Z"}, {"B1", ""}}},
+      {"a tarball member shows its last part", ArchiveFormat::kLibarchive, false, {{"a/c", ""}, {"z/b", ""}}},
+  };
+  for (const Case& c : cases) {
+    EntryTable added;
+    std::vector<testing::ZipMember> zip_members;
+    for (size_t i = 0; i < c.names.size(); ++i) {
+      ArchiveEntry e;
+      e.format = c.format;
+      e.stored_name = c.names[i].stored;
+      e.unicode_path = c.names[i].unicode_path;
+      e.utf8_name = c.utf8 || !e.unicode_path.empty();
+      e.unpacked = c.names.size() - i;  // members alike in name show the larger first
+      e.crc = static_cast<uint32_t>(i);
+      added.push_back(e);
+      testing::ZipMember z = testing::Member(e.stored_name, 0, 0, static_cast<uint32_t>(e.unpacked), c.utf8 ? 0x0800 : 0);
+      if (!e.unicode_path.empty()) z.extra = testing::UnicodePathExtra(e.unicode_path, e.stored_name);
+      zip_members.push_back(z);
+    }
+    const EntryTable want = SortedByWholeLines(added);
+    ASSERT_NE(want[0].unpacked, added[0].unpacked) << c.label << ": the case does not move";
+    std::vector<EntryTable> tables;
+    tables.push_back(std::move(added));
+    if (c.format == ArchiveFormat::kZip) {
+      const std::string zip = testing::HandZip(zip_members);
+      ZipDirectory read = ReadZipDirectory(MemoryBytes(zip), 10);
+      ASSERT_TRUE(std::holds_alternative<EntryTable>(read)) << c.label;
+      tables.push_back(std::move(std::get<EntryTable>(read)));
+    }
+    for (EntryTable& table : tables) {
+      SortAsListed(table);
+      ASSERT_EQ(table.size(), want.size()) << c.label;
+      for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i].unpacked, want[i].unpacked) << c.label << ", " << i;
     }
   }
 }
