@@ -18,7 +18,8 @@
 //                  window: the bytes each key sends to the terminal and the
 //                  time from the key to its last byte, in the 1,000,000-file
 //                  root beside the 20-file one.
-//   archive/open   kivo --members=all, ENTER on a 65,000-member ZIP until the
+//   archive/open   kivo --members=all, ENTER on a 65,000-member ZIP (stored in
+//                  name order, and out of it) until the
 //                  window's first page is out, beside
 //                  `zipinfo -1 FILE | head -n 256`.
 //   archive/keys   the same keys in the 65,000-member window beside a
@@ -36,6 +37,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,11 +130,16 @@ double MeanNameLength(const fs::path& dir) {
 }
 
 // A ZIP of count empty stored members named DIR00/F00000.TXT ...
-void WriteZip(const fs::path& path, int count) {
+// The members DIR00/F00000.TXT ... in name order, or (shuffled) in an order
+// of their own, as zip -r stores a directory whose listing is hashed.
+void WriteZip(const fs::path& path, int count, bool shuffled = false) {
   const auto put16 = [](std::string& s, uint32_t v) { s += static_cast<char>(v), s += static_cast<char>(v >> 8); };
   const auto put32 = [&](std::string& s, uint32_t v) { put16(s, v & 0xFFFF), put16(s, v >> 16); };
+  std::vector<int> order(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+  if (shuffled) std::shuffle(order.begin(), order.end(), std::mt19937(1989));
   std::string local, dir;
-  for (int i = 0; i < count; ++i) {
+  for (const int i : order) {
     const std::string n = kivo::bench::FormatName("DIR%02d/F%05d.TXT", i / 1000, i);
     const auto offset = static_cast<uint32_t>(local.size());
     local += "PK\x03\x04";
@@ -297,10 +304,11 @@ int main(int argc, char** argv) {
   if (runs_part("archive")) {
   // The archive window.
   const kivo::bench::TempDir zips("kivo-big-zip");
-  const fs::path many_drive = zips.path() / "many", few_drive = zips.path() / "few";
-  fs::create_directories(many_drive);
-  fs::create_directories(few_drive);
+  const fs::path many_drive = zips.path() / "many", mixed_drive = zips.path() / "mixed",
+                 few_drive = zips.path() / "few";
+  for (const fs::path& drive : {many_drive, mixed_drive, few_drive}) fs::create_directories(drive);
   WriteZip(many_drive / "A.ZIP", members);
+  WriteZip(mixed_drive / "A.ZIP", members, true);
   WriteZip(few_drive / "A.ZIP", 10);
   const std::vector<std::string> all_members = {"--members=all"};
   // TAB to the Files window, where A.ZIP comes before KIVOTREE.LST.
@@ -314,28 +322,33 @@ int main(int argc, char** argv) {
     kivo.Settle();
     return t >= 0;
   };
-  for (const fs::path& drive : {many_drive, few_drive}) {
+  for (const fs::path& drive : {many_drive, mixed_drive, few_drive}) {
     PtyKivo warm(drive, home.path(), all_members);
     if (!FirstScreen(warm)) return 1;
   }
-  std::vector<double> open_ms, zipinfo_ms;
-  const std::vector<std::vector<std::string>> zipinfo = {{"zipinfo", "-1", (many_drive / "A.ZIP").string()},
-                                                         {"head", "-n", "256"}};
-  for (int i = 0; i < runs; ++i) {
-    {
-      PtyKivo kivo(many_drive, home.path(), all_members);
-      double ms = 0;
-      if (!open_window(kivo, &ms)) return 1;
-      open_ms.push_back(ms);
+  // Members stored in name order need no sort; those stored in another
+  // order (most archives made on Linux) are sorted first.
+  for (const auto& [drive, stored] : {std::pair{many_drive, "stored in name order"},
+                                      std::pair{mixed_drive, "stored out of name order"}}) {
+    std::vector<double> open_ms, zipinfo_ms;
+    const std::vector<std::vector<std::string>> zipinfo = {{"zipinfo", "-1", (drive / "A.ZIP").string()},
+                                                           {"head", "-n", "256"}};
+    for (int i = 0; i < runs; ++i) {
+      {
+        PtyKivo kivo(drive, home.path(), all_members);
+        double ms = 0;
+        if (!open_window(kivo, &ms)) return 1;
+        open_ms.push_back(ms);
+      }
+      const auto start = Clock::now();
+      if (!kivo::bench::RunPipeline(zipinfo)) return 1;
+      zipinfo_ms.push_back(MsSince(start));
     }
-    const auto start = Clock::now();
-    if (!kivo::bench::RunPipeline(zipinfo)) return 1;
-    zipinfo_ms.push_back(MsSince(start));
+    const double o = Median(open_ms), z = Median(zipinfo_ms);
+    std::printf("archive/open: ENTER on a %d-member ZIP (%s) until the first page is out: kivo %.2f ms   "
+                "zipinfo -1 | head -n 256 %.2f ms   ratio %.2f (goal <= 1.0)\n",
+                members, stored, o, z, o / z);
   }
-  const double o = Median(open_ms), z = Median(zipinfo_ms);
-  std::printf("archive/open: ENTER on a %d-member ZIP until the first page is out: kivo %.2f ms   "
-              "zipinfo -1 | head -n 256 %.2f ms   ratio %.2f (goal <= 1.0)\n",
-              members, o, z, o / z);
   std::vector<KeyFigures> many_keys, few_keys;
   {
     PtyKivo kivo(many_drive, home.path(), all_members);
