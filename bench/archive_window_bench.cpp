@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
     pack_cmd.push_back((pack.data / name).string());
   }
   pack.Start();
-  const fs::path packed = pack.data / "PACK.zip";
+  const fs::path packed = pack.data / "pack.zip";  // the name keeps the case it was typed in
   auto pack_with_kivo = [&] {
     pack.keys.PushExtended(kivo::scan::kHome);
     pack.keys.PushText(std::string(kFiles, ' '));  // SPACE tags and steps down
@@ -305,8 +305,9 @@ int main(int argc, char** argv) {
                 kivo, unzip, kivo / unzip);
   }
   if (const double *kivo = reporter.Time("kivo/pack100"), *peer = reporter.Time("zip/pack100"); kivo && peer)
-    std::printf("pack 100 files: kivo %.1f ms (%.2f ms per zip run), one zip -9 -j %.1f ms, ratio %.2fx\n", *kivo,
-                *kivo / kFiles, *peer, *peer / *kivo);
+    std::printf("pack 100 files: kivo %.1f ms (one zip run a file, %.2f ms each), one zip -9 -j of all %.1f ms, "
+                "kivo/peer %.2fx (no goal)\n",
+                *kivo, *kivo / kFiles, *peer, *kivo / *peer);
   benchmark::Shutdown();
   return esc_changed - window_cells == 0 && left_over == 0 ? 0 : 1;
 }
