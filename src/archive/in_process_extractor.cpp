@@ -48,21 +48,11 @@ std::vector<size_t> InProcessExtractor::WouldReplace(const std::vector<MemberJob
 
 ExtractionReport InProcessExtractor::Extract(const std::vector<MemberJob>& jobs, const ExtractionProgress& progress) {
   ExtractionReport report;
-  report.members.resize(jobs.size());
-  std::vector<std::optional<LandingPath>> paths(jobs.size());
+  const std::vector<std::optional<LandingPath>> paths = LandingPathsOf(jobs, report);
   Batch batch;  // the files: the directories need no pass over the archive
   bool any = false;
   for (size_t i = 0; i < jobs.size(); ++i) {
-    if (!jobs[i].refused.empty()) {
-      report.members[i].reason = jobs[i].refused;
-      continue;
-    }
-    Result<LandingPath> parsed = ParseLandingPath(jobs[i].landing);
-    if (!parsed) {
-      report.members[i].reason = parsed.failure().why();
-      continue;
-    }
-    paths[i] = *std::move(parsed);
+    if (!paths[i]) continue;
     if (!paths[i]->directory) batch.push_back(i);
     any = true;
   }

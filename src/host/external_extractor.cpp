@@ -1,5 +1,6 @@
 #include "host/external_extractor.h"
 
+#include <algorithm>
 #include <optional>
 #include <system_error>
 
@@ -186,26 +187,12 @@ std::vector<size_t> ExternalExtractor::WouldReplace(const std::vector<MemberJob>
 
 ExtractionReport ExternalExtractor::Extract(const std::vector<MemberJob>& jobs, const ExtractionProgress& progress) {
   ExtractionReport report;
-  report.members.resize(jobs.size());
   bool stopped = false;
   const auto done = [&](size_t i) {
     if (progress.done && !progress.done(i)) stopped = true;
   };
-  std::vector<std::optional<LandingPath>> paths(jobs.size());
-  bool any = false;
-  for (size_t i = 0; i < jobs.size(); ++i) {
-    if (!jobs[i].refused.empty()) {
-      report.members[i].reason = jobs[i].refused;
-      continue;
-    }
-    Result<LandingPath> parsed = ParseLandingPath(jobs[i].landing);
-    if (!parsed) {
-      report.members[i].reason = parsed.failure().why();
-      continue;
-    }
-    paths[i] = *std::move(parsed);
-    any = true;
-  }
+  const std::vector<std::optional<LandingPath>> paths = LandingPathsOf(jobs, report);
+  const bool any = std::any_of(paths.begin(), paths.end(), [](const auto& path) { return path.has_value(); });
   if (!any) return report;
   auto fail_all = [&](const std::string& why) {
     for (size_t i = 0; i < jobs.size(); ++i)

@@ -63,6 +63,24 @@ std::vector<size_t> JobsReplacingFiles(const DosFileSystem& fs, const std::vecto
   return JobsReplacingFiles(*target, jobs);
 }
 
+std::vector<std::optional<LandingPath>> LandingPathsOf(const std::vector<MemberJob>& jobs, ExtractionReport& report) {
+  report.members.assign(jobs.size(), {});
+  std::vector<std::optional<LandingPath>> paths(jobs.size());
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (!jobs[i].refused.empty()) {
+      report.members[i].reason = jobs[i].refused;
+      continue;
+    }
+    Result<LandingPath> parsed = ParseLandingPath(jobs[i].landing);
+    if (!parsed) {
+      report.members[i].reason = parsed.failure().why();
+      continue;
+    }
+    paths[i] = *std::move(parsed);
+  }
+  return paths;
+}
+
 bool IsDirectoryJob(const MemberJob& job) { return !job.landing.empty() && job.landing.back() == '/'; }
 
 }  // namespace kivo

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,11 @@ std::vector<size_t> JobsReplacingFiles(const TargetDirectory& target, const std:
 // names; none when the archive or the target cannot be found (the
 // extraction then names every member with the reason).
 std::vector<size_t> JobsReplacingFiles(const DosFileSystem& fs, const std::vector<MemberJob>& jobs);
+
+// Starts the report of an extraction, one outcome a job: the landing path
+// of every job that may run; a job refused, or whose path cannot land, has
+// none and its reason in the report.
+std::vector<std::optional<LandingPath>> LandingPathsOf(const std::vector<MemberJob>& jobs, ExtractionReport& report);
 
 // Whether the job lands a directory (its landing path ends in '/').
 bool IsDirectoryJob(const MemberJob& job);
