@@ -87,6 +87,24 @@ std::string TarHeader(const std::string& name, size_t size) {
   return h;
 }
 
+std::string TarMemberName(int i) { return FormatName("linux-6.1/drivers/dir%03d/file%05d.c", i / 500, i); }
+
+std::string TarMemberText(int i) {
+  std::string text;
+  for (int line = 0; line < 3 + i % 20; ++line) text += FormatName("/* member %d, line %d */\n", i, line);
+  return text;
+}
+
+std::string TarOfMembers(int members) {
+  std::string bytes;
+  for (int i = 0; i < members; ++i) {
+    const std::string text = TarMemberText(i);
+    bytes += TarHeader(TarMemberName(i), text.size()) + text;
+    bytes.resize((bytes.size() + 511) / 512 * 512, '\0');
+  }
+  return bytes + std::string(1024, '\0');
+}
+
 int EnvCount(const char* variable, int fallback) {
   const char* value = std::getenv(variable);
   if (!value) return fallback;

@@ -45,6 +45,12 @@ std::string ReadFile(const std::filesystem::path& path);
 // A ustar header for a regular file of that name (at most 100 bytes) and size.
 std::string TarHeader(const std::string& name, size_t size);
 
+// The tarball benches' corpus: the i-th member's name (a kernel-like path),
+// its text (3 to 22 lines), and a plain tarball of the first `members`.
+std::string TarMemberName(int i);
+std::string TarMemberText(int i);
+std::string TarOfMembers(int members);
+
 // The value of the environment variable as a count, or fallback when it is
 // unset. A value that is not a number ends the program with a message.
 int EnvCount(const char* variable, int fallback);

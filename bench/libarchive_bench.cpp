@@ -34,15 +34,8 @@ constexpr int kTarMembers = 70000;
 constexpr int kSevenZipMembers = 10000;
 constexpr int kExtracted = 1000;
 
-std::string MemberName(int i) {
-  return kivo::bench::FormatName("linux-6.1/drivers/dir%03d/file%05d.c", i / 500, i);
-}
-
-std::string MemberText(int i) {
-  std::string text;
-  for (int line = 0; line < 3 + i % 20; ++line) text += kivo::bench::FormatName("/* member %d, line %d */\n", i, line);
-  return text;
-}
+std::string MemberName(int i) { return kivo::bench::TarMemberName(i); }
+std::string MemberText(int i) { return kivo::bench::TarMemberText(i); }
 
 void WriteAll(const fs::path& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -57,15 +50,8 @@ struct Archives {
   std::vector<std::string> extracted;  // every 70th member
 
   Archives() {
-    std::string bytes;
-    for (int i = 0; i < kTarMembers; ++i) {
-      const std::string text = MemberText(i);
-      bytes += kivo::bench::TarHeader(MemberName(i), text.size()) + text;
-      bytes.resize((bytes.size() + 511) / 512 * 512, '\0');
-      if (i % (kTarMembers / kExtracted) == 0) extracted.push_back(MemberName(i));
-    }
-    bytes += std::string(1024, '\0');
-    WriteAll(tar, bytes);
+    for (int i = 0; i < kTarMembers; i += kTarMembers / kExtracted) extracted.push_back(MemberName(i));
+    WriteAll(tar, kivo::bench::TarOfMembers(kTarMembers));
     if (!kivo::bench::RunPipeline({{"xz", "-k", "-6", "-T1", tar.string()}}) ||
         !kivo::bench::RunPipeline({{"gzip", "-k", "-6", tar.string()}}))
       std::abort();

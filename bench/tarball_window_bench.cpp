@@ -67,25 +67,10 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-std::string MemberName(int i) {
-  return kivo::bench::FormatName("linux-6.1/drivers/dir%03d/file%05d.c", i / 500, i);
-}
+std::string MemberName(int i) { return kivo::bench::TarMemberName(i); }
+std::string MemberText(int i) { return kivo::bench::TarMemberText(i); }
 
-std::string MemberText(int i) {
-  std::string text;
-  for (int line = 0; line < 3 + i % 20; ++line) text += kivo::bench::FormatName("/* member %d, line %d */\n", i, line);
-  return text;
-}
-
-std::string Tar(int members) {
-  std::string bytes;
-  for (int i = 0; i < members; ++i) {
-    const std::string text = MemberText(i);
-    bytes += kivo::bench::TarHeader(MemberName(i), text.size()) + text;
-    bytes.resize((bytes.size() + 511) / 512 * 512, '\0');
-  }
-  return bytes + std::string(1024, '\0');
-}
+std::string Tar(int members) { return kivo::bench::TarOfMembers(members); }
 
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
