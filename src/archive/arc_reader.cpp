@@ -4,7 +4,8 @@
 // its packed data; numbers are little-endian.
 //   0 marker 1A, 1 method (0: end of archive), 2 name (13 bytes, zero-
 //   terminated when shorter), 15 packed size (4), 19 date (2), 21 time (2),
-//   23 CRC-16 (2), 25 unpacked size (4).
+//   23 CRC-16 (2), 25 unpacked size (4). Date, time and CRC are not read:
+//   the listing shows none of them, and the extractor checks the CRC.
 //   A method-1 header is 25 bytes long and has no unpacked size (the member
 //   is stored); every other header is 29 bytes.
 //   The next header follows at header position + header length + packed size.
@@ -78,9 +79,6 @@ EntryTable ReadArcDirectory(const ByteSource& archive, size_t capacity, size_t* 
     entry.unpacked = unpacked;
     entry.packed = packed;
     entry.method = method;
-    entry.dos_date = Le16(&header[19]);
-    entry.dos_time = Le16(&header[21]);
-    entry.crc = Le16(&header[23]);
     if (!table.CanHold(entry)) {
       capacity = table.size();  // the table is at its limit: the rest is counted
       continue;

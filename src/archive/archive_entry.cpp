@@ -1,5 +1,6 @@
 #include "archive/archive_entry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -39,9 +40,6 @@ void EntryTable::PushOther(const EntryView& entry) {
   WatchField(entry.name(), entry.format, entry.utf8_name);
   Record record;
   record.names = static_cast<uint32_t>(names_.size());
-  record.crc = entry.crc;
-  record.dos_date = entry.dos_date;
-  record.dos_time = entry.dos_time;
   Kind kind = KindOf(entry);
   if (entry.unpacked < kWide && entry.packed < kWide) {
     record.unpacked = static_cast<uint32_t>(entry.unpacked);
@@ -76,6 +74,14 @@ uint32_t EntryTable::KindNumber(const Kind& kind) {
   recent = static_cast<uint32_t>(kinds_.size());
   kinds_.push_back(kind);
   return recent;
+}
+
+void EntryTable::AddFirstField(const FieldKey& key) {
+  // After the alike ones: they came first.
+  const auto at = std::upper_bound(first_fields_.begin(), first_fields_.end(), key,
+                                   [](const FieldKey& a, const FieldKey& b) { return b.FieldAfter(a); });
+  first_fields_.insert(at, key);
+  if (first_fields_.size() > kFirstFields) first_fields_.pop_back();
 }
 
 void EntryTable::Reorder(std::vector<uint32_t> from) {

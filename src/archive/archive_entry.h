@@ -58,9 +58,6 @@ struct BasicArchiveEntry {
   uint64_t unpacked = 0;    // uncompressed size (ARC method 1: the packed size)
   uint64_t packed = 0;      // compressed size
   uint16_t method = 0;      // ZIP compression method, or ARC method (header version) byte
-  uint16_t dos_date = 0;    // last modification date and time, DOS format, as stored
-  uint16_t dos_time = 0;
-  uint32_t crc = 0;         // ZIP: CRC-32; ARC: CRC-16
   uint16_t flags = 0;       // ZIP general purpose flags; 0 for ARC
   PackedSize packed_size = PackedSize::kKnown;
   Text method_name;         // kLibarchive: the method as the listing names it, at most 8 characters
@@ -80,9 +77,6 @@ struct BasicArchiveEntry {
         unpacked(other.unpacked),
         packed(other.packed),
         method(other.method),
-        dos_date(other.dos_date),
-        dos_time(other.dos_time),
-        crc(other.crc),
         flags(other.flags),
         packed_size(other.packed_size),
         method_name(other.method_name) {}
@@ -94,7 +88,7 @@ struct BasicArchiveEntry {
 using ArchiveEntry = BasicArchiveEntry<std::string>;
 using EntryView = BasicArchiveEntry<std::string_view>;
 
-// The members of one archive, kept compactly: a fixed 24-byte record of
+// The members of one archive, kept compactly: a fixed 16-byte record of
 // numbers for each, every name in one buffer, and the fields most members
 // share (method, flags, host, attributes ...) once for each kind of member,
 // so that a table of a hundred thousand members is a few allocations.
@@ -182,7 +176,7 @@ class EntryTable {
     const Kind kind = KindOf(entry);
     if (kinds_.empty() || !(kinds_[last_kind_] == kind)) last_kind_ = KindNumber(kind);
     records_.push_back({static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(entry.unpacked),
-                        static_cast<uint32_t>(entry.packed), entry.crc, entry.dos_date, entry.dos_time, last_kind_});
+                        static_cast<uint32_t>(entry.packed), last_kind_});
     names_ += entry.stored_name;
     if (!order_.empty()) order_.push_back(static_cast<uint32_t>(records_.size() - 1));
   }
@@ -203,13 +197,12 @@ class EntryTable {
   bool CanHoldUsual(size_t name_size) const {
     return records_.size() < kMaxMembers && name_size <= kMaxNameBytes - names_.size();
   }
-  void PushUsual(std::string_view stored_name, const Shared& shared, uint32_t unpacked, uint32_t packed, uint32_t crc,
-                 uint16_t dos_date, uint16_t dos_time) {
+  void PushUsual(std::string_view stored_name, const Shared& shared, uint32_t unpacked, uint32_t packed) {
     const Kind kind{shared.external_attributes, shared.method, shared.flags, shared.host_system,
                     static_cast<uint8_t>(static_cast<uint8_t>(shared.format) | (shared.utf8_name ? kUtf8Name : 0))};
     WatchField(stored_name, shared.format, shared.utf8_name);
     if (kinds_.empty() || !(kinds_[last_kind_] == kind)) last_kind_ = KindNumber(kind);
-    records_.push_back({static_cast<uint32_t>(names_.size()), unpacked, packed, crc, dos_date, dos_time, last_kind_});
+    records_.push_back({static_cast<uint32_t>(names_.size()), unpacked, packed, last_kind_});
     names_ += stored_name;
     if (!order_.empty()) order_.push_back(static_cast<uint32_t>(records_.size() - 1));
   }
@@ -220,10 +213,22 @@ class EntryTable {
   // count as not rising): such a table is in the listing's order already.
   bool NameFieldsRise() const { return fields_rise_ && order_.empty(); }
 
+  // The most members FirstFields holds: more than a screenful.
+  static constexpr size_t kFirstFields = 64;
+  // The keys of the name fields (as NameFieldsRise looks at them) that come
+  // first among the members, up to kFirstFields of them, in field order,
+  // alike ones in archive order, each with the member's number in archive
+  // order; every member not among them has a field no lower than the last
+  // one's. Told as the members were read; null when some name's field is
+  // not told by its bytes alone.
+  const std::vector<FieldKey>* FirstFields() const { return fields_told_ ? &first_fields_ : nullptr; }
+
   // Puts the members in a new order: the i-th becomes the one that was the
   // from[i]-th. Only the order moves, never a record or a name. Pre: from
   // holds each of 0 .. size() - 1 once.
   void Reorder(std::vector<uint32_t> from);
+  // Puts the members back in archive order.
+  void ArchiveOrder() { order_.clear(); }
 
  private:
   // A member's names run from its record's `names` to the next member's
@@ -236,12 +241,9 @@ class EntryTable {
     uint32_t names = 0;
     uint32_t unpacked = 0;
     uint32_t packed = 0;
-    uint32_t crc = 0;
-    uint16_t dos_date = 0;
-    uint16_t dos_time = 0;
     uint32_t kind = 0;  // its entry in kinds_
   };
-  static_assert(sizeof(Record) == 24);
+  static_assert(sizeof(Record) == 16);
   // What members of one kind share.
   struct Kind {
     uint32_t external_attributes = 0;
@@ -249,8 +251,10 @@ class EntryTable {
     uint16_t flags = 0;
     uint8_t host_system = 0;
     uint8_t bits = 0;  // format (2 bits), kUtf8Name, packed_size (2 bits), kSizesAhead, kWideSizes
-    bool operator==(const Kind&) const = default;
+    uint16_t unused = 0;  // no padding: kinds compare as their bytes, a word at a time
+    bool operator==(const Kind& other) const { return std::memcmp(this, &other, sizeof(Kind)) == 0; }
   };
+  static_assert(std::has_unique_object_representations_v<Kind>);
   static constexpr uint8_t kUtf8Name = 1 << 2, kSizesAhead = 1 << 5, kWideSizes = 1 << 6;
   static constexpr unsigned kPackedSizeShift = 3;
   static constexpr size_t kSizesBytes = 8;
@@ -297,9 +301,6 @@ class EntryTable {
       view.packed = record.packed;
     }
     view.method = kind.method;
-    view.dos_date = record.dos_date;
-    view.dos_time = record.dos_time;
-    view.crc = record.crc;
     view.flags = kind.flags;
     view.packed_size = static_cast<PackedSize>((kind.bits >> kPackedSizeShift) & 3);
     return view;
@@ -311,18 +312,25 @@ class EntryTable {
   }
   // The number of the kind in kinds_, added when the recent kinds do not hold it.
   uint32_t KindNumber(const Kind& kind);
-  // Keeps fields_rise_ for a member added after the others.
-  void WatchField(std::string_view name, ArchiveFormat format, bool utf8) {
-    if (!fields_rise_) return;
+  // Keeps fields_rise_ and first_fields_ for a member about to be added after the others.
+  // Inlined, the keys stay in registers: this runs for every member read.
+  [[gnu::always_inline]] void WatchField(std::string_view name, ArchiveFormat format, bool utf8) {
+    if (!fields_told_) return;
     FieldKey key;
     // The formats read through libarchive show the name's last part.
-    if (format == ArchiveFormat::kLibarchive || !PlainFieldKey(name, utf8, key) ||
-        (!records_.empty() && !key.FieldAfter(last_field_))) {
-      fields_rise_ = false;
+    if (format == ArchiveFormat::kLibarchive || !PlainFieldKey(name, utf8, key)) {
+      fields_told_ = fields_rise_ = false;
+      first_fields_.clear();
       return;
     }
-    last_field_ = key;
+    key.index = static_cast<uint32_t>(records_.size());
+    if (fields_rise_ && !records_.empty() && !key.FieldAfter(last_field_)) fields_rise_ = false;
+    // Field by field: a copy of the whole key would wait for the parts just written.
+    last_field_.high = key.high;
+    last_field_.low = key.low;
+    if (first_fields_.size() < kFirstFields || first_fields_.back().FieldAfter(key)) AddFirstField(key);
   }
+  void AddFirstField(const FieldKey& key);
   // Adds a member with a size past 32 bits, a Unicode Path or a method name.
   void PushOther(const EntryView& entry);
 
@@ -334,7 +342,9 @@ class EntryTable {
   std::vector<uint64_t> wide_sizes_;    // unpacked and packed of the kWideSizes members
   std::vector<uint32_t> order_;         // the table's order as record numbers; empty: archive order
   bool fields_rise_ = true;             // NameFieldsRise, in archive order
+  bool fields_told_ = true;             // every member's field told by its bytes (PlainFieldKey)
   FieldKey last_field_;                 // the name field of the member added last
+  std::vector<FieldKey> first_fields_;  // FirstFields
 };
 
 }  // namespace kivo

@@ -26,10 +26,9 @@ constexpr ListRules kListingRules{.pages = ListRules::Pages::kWholePages,
                                   .wraps = false,
                                   .park_after_scroll = std::nullopt};
 
-bool RunWindow(ArchiveContext& context, ArchiveWindow& window) {
+bool RunWindow(ArchiveWindow& window) {
   window.ShowFirstPage();
-  context.main.screen().SetCursor(context.main.layout().park());
-  context.loop.Run(window, ModalOptions{.clock_runs = true, .flush_first = true});
+  window.Run();
   return window.changed();
 }
 
@@ -85,8 +84,25 @@ void ArchiveWindow::Draw() {
 
 void ArchiveWindow::SetEntries(EntryTable entries) {
   entries_ = std::move(entries);
-  SortAsListed(entries_);
+  // The first page is sorted now, the rest once the page is out (Run).
+  SortFirstAsListed(entries_, static_cast<size_t>(geometry_.list().height()));
+  sorted_ = false;
   tagged_.assign(entries_.size(), false);
+}
+
+void ArchiveWindow::SortRest() {
+  if (sorted_) return;
+  SortAsListed(entries_);
+  sorted_ = true;
+}
+
+void ArchiveWindow::Run() {
+  context_.main.screen().SetCursor(context_.main.layout().park());
+  // The window goes to the terminal, and keys typed before it answer
+  // nothing in it; the rest of the order is made before the first key.
+  context_.loop.DropTypedKeys();
+  SortRest();
+  context_.loop.Run(*this, ModalOptions{.clock_runs = true});
 }
 
 std::string ArchiveWindow::LeftOutNotice(size_t shown, size_t left_out) {
@@ -199,6 +215,7 @@ void ArchiveWindow::View() {
 }
 
 bool ArchiveWindow::HandleKey(const Key& key) {
+  SortRest();  // Run has done so unless the window is driven without it
   MainScreen& main = context_.main;
   switch (ListingKey(key)) {
     case 'T': SetAllTags(true); break;
@@ -252,7 +269,7 @@ bool ZipViewer(ArchiveContext& context, std::string_view path) {
   }
   window.SetEntries(std::move(std::get<EntryTable>(directory)));
   window.ShowLeftOut(left_out);
-  return RunWindow(context, window);
+  return RunWindow(window);
 }
 
 bool ArcViewer(ArchiveContext& context, std::string_view path) {
@@ -263,7 +280,7 @@ bool ArcViewer(ArchiveContext& context, std::string_view path) {
   size_t left_out = 0;
   window.SetEntries(ReadArcDirectory(path, context.fs, context.members, &left_out));
   window.ShowLeftOut(left_out);
-  return RunWindow(context, window);
+  return RunWindow(window);
 }
 
 }  // namespace kivo

@@ -61,7 +61,8 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   // Draws the shadow, the frame with the archive path as its title, the header,
   // the two lines and the key line.
   void Draw();
-  // Takes the reader's entries and sorts them as the listing shows them, none tagged.
+  // Takes the reader's entries, none tagged, and sorts as many as the first
+  // page shows as the listing shows them; Run sorts the rest.
   void SetEntries(EntryTable entries);
   // Says on the frame's top line, right of the title, that members were
   // left out: how many are shown of how many (kUncounted: only that more
@@ -72,6 +73,10 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   static std::string LeftOutNotice(size_t shown, size_t left_out);
   // Writes the first page and puts the bar on entry 1.
   void ShowFirstPage();
+  // Shows the window on the terminal, drops the keys typed before it, puts
+  // the entries past the first page in order, then hands the window the
+  // keys until it is done.
+  void Run();
 
   bool HandleKey(const Key& key) override;
   // The libarchive formats: the path of the member under the bar is drawn
@@ -95,6 +100,8 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   // the frame's bottom line (their name column shows the own name only),
   // when another member than the one it shows is under the bar.
   void ShowMemberPath();
+  // The entries in listing order, all of them (SetEntries sorts the first page alone).
+  void SortRest();
   void SetAllTags(bool tagged);
   // The tagged members in listing order, else the one under the bar, each
   // its own copy.
@@ -108,7 +115,8 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   ArchiveFormat format_;
   std::string path_;  // as received, trailing blanks included
   ArchiveGeometry geometry_;
-  EntryTable entries_;              // in listing order
+  EntryTable entries_;              // in listing order (past the first page once sorted_)
+  bool sorted_ = true;
   std::vector<bool> tagged_;        // the tag of each entry, same order
   ListBar bar_;
   ScrollingList list_;

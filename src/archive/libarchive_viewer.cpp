@@ -48,8 +48,7 @@ std::optional<bool> LibarchiveViewer(ArchiveContext& context, std::string_view p
                        MessageLines::Fitted("Listing cut short:", problem, "the members before it are shown"));
     main.RestoreScreen(MainScreen::kSecond);
   }
-  main.screen().SetCursor(main.layout().park());
-  context.loop.Run(window, ModalOptions{.clock_runs = true, .flush_first = true});
+  window.Run();
   return window.changed();
 }
 

@@ -240,6 +240,31 @@ void OrderAlike(const EntryTable& entries, std::vector<FieldKey>& order, size_t 
   });
 }
 
+// The key of the name field of the table's i-th member.
+FieldKey NameFieldKey(const EntryTable& entries, size_t i) {
+  FieldKey key;
+  key.index = static_cast<uint32_t>(i);
+  const EntryTable::NamedAs named = entries.NameOf(i);
+  if (PlainNameFieldKey(named.name, named.format, named.utf8_name, key)) return key;
+  const std::array<char, 12> shown = ShownNameField(entries[i]);
+  return FieldKeyOf({shown.data(), shown.size()}, key.index);
+}
+
+// Of two members alike in their name fields, the i-th and the j-th of the
+// table, whether the i-th comes first in the listing: by the rest of the
+// line, then the stored name, then the table's order.
+bool RestBefore(const EntryTable& entries, uint32_t i, uint32_t j) {
+  const EntryView a = entries[i], b = entries[j];
+  char line_a[kListingLineWidth], line_b[kListingLineWidth];
+  PutEntryColumns(a, line_a);
+  PutEntryColumns(b, line_b);
+  if (const int c = std::memcmp(line_a + kNameWidth, line_b + kNameWidth, kListingLineWidth - kNameWidth); c != 0) {
+    return c < 0;
+  }
+  if (a.stored_name != b.stored_name) return a.stored_name < b.stored_name;
+  return i < j;
+}
+
 }  // namespace
 
 std::string ListingName(std::string_view name) {
@@ -337,22 +362,15 @@ void SortAsListed(EntryTable& entries) {
   // The name field, the line's first 12 bytes, as two big-endian numbers
   // settles most of the order; only entries alike in it are ordered by the
   // rest of their lines, then their stored names, then archive order.
+  entries.ArchiveOrder();
   const size_t n = entries.size();
   if (n < 2 || entries.NameFieldsRise()) return;  // in order, no two alike: told as the members were read
-  const auto key_of = [&entries](size_t i) {
-    FieldKey key;
-    key.index = static_cast<uint32_t>(i);
-    const EntryTable::NamedAs named = entries.NameOf(i);
-    if (PlainNameFieldKey(named.name, named.format, named.utf8_name, key)) return key;
-    const std::array<char, 12> shown = ShownNameField(entries[i]);
-    return FieldKeyOf({shown.data(), shown.size()}, key.index);
-  };
   // Many archives are stored in name order: one look tells, and then
   // nothing moves unless some name fields are alike.
   bool in_order = true, alike = false;
-  FieldKey previous = key_of(0);
+  FieldKey previous = NameFieldKey(entries, 0);
   for (size_t i = 1; i < n && in_order; ++i) {
-    const FieldKey key = key_of(i);
+    const FieldKey key = NameFieldKey(entries, i);
     in_order = key.high > previous.high || (key.high == previous.high && key.low >= previous.low);
     alike = alike || key.SameField(previous);
     previous = key;
@@ -360,12 +378,60 @@ void SortAsListed(EntryTable& entries) {
   if (in_order && !alike) return;
 
   std::vector<FieldKey> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = key_of(i);
+  for (size_t i = 0; i < n; ++i) order[i] = NameFieldKey(entries, i);
   if (!in_order) SortFieldKeys(order);  // equal fields in archive order
   ForEachAlike(order, 0, n, [&](size_t first, size_t last) { OrderAlike(entries, order, first, last, kNameWidth); });
   // Only the table's order moves: no record and no name is copied.
   std::vector<uint32_t> from(n);
   for (size_t i = 0; i < n; ++i) from[i] = order[i].index;
+  entries.Reorder(std::move(from));
+}
+
+void SortFirstAsListed(EntryTable& entries, size_t count) {
+  entries.ArchiveOrder();
+  const size_t n = entries.size();
+  if (n < 2 || count == 0 || entries.NameFieldsRise()) return;
+  // A small table is sorted whole: as quick, and nothing is left to do.
+  if (n <= 64 * count) {
+    SortAsListed(entries);
+    return;
+  }
+  const auto before = [&entries](const FieldKey& a, const FieldKey& b) {
+    if (!a.SameField(b)) return b.FieldAfter(a);
+    return RestBefore(entries, a.index, b.index);
+  };
+  std::vector<FieldKey> first;
+  const std::vector<FieldKey>* told = entries.FirstFields();
+  if (told && count < told->size() && told->back().FieldAfter((*told)[count - 1])) {
+    // The fields that came first as the members were read hold the page:
+    // every other member's field comes after the count-th's.
+    const auto end = std::upper_bound(told->begin(), told->end(), (*told)[count - 1],
+                                      [](const FieldKey& a, const FieldKey& b) { return b.FieldAfter(a); });
+    first.assign(told->begin(), end);
+    std::stable_sort(first.begin(), first.end(), before);
+    first.resize(count);
+  } else {
+    // The members that come first so far, in the listing's order: a new one
+    // is looked at closely only when its name field does not settle that it
+    // comes after the last of them.
+    first.reserve(count + 1);
+    for (size_t i = 0; i < n; ++i) {
+      const FieldKey key = NameFieldKey(entries, i);
+      if (first.size() == count && !before(key, first.back())) continue;
+      first.insert(std::upper_bound(first.begin(), first.end(), key, before), key);
+      if (first.size() > count) first.pop_back();
+    }
+  }
+  std::vector<bool> chosen(n, false);
+  std::vector<uint32_t> from;
+  from.reserve(n);
+  for (const FieldKey& key : first) {
+    from.push_back(key.index);
+    chosen[key.index] = true;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (!chosen[i]) from.push_back(static_cast<uint32_t>(i));
+  }
   entries.Reorder(std::move(from));
 }
 

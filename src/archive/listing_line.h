@@ -68,7 +68,14 @@ std::array<char, 12> ShownNameField(const EntryView& entry);
 // byte order, equal lines by stored name, then by archive order. Lines are
 // made only for entries whose name fields are alike; a table already in the
 // order of its name fields (as many archives are stored) is looked at once.
+// The table's order before does not count: alike ones keep archive order.
 void SortAsListed(EntryTable& entries);
+
+// Puts the `count` members that come first in the listing's order (as
+// SortAsListed gives it) first, in that order, the others after them in
+// archive order: one look at every member's name field, so that a window
+// shows its first page before the rest of a large archive is sorted.
+void SortFirstAsListed(EntryTable& entries, size_t count);
 
 // The same, returning the lines in the new order.
 std::vector<std::string> SortByListingLine(EntryTable& entries);

@@ -15,7 +15,8 @@
 //     12 time, 14 date (DOS format, 2 each), 16 CRC-32 (4),
 //     20 compressed size (4), 24 uncompressed size (4), 28 name length,
 //     30 extra length, 32 comment length (2 each), 38 external attributes
-//     (4), 42 local header offset.
+//     (4), 42 local header offset. Time, date and CRC are not read: the
+//     listing shows none of them, and the extractors check the CRC.
 //   extra field: blocks of id (2), length (2), data; id 1 (ZIP64) holds 8-byte
 //     values for the header fields stored as FFFFFFFF: uncompressed size,
 //     compressed size, local header offset, in that order. Id 7075 (Unicode
@@ -92,6 +93,13 @@ class BlockReader {
     start_ = pos;
     held_ = length;
     return block_.get();
+  }
+
+  // The bytes held from pos to the end of the block; none when the block
+  // does not hold pos.
+  std::span<const uint8_t> HeldFrom(uint64_t pos) const {
+    if (pos < start_ || pos - start_ > held_) return {};
+    return {block_.get() + (pos - start_), held_ - static_cast<size_t>(pos - start_)};
   }
 
  private:
@@ -227,6 +235,39 @@ std::string_view UnicodePath(std::span<const uint8_t> extra, std::string_view st
   return IsValidUtf8(name) ? name : std::string_view();
 }
 
+// Adds the usual members whose headers, with name, extra field and
+// comment, lie whole in the bytes held (those at pos), one after another
+// in place: sizes below FFFFFFFF, no Unicode Path, room in the table.
+// Returns the position of the first header it left for the general walk.
+uint64_t AddUsualMembers(std::span<const uint8_t> held, uint64_t pos, size_t capacity, EntryTable& table) {
+  const uint8_t* header = held.data();
+  const uint8_t* const end = header + held.size();
+  while (static_cast<size_t>(end - header) >= kCentralSize && Le32(header) == kCentralSignature &&
+         table.size() < capacity) {
+    const size_t name_length = Le16(&header[28]);
+    const size_t extra_length = Le16(&header[30]);
+    const size_t length = kCentralSize + name_length + extra_length + Le16(&header[32]);
+    const uint32_t packed = Le32(&header[20]), unpacked = Le32(&header[24]);
+    if (length > static_cast<size_t>(end - header) || packed == kMax32 || unpacked == kMax32 ||
+        !table.CanHoldUsual(name_length)) {
+      break;
+    }
+    const std::string_view stored(reinterpret_cast<const char*>(header + kCentralSize), name_length);
+    const uint16_t flags = Le16(&header[8]);
+    const uint8_t host = header[5];
+    bool utf8 = (flags & kUtf8NameFlag) != 0;
+    if (!utf8 && extra_length > 0 && !UnicodePath({header + kCentralSize + name_length, extra_length}, stored).empty()) {
+      break;
+    }
+    if (!utf8) utf8 = !DosCodePageHost(host) && IsValidUtf8(stored);
+    table.PushUsual(stored, {ArchiveFormat::kZip, utf8, host, Le16(&header[10]), flags, Le32(&header[38])}, unpacked,
+                    packed);
+    header += length;
+    pos += length;
+  }
+  return pos;
+}
+
 }  // namespace
 
 bool DosCodePageHost(uint8_t host) { return host == 0 || host == 6 || host == 11 || host == 14; }
@@ -279,6 +320,9 @@ ZipDirectory ReadZipDirectory(const ByteSource& archive, size_t capacity, size_t
   entry.format = ArchiveFormat::kZip;
   uint64_t pos = *start;
   for (;;) {
+    // Most members are taken where they lie; the walk below takes the others
+    // one at a time, and reads the next block.
+    pos = AddUsualMembers(blocks.HeldFrom(pos), pos, capacity, table);
     const uint8_t* header = blocks.At(pos, kCentralSize);
     if (!header || Le32(header) != kCentralSignature) break;
     const uint16_t name_length = Le16(&header[28]);
@@ -315,7 +359,7 @@ ZipDirectory ReadZipDirectory(const ByteSource& archive, size_t capacity, size_t
         continue;
       }
       const EntryTable::Shared shared{ArchiveFormat::kZip, utf8, host, Le16(&header[10]), flags, Le32(&header[38])};
-      table.PushUsual(stored, shared, unpacked, packed, Le32(&header[16]), Le16(&header[14]), Le16(&header[12]));
+      table.PushUsual(stored, shared, unpacked, packed);
       pos = next;
       continue;
     }
@@ -324,9 +368,6 @@ ZipDirectory ReadZipDirectory(const ByteSource& archive, size_t capacity, size_t
     entry.flags = flags;
     entry.host_system = host;
     entry.method = Le16(&header[10]);
-    entry.dos_time = Le16(&header[12]);
-    entry.dos_date = Le16(&header[14]);
-    entry.crc = Le32(&header[16]);
     entry.packed = packed;
     entry.unpacked = unpacked;
     entry.external_attributes = Le32(&header[38]);

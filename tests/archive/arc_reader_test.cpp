@@ -119,8 +119,7 @@ TEST(ArcReader, BuildsLinesFromHandMadeHeaders) {
 }
 
 TEST(ArcReader, KeepsTheHeaderFields) {
-  std::string member = ArcMember(8, "DATA.BIN", 5, 9, "zzzzz");
-  member.replace(19, 6, U16(0x5A21) + U16(0x6C35) + U16(0xBEEF));  // date, time, CRC-16
+  const std::string member = ArcMember(8, "DATA.BIN", 5, 9, "zzzzz");
   const EntryTable entries = List(member + ArcMember(1, "OLD", 3, 0, "abc") + kArcEnd);
   ASSERT_EQ(entries.size(), 2u);
   const EntryView e = entries[0];
@@ -129,9 +128,6 @@ TEST(ArcReader, KeepsTheHeaderFields) {
   EXPECT_EQ(e.method, 8);
   EXPECT_EQ(e.packed, 5u);
   EXPECT_EQ(e.unpacked, 9u);
-  EXPECT_EQ(e.dos_date, 0x5A21);
-  EXPECT_EQ(e.dos_time, 0x6C35);
-  EXPECT_EQ(e.crc, 0xBEEFu);
   EXPECT_EQ(entries[1].unpacked, 3u);  // method 1 has no unpacked size: the packed one stands for it
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,6 @@ void ExpectSame(const EntryView& got, const ArchiveEntry& want, const std::strin
   EXPECT_EQ(got.unpacked, want.unpacked) << label;
   EXPECT_EQ(got.packed, want.packed) << label;
   EXPECT_EQ(got.method, want.method) << label;
-  EXPECT_EQ(got.dos_date, want.dos_date) << label;
-  EXPECT_EQ(got.dos_time, want.dos_time) << label;
-  EXPECT_EQ(got.crc, want.crc) << label;
   EXPECT_EQ(got.flags, want.flags) << label;
   EXPECT_EQ(got.packed_size, want.packed_size) << label;
   EXPECT_EQ(got.method_name, want.method_name) << label;
@@ -56,9 +54,6 @@ TEST(EntryTable, KeepsEveryFieldOfEveryMember) {
     e.host_system = 3;
     e.external_attributes = 0x81A40000;
     e.method = 8;
-    e.dos_date = 0x5A21;
-    e.dos_time = 0x6C35;
-    e.crc = 0xCAFEF00D;
     e.flags = 0x0808;
     cases.push_back({"a Unicode Path and every number", e});
   }
@@ -76,7 +71,6 @@ TEST(EntryTable, KeepsEveryFieldOfEveryMember) {
     ArchiveEntry e = Member("OLD.ARC", 3, 3);
     e.format = ArchiveFormat::kArc;
     e.method = 2;
-    e.crc = 0xBEEF;
     cases.push_back({"ARC", e});
   }
   for (uint32_t i = 0; i < 300; ++i) {
@@ -84,7 +78,6 @@ TEST(EntryTable, KeepsEveryFieldOfEveryMember) {
     ArchiveEntry e = Member("K" + std::to_string(i), i, i / 2);
     e.external_attributes = (0100000 | (i % 150)) << 16;
     e.host_system = 3;
-    e.crc = i;
     cases.push_back({"kind " + std::to_string(i % 150) + ", member " + std::to_string(i), e});
   }
 
@@ -135,6 +128,48 @@ TEST(EntryTable, ReorderPutsTheMembersInTheNewOrder) {
   EXPECT_EQ(table.front().stored_name, "a");
   EXPECT_EQ(table.back().stored_name, "e");
   EXPECT_EQ(table[1].stored_name, "d");
+}
+
+}  // namespace
+}  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// As members are added, the table keeps the name fields that come first:
+// in field order, alike ones in archive order, no member left out with a
+// lower field than the last one kept; none once a name's field is not told
+// by its bytes. Names here repeat their fields and arrive in no order.
+TEST(EntryTable, KeepsTheNameFieldsThatComeFirst) {
+  for (const size_t count : {size_t{5}, size_t{64}, size_t{2000}}) {
+    SCOPED_TRACE(std::to_string(count) + " members");
+    EntryTable table;
+    std::vector<FieldKey> all;
+    uint32_t x = 7;
+    for (uint32_t i = 0; i < count; ++i) {
+      x = x * 1103515245u + 12345u;
+      const std::string name = "M" + std::to_string((x >> 8) % 300) + (i % 2 ? "/longer-than-twelve" : "");
+      table.push_back(Member(name));
+      all.push_back(FieldKeyOf(name, i));
+    }
+    std::stable_sort(all.begin(), all.end(), [](const FieldKey& a, const FieldKey& b) { return b.FieldAfter(a); });
+    const std::vector<FieldKey>* first = table.FirstFields();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->size(), std::min(count, EntryTable::kFirstFields));
+    for (size_t k = 0; k < first->size(); ++k) {
+      // The same field as the k-th lowest; alike ones in archive order.
+      EXPECT_TRUE((*first)[k].SameField(all[k])) << k;
+      if (k > 0 && (*first)[k].SameField((*first)[k - 1])) {
+        EXPECT_LT((*first)[k - 1].index, (*first)[k].index) << k;
+      }
+      EXPECT_TRUE((*first)[k].SameField(FieldKeyOf(table[(*first)[k].index].stored_name, 0))) << k;
+    }
+  }
+  EntryTable table = {Member("B"), Member("A")};
+  ArchiveEntry shown_converted = Member("\xC3\xA9");
+  shown_converted.utf8_name = true;
+  table.push_back(shown_converted);
+  EXPECT_EQ(table.FirstFields(), nullptr);
 }
 
 }  // namespace

@@ -769,3 +769,46 @@ TEST(ArchiveWindowCapacity, ALongTitleGivesWayToTheNotice) {
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// An archive of many pages stored out of name order: the window's first
+// page is drawn before the rest is sorted, and the keys find all of it in
+// order, on the smallest and the largest screen.
+TEST(ArchiveWindowOrder, AManyPagedArchiveIsInOrderFromTheFirstPageToTheLast) {
+  constexpr int kMembers = 3000;  // more than 64 pages of the largest screen
+  std::vector<int> numbers(kMembers);
+  for (int i = 0; i < kMembers; ++i) numbers[static_cast<size_t>(i)] = i;
+  uint32_t x = 11;
+  for (size_t i = numbers.size() - 1; i > 0; --i) {
+    x = x * 1103515245u + 12345u;
+    std::swap(numbers[i], numbers[(x >> 8) % (i + 1)]);
+  }
+  const auto name = [](int i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "M%05d.TXT", i);
+    return std::string(buf);
+  };
+  std::vector<ZipMember> members;
+  for (const int i : numbers) members.push_back(Member(name(i), 0, 1, 1));
+  testing::TempDir dir;
+  dir.WriteFile("N.ZIP", HandZip(members));
+  for (const int rows : {25, 50}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    ViewerRig rig(dir.path(), rows);
+    rig.context.members = static_cast<size_t>(-1);
+    for (Key key : {Key::Extended(scan::kPgDn), Key::Extended(scan::kEnd), kEsc}) rig.loop.Push(key);
+    EXPECT_FALSE(ZipViewer(rig.context, "C:\\N.ZIP        "));
+    ASSERT_EQ(rig.loop.seen.size(), 3u);
+    const int page = rows - 15, first_row = 9;
+    for (int k = 0; k < page; ++k) {
+      EXPECT_EQ(rig.loop.seen[0].Text(first_row + k, 8, 10), name(k)) << "first page, row " << k;
+      EXPECT_EQ(rig.loop.seen[1].Text(first_row + k, 8, 10), name(page + k)) << "second page, row " << k;
+      EXPECT_EQ(rig.loop.seen[2].Text(first_row + k, 8, 10), name(kMembers - page + k)) << "last page, row " << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kivo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -177,7 +178,7 @@ EntryTable RandomEntries(uint32_t seed, size_t count) {
     e.method = static_cast<uint16_t>(next(2) * 8);
     e.method_name = next(2) ? "xz" : "Stored";
     e.packed_size = static_cast<PackedSize>(next(3));
-    e.crc = static_cast<uint32_t>(i);  // tells the members apart
+    e.external_attributes = static_cast<uint32_t>(i);  // tells the members apart
     entries.push_back(std::move(e));
   }
   return entries;
@@ -208,7 +209,7 @@ TEST(SortAsListed, GivesTheOrderOfTheWholeLines) {
     SortAsListed(entries);
     ASSERT_EQ(entries.size(), want.size());
     for (size_t i = 0; i < entries.size(); ++i) {
-      ASSERT_EQ(entries[i].crc, want[i].crc) << "seed " << seed << ", position " << i;
+      ASSERT_EQ(entries[i].external_attributes, want[i].external_attributes) << "seed " << seed << ", position " << i;
     }
     for (const EntryView e : entries) {
       const std::array<char, 12> field = ShownNameField(e);
@@ -246,7 +247,7 @@ TEST(SortAsListed, ATableAlreadyInNameOrderSortsAsTheWholeLines) {
     const EntryTable want = SortedByWholeLines(entries);
     SortAsListed(entries);
     for (size_t i = 0; i < entries.size(); ++i) {
-      ASSERT_EQ(entries[i].crc, want[i].crc) << "seed " << seed << ", position " << i;
+      ASSERT_EQ(entries[i].external_attributes, want[i].external_attributes) << "seed " << seed << ", position " << i;
       EXPECT_EQ(field(ArchiveEntry(entries[i])), ListingLine(entries[i]).substr(0, 12)) << entries[i].stored_name;
     }
   }
@@ -255,11 +256,11 @@ TEST(SortAsListed, ATableAlreadyInNameOrderSortsAsTheWholeLines) {
     ArchiveEntry e;
     e.stored_name = "F" + std::to_string(1000 + i);
     e.unpacked = static_cast<uint64_t>(50 - i);  // by size alone the order would turn round
-    e.crc = static_cast<uint32_t>(i);
+    e.external_attributes = static_cast<uint32_t>(i);
     distinct.push_back(e);
   }
   SortAsListed(distinct);
-  for (size_t i = 0; i < distinct.size(); ++i) EXPECT_EQ(distinct[i].crc, i);
+  for (size_t i = 0; i < distinct.size(); ++i) EXPECT_EQ(distinct[i].external_attributes, i);
 }
 
 }  // namespace
@@ -291,13 +292,13 @@ TEST(SortAsListed, MembersAlikeInTheirNameFieldsSortAsTheWholeLines) {
       e.method = static_cast<uint16_t>(next(2) * 8);
       e.method_name = next(2) ? "xz" : "Stored";
       e.packed_size = static_cast<PackedSize>(next(3));
-      e.crc = i;
+      e.external_attributes = i;
       entries.push_back(e);
     }
     const EntryTable want = SortedByWholeLines(entries);
     SortAsListed(entries);
     for (size_t i = 0; i < entries.size(); ++i) {
-      ASSERT_EQ(entries[i].crc, want[i].crc) << "seed " << seed << ", position " << i;
+      ASSERT_EQ(entries[i].external_attributes, want[i].external_attributes) << "seed " << seed << ", position " << i;
     }
   }
 }
@@ -342,7 +343,7 @@ TEST(SortAsListed, ATableWhoseBytesRiseButWhoseShownNamesDoNotIsSorted) {
       e.unicode_path = c.names[i].unicode_path;
       e.utf8_name = c.utf8 || !e.unicode_path.empty();
       e.unpacked = c.names.size() - i;  // members alike in name show the larger first
-      e.crc = static_cast<uint32_t>(i);
+      e.external_attributes = static_cast<uint32_t>(i);
       added.push_back(e);
       testing::ZipMember z = testing::Member(e.stored_name, 0, 0, static_cast<uint32_t>(e.unpacked), c.utf8 ? 0x0800 : 0);
       if (!e.unicode_path.empty()) z.extra = testing::UnicodePathExtra(e.unicode_path, e.stored_name);
@@ -362,6 +363,82 @@ TEST(SortAsListed, ATableWhoseBytesRiseButWhoseShownNamesDoNotIsSorted) {
       SortAsListed(table);
       ASSERT_EQ(table.size(), want.size()) << c.label;
       for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i].unpacked, want[i].unpacked) << c.label << ", " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// The first members of the listing's order come first, as SortAsListed puts
+// them, and every other member follows in archive order, in tables far
+// larger than a page: names whose fields settle the page as they were read,
+// and those the sort must look at closely (fields alike at the page's end,
+// whole lines alike, a name that shows converted, tarball members).
+TEST(SortFirstAsListed, PutsTheFirstMembersOfTheListingFirstAndTheRestInArchiveOrder) {
+  constexpr uint32_t kCount = 3000;
+  struct Case {
+    const char* label;
+    std::function<ArchiveEntry(uint32_t i, uint32_t r)> member;  // i: archive order, r: a random number
+  };
+  const auto sized = [](std::string name, uint32_t r) {
+    ArchiveEntry e;
+    e.stored_name = std::move(name);
+    e.unpacked = r % 7;
+    e.packed = r % 5;
+    return e;
+  };
+  const Case cases[] = {
+      {"plain names, stored out of order",
+       [&](uint32_t, uint32_t r) { return sized("D" + std::to_string(r % 97) + "/F" + std::to_string(r), r); }},
+      {"every name field alike",
+       [&](uint32_t, uint32_t r) { return sized("linux-6.1/drivers/x" + std::to_string(r % 50) + ".c", r); }},
+      {"fields met three times, lines and names alike",
+       [&](uint32_t, uint32_t r) { return sized("F" + std::to_string(r % (kCount / 3)), r / 3); }},
+      {"a name that shows converted",
+       [&](uint32_t i, uint32_t r) {
+         ArchiveEntry e = sized(i == 1234 ? "\xC3\xA9t\xC3\xA9" : "N" + std::to_string(r), r);
+         e.utf8_name = true;
+         return e;
+       }},
+      {"tarball members",
+       [&](uint32_t, uint32_t r) {
+         ArchiveEntry e = sized("pkg/" + std::to_string(r % 10) + "/f" + std::to_string(r % 500), r);
+         e.format = ArchiveFormat::kLibarchive;
+         e.method_name = "gzip";
+         return e;
+       }},
+  };
+  for (const Case& c : cases) {
+    uint32_t x = 1989;
+    EntryTable table;
+    for (uint32_t i = 0; i < kCount; ++i) {
+      x = x * 1103515245u + 12345u;
+      ArchiveEntry e = c.member(i, x >> 8);
+      e.external_attributes = i;  // tells the members apart
+      table.push_back(e);
+    }
+    EntryTable sorted = table;
+    SortAsListed(sorted);
+    for (const size_t count : {size_t{1}, size_t{10}, size_t{35}}) {
+      SCOPED_TRACE(std::string(c.label) + ", " + std::to_string(count) + " first");
+      EntryTable first = table;
+      SortFirstAsListed(first, count);
+      ASSERT_EQ(first.size(), table.size());
+      for (size_t k = 0; k < count; ++k) {
+        ASSERT_EQ(first[k].external_attributes, sorted[k].external_attributes) << "position " << k;
+      }
+      for (size_t k = count + 1; k < first.size(); ++k) {
+        ASSERT_LT(first[k - 1].external_attributes, first[k].external_attributes) << "position " << k;
+      }
+      // Sorting the whole table after it gives the whole order.
+      SortAsListed(first);
+      for (size_t k = 0; k < first.size(); ++k) {
+        ASSERT_EQ(first[k].external_attributes, sorted[k].external_attributes) << "after the whole sort, " << k;
+      }
     }
   }
 }
