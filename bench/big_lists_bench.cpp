@@ -349,6 +349,17 @@ int main(int argc, char** argv) {
                 "zipinfo -1 | head -n 256 %.2f ms   ratio %.2f (goal <= 1.0)\n",
                 members, stored, o, z, o / z);
   }
+  {
+    // The window's own cost, whatever the archive holds: the same ENTER on a 10-member ZIP.
+    std::vector<double> few_ms;
+    for (int i = 0; i < runs; ++i) {
+      PtyKivo kivo(few_drive, home.path(), all_members);
+      double ms = 0;
+      if (!open_window(kivo, &ms)) return 1;
+      few_ms.push_back(ms);
+    }
+    std::printf("archive/open: the same on a 10-member ZIP (the window's own cost): kivo %.2f ms\n", Median(few_ms));
+  }
   std::vector<KeyFigures> many_keys, few_keys;
   {
     PtyKivo kivo(many_drive, home.path(), all_members);
