@@ -229,6 +229,8 @@ class EntryTable {
   void Reorder(std::vector<uint32_t> from);
   // Puts the members back in archive order.
   void ArchiveOrder() { order_.clear(); }
+  // Whether the members are in archive order (none reordered).
+  bool ArchiveOrdered() const { return order_.empty(); }
 
  private:
   // A member's names run from its record's `names` to the next member's

@@ -84,8 +84,8 @@ void ArchiveWindow::Draw() {
 
 void ArchiveWindow::SetEntries(EntryTable entries) {
   entries_ = std::move(entries);
-  // The first page is sorted now, the rest once the page is out (Run).
-  SortFirstAsListed(entries_, static_cast<size_t>(geometry_.list().height()));
+  // The first page is found now, the whole order made once the page is out (Run).
+  first_page_ = FirstAsListed(entries_, static_cast<size_t>(geometry_.list().height()));
   sorted_ = false;
   tagged_.assign(entries_.size(), false);
 }
@@ -94,7 +94,10 @@ void ArchiveWindow::SortRest() {
   if (sorted_) return;
   SortAsListed(entries_);
   sorted_ = true;
+  first_page_ = {};
 }
+
+EntryView ArchiveWindow::Shown(size_t i) const { return sorted_ ? entries_[i] : entries_[first_page_[i]]; }
 
 void ArchiveWindow::Run() {
   context_.main.screen().SetCursor(context_.main.layout().park());
@@ -130,7 +133,7 @@ void ArchiveWindow::DrawRow(int entry, int screen_row, bool bar) {
   if (entry <= Count()) {
     const size_t i = static_cast<size_t>(entry - 1);
     // Lines are made as rows are drawn: a page costs its rows, whatever the archive holds.
-    const std::string text = ListingLine(entries_[i]) + "      " + (tagged_[i] ? kCheckMark : ' ') + "   ";
+    const std::string text = ListingLine(Shown(i)) + "      " + (tagged_[i] ? kCheckMark : ' ') + "   ";
     screen_.PrintAt(text, screen_row, list.left, scheme_.dialog_text);
   } else if (!bar && format_ != ArchiveFormat::kArc) {
     screen_.PrintAt(std::string(kLineWidth, ' '), screen_row, list.left - 1, scheme_.dialog_text);
@@ -154,7 +157,7 @@ void ArchiveWindow::ShowMemberPath() {
   const uint8_t frame_attr = MakeAttr(scheme_.dialog_frame.fg, scheme_.dialog_frame.bg);
   // As the title stands on the top line: in brackets, in the title's colour;
   // the frame's line again where a longer path stood.
-  const std::string path = FramePath(DisplayName(entries_[static_cast<size_t>(bar_.entry - 1)]), kFramePathWidth);
+  const std::string path = FramePath(DisplayName(Shown(static_cast<size_t>(bar_.entry - 1))), kFramePathWidth);
   const int end = inner.left + static_cast<int>(path.size()) + 1;  // the closing bracket's column
   screen_.PrintAt("[", row, inner.left, frame_attr);
   screen_.PrintAt(path, row, inner.left + 1, MakeAttr(scheme_.dialog_title, scheme_.dialog_frame.bg));

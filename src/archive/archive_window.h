@@ -61,8 +61,8 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   // Draws the shadow, the frame with the archive path as its title, the header,
   // the two lines and the key line.
   void Draw();
-  // Takes the reader's entries, none tagged, and sorts as many as the first
-  // page shows as the listing shows them; Run sorts the rest.
+  // Takes the reader's entries, none tagged, and finds those of the first
+  // page as the listing orders them; Run sorts them all.
   void SetEntries(EntryTable entries);
   // Says on the frame's top line, right of the title, that members were
   // left out: how many are shown of how many (kUncounted: only that more
@@ -100,8 +100,10 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   // the frame's bottom line (their name column shows the own name only),
   // when another member than the one it shows is under the bar.
   void ShowMemberPath();
-  // The entries in listing order, all of them (SetEntries sorts the first page alone).
+  // The entries in listing order, all of them (SetEntries finds the first page's alone).
   void SortRest();
+  // The i-th entry shown, from 0: of the first page while the rest is not sorted.
+  EntryView Shown(size_t i) const;
   void SetAllTags(bool tagged);
   // The tagged members in listing order, else the one under the bar, each
   // its own copy.
@@ -115,8 +117,9 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   ArchiveFormat format_;
   std::string path_;  // as received, trailing blanks included
   ArchiveGeometry geometry_;
-  EntryTable entries_;              // in listing order (past the first page once sorted_)
+  EntryTable entries_;              // in listing order once sorted_
   bool sorted_ = true;
+  std::vector<uint32_t> first_page_;  // until sorted_: the positions in entries_ of the first page's entries
   std::vector<bool> tagged_;        // the tag of each entry, same order
   ListBar bar_;
   ScrollingList list_;

@@ -26,7 +26,8 @@ size_t MemoryBytes::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
 
 size_t FileBytes::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
   if (out.empty()) return 0;
-  if (out.size() >= kBlock) return file_.ReadAt(offset, out);
+  // A large read, or one to the file's end, leaves nothing to read ahead.
+  if (out.size() >= kBlock || offset + out.size() >= file_.size()) return file_.ReadAt(offset, out);
   const bool cached = offset >= block_offset_ && offset - block_offset_ + out.size() <= block_.size();
   if (!cached) {
     block_.resize(kBlock);

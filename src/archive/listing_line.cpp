@@ -387,30 +387,30 @@ void SortAsListed(EntryTable& entries) {
   entries.Reorder(std::move(from));
 }
 
-void SortFirstAsListed(EntryTable& entries, size_t count) {
-  entries.ArchiveOrder();
+std::vector<uint32_t> FirstAsListed(const EntryTable& entries, size_t count) {
   const size_t n = entries.size();
-  if (n < 2 || count == 0 || entries.NameFieldsRise()) return;
-  // A small table is sorted whole: as quick, and nothing is left to do.
-  if (n <= 64 * count) {
-    SortAsListed(entries);
-    return;
+  count = std::min(count, n);
+  std::vector<uint32_t> positions;
+  positions.reserve(count);
+  if (entries.NameFieldsRise()) {
+    for (uint32_t i = 0; i < count; ++i) positions.push_back(i);
+    return positions;
   }
   const auto before = [&entries](const FieldKey& a, const FieldKey& b) {
     if (!a.SameField(b)) return b.FieldAfter(a);
     return RestBefore(entries, a.index, b.index);
   };
   std::vector<FieldKey> first;
-  const std::vector<FieldKey>* told = entries.FirstFields();
-  if (told && count < told->size() && told->back().FieldAfter((*told)[count - 1])) {
-    // The fields that came first as the members were read hold the page:
-    // every other member's field comes after the count-th's.
+  const std::vector<FieldKey>* told = entries.ArchiveOrdered() ? entries.FirstFields() : nullptr;
+  if (told && count > 0 && count < told->size() && told->back().FieldAfter((*told)[count - 1])) {
+    // The fields that came first as the members were read hold them: every
+    // other member's field comes after the count-th's.
     const auto end = std::upper_bound(told->begin(), told->end(), (*told)[count - 1],
                                       [](const FieldKey& a, const FieldKey& b) { return b.FieldAfter(a); });
     first.assign(told->begin(), end);
     std::stable_sort(first.begin(), first.end(), before);
     first.resize(count);
-  } else {
+  } else if (count > 0) {
     // The members that come first so far, in the listing's order: a new one
     // is looked at closely only when its name field does not settle that it
     // comes after the last of them.
@@ -422,17 +422,8 @@ void SortFirstAsListed(EntryTable& entries, size_t count) {
       if (first.size() > count) first.pop_back();
     }
   }
-  std::vector<bool> chosen(n, false);
-  std::vector<uint32_t> from;
-  from.reserve(n);
-  for (const FieldKey& key : first) {
-    from.push_back(key.index);
-    chosen[key.index] = true;
-  }
-  for (size_t i = 0; i < n; ++i) {
-    if (!chosen[i]) from.push_back(static_cast<uint32_t>(i));
-  }
-  entries.Reorder(std::move(from));
+  for (const FieldKey& key : first) positions.push_back(key.index);
+  return positions;
 }
 
 std::vector<std::string> SortByListingLine(EntryTable& entries) {

@@ -71,11 +71,12 @@ std::array<char, 12> ShownNameField(const EntryView& entry);
 // The table's order before does not count: alike ones keep archive order.
 void SortAsListed(EntryTable& entries);
 
-// Puts the `count` members that come first in the listing's order (as
-// SortAsListed gives it) first, in that order, the others after them in
-// archive order: one look at every member's name field, so that a window
-// shows its first page before the rest of a large archive is sorted.
-void SortFirstAsListed(EntryTable& entries, size_t count);
+// The positions in a table in archive order (as the readers give it) of
+// the `count` members (all, when it holds fewer) that come first in the
+// listing's order, as SortAsListed would put them, in that order: from the fields the table noted as the members were
+// read, else from one look at every member's name field. A window shows its
+// first page so before the rest of a large archive is sorted.
+std::vector<uint32_t> FirstAsListed(const EntryTable& entries, size_t count);
 
 // The same, returning the lines in the new order.
 std::vector<std::string> SortByListingLine(EntryTable& entries);

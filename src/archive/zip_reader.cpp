@@ -84,8 +84,9 @@ class BlockReader {
     if (pos > size || n > size - pos) return nullptr;
     const size_t length = static_cast<size_t>(std::min<uint64_t>(std::max(n, kBlock), size - pos));
     if (block_size_ < length) {
-      // A whole block at least: the end records' read and the directory's then share one buffer.
-      block_size_ = std::max(length, kBlock);
+      // A whole block at least, so that the end records' read and the
+      // directory's share one buffer; a small archive is held whole.
+      block_size_ = pos + length == size ? length : std::max(length, kBlock);
       block_ = std::make_unique_for_overwrite<uint8_t[]>(block_size_);
     }
     held_ = 0;

@@ -373,12 +373,12 @@ TEST(SortAsListed, ATableWhoseBytesRiseButWhoseShownNamesDoNotIsSorted) {
 namespace kivo {
 namespace {
 
-// The first members of the listing's order come first, as SortAsListed puts
-// them, and every other member follows in archive order, in tables far
-// larger than a page: names whose fields settle the page as they were read,
-// and those the sort must look at closely (fields alike at the page's end,
-// whole lines alike, a name that shows converted, tarball members).
-TEST(SortFirstAsListed, PutsTheFirstMembersOfTheListingFirstAndTheRestInArchiveOrder) {
+// The members that come first in the listing's order, as SortAsListed puts
+// them, in tables far larger than a page: names whose fields settle the page
+// as they were read, and those the sort must look at closely (fields alike
+// at the page's end, whole lines alike, a name that shows converted, tarball
+// members), and one table smaller than the page.
+TEST(FirstAsListed, FindsTheMembersThatComeFirstInTheListing) {
   constexpr uint32_t kCount = 3000;
   struct Case {
     const char* label;
@@ -423,21 +423,12 @@ TEST(SortFirstAsListed, PutsTheFirstMembersOfTheListingFirstAndTheRestInArchiveO
     }
     EntryTable sorted = table;
     SortAsListed(sorted);
-    for (const size_t count : {size_t{1}, size_t{10}, size_t{35}}) {
+    for (const size_t count : {size_t{1}, size_t{10}, size_t{35}, size_t{kCount + 1}}) {
       SCOPED_TRACE(std::string(c.label) + ", " + std::to_string(count) + " first");
-      EntryTable first = table;
-      SortFirstAsListed(first, count);
-      ASSERT_EQ(first.size(), table.size());
-      for (size_t k = 0; k < count; ++k) {
-        ASSERT_EQ(first[k].external_attributes, sorted[k].external_attributes) << "position " << k;
-      }
-      for (size_t k = count + 1; k < first.size(); ++k) {
-        ASSERT_LT(first[k - 1].external_attributes, first[k].external_attributes) << "position " << k;
-      }
-      // Sorting the whole table after it gives the whole order.
-      SortAsListed(first);
+      const std::vector<uint32_t> first = FirstAsListed(table, count);
+      ASSERT_EQ(first.size(), std::min<size_t>(count, kCount));
       for (size_t k = 0; k < first.size(); ++k) {
-        ASSERT_EQ(first[k].external_attributes, sorted[k].external_attributes) << "after the whole sort, " << k;
+        ASSERT_EQ(table[first[k]].external_attributes, sorted[k].external_attributes) << "position " << k;
       }
     }
   }
