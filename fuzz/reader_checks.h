@@ -23,10 +23,10 @@ inline void CheckTable(const EntryTable& table) {
   }
   // The members a first page shows are those the whole sort puts first.
   for (const size_t count : {size_t{1}, size_t{10}}) {
-    const std::vector<uint32_t> first = FirstAsListed(table, count);
+    const std::vector<ArchiveEntry> first = FirstAsListed(table, count);
     if (first.size() != std::min(count, table.size())) std::abort();
     for (size_t i = 0; i < first.size(); ++i) {
-      if (ListingLine(table[first[i]]) != lines[i] || table[first[i]].stored_name != sorted[i].stored_name) std::abort();
+      if (ListingLine(first[i]) != lines[i] || first[i].stored_name != sorted[i].stored_name) std::abort();
     }
   }
 }

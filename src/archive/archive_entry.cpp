@@ -1,6 +1,5 @@
 #include "archive/archive_entry.h"
 
-#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -74,14 +73,6 @@ uint32_t EntryTable::KindNumber(const Kind& kind) {
   recent = static_cast<uint32_t>(kinds_.size());
   kinds_.push_back(kind);
   return recent;
-}
-
-void EntryTable::AddFirstField(const FieldKey& key) {
-  // After the alike ones: they came first.
-  const auto at = std::upper_bound(first_fields_.begin(), first_fields_.end(), key,
-                                   [](const FieldKey& a, const FieldKey& b) { return b.FieldAfter(a); });
-  first_fields_.insert(at, key);
-  if (first_fields_.size() > kFirstFields) first_fields_.pop_back();
 }
 
 void EntryTable::Reorder(std::vector<uint32_t> from) {

@@ -213,24 +213,12 @@ class EntryTable {
   // count as not rising): such a table is in the listing's order already.
   bool NameFieldsRise() const { return fields_rise_ && order_.empty(); }
 
-  // The most members FirstFields holds: more than a screenful.
-  static constexpr size_t kFirstFields = 64;
-  // The keys of the name fields (as NameFieldsRise looks at them) that come
-  // first among the members, up to kFirstFields of them, in field order,
-  // alike ones in archive order, each with the member's number in archive
-  // order; every member not among them has a field no lower than the last
-  // one's. Told as the members were read; null when some name's field is
-  // not told by its bytes alone.
-  const std::vector<FieldKey>* FirstFields() const { return fields_told_ ? &first_fields_ : nullptr; }
-
   // Puts the members in a new order: the i-th becomes the one that was the
   // from[i]-th. Only the order moves, never a record or a name. Pre: from
   // holds each of 0 .. size() - 1 once.
   void Reorder(std::vector<uint32_t> from);
   // Puts the members back in archive order.
   void ArchiveOrder() { order_.clear(); }
-  // Whether the members are in archive order (none reordered).
-  bool ArchiveOrdered() const { return order_.empty(); }
 
  private:
   // A member's names run from its record's `names` to the next member's
@@ -314,25 +302,20 @@ class EntryTable {
   }
   // The number of the kind in kinds_, added when the recent kinds do not hold it.
   uint32_t KindNumber(const Kind& kind);
-  // Keeps fields_rise_ and first_fields_ for a member about to be added after the others.
-  // Inlined, the keys stay in registers: this runs for every member read.
-  [[gnu::always_inline]] void WatchField(std::string_view name, ArchiveFormat format, bool utf8) {
-    if (!fields_told_) return;
+  // Keeps fields_rise_ for a member added after the others.
+  void WatchField(std::string_view name, ArchiveFormat format, bool utf8) {
+    if (!fields_rise_) return;
     FieldKey key;
     // The formats read through libarchive show the name's last part.
-    if (format == ArchiveFormat::kLibarchive || !PlainFieldKey(name, utf8, key)) {
-      fields_told_ = fields_rise_ = false;
-      first_fields_.clear();
+    if (format == ArchiveFormat::kLibarchive || !PlainFieldKey(name, utf8, key) ||
+        (!records_.empty() && !key.FieldAfter(last_field_))) {
+      fields_rise_ = false;
       return;
     }
-    key.index = static_cast<uint32_t>(records_.size());
-    if (fields_rise_ && !records_.empty() && !key.FieldAfter(last_field_)) fields_rise_ = false;
     // Field by field: a copy of the whole key would wait for the parts just written.
     last_field_.high = key.high;
     last_field_.low = key.low;
-    if (first_fields_.size() < kFirstFields || first_fields_.back().FieldAfter(key)) AddFirstField(key);
   }
-  void AddFirstField(const FieldKey& key);
   // Adds a member with a size past 32 bits, a Unicode Path or a method name.
   void PushOther(const EntryView& entry);
 
@@ -344,9 +327,7 @@ class EntryTable {
   std::vector<uint64_t> wide_sizes_;    // unpacked and packed of the kWideSizes members
   std::vector<uint32_t> order_;         // the table's order as record numbers; empty: archive order
   bool fields_rise_ = true;             // NameFieldsRise, in archive order
-  bool fields_told_ = true;             // every member's field told by its bytes (PlainFieldKey)
   FieldKey last_field_;                 // the name field of the member added last
-  std::vector<FieldKey> first_fields_;  // FirstFields
 };
 
 }  // namespace kivo

@@ -28,6 +28,7 @@ constexpr ListRules kListingRules{.pages = ListRules::Pages::kWholePages,
 
 bool RunWindow(ArchiveWindow& window) {
   window.ShowFirstPage();
+  window.Show();
   window.Run();
   return window.changed();
 }
@@ -84,10 +85,39 @@ void ArchiveWindow::Draw() {
 
 void ArchiveWindow::SetEntries(EntryTable entries) {
   entries_ = std::move(entries);
-  // The first page is found now, the whole order made once the page is out (Run).
-  first_page_ = FirstAsListed(entries_, static_cast<size_t>(geometry_.list().height()));
+  // The first page's entries now, the whole order once the page is out (Run).
+  first_page_ = FirstAsListed(entries_, PageRows());
+  count_ = entries_.size();
   sorted_ = false;
-  tagged_.assign(entries_.size(), false);
+  tagged_.assign(count_, false);
+}
+
+void ArchiveWindow::SetFirstPage(std::vector<ArchiveEntry> first, size_t members) {
+  entries_ = {};
+  first_page_ = std::move(first);
+  count_ = members;
+  sorted_ = false;
+  tagged_.assign(count_, false);
+}
+
+void ArchiveWindow::TakeEntries(EntryTable entries, size_t left_out) {
+  entries_ = std::move(entries);
+  SortAsListed(entries_);
+  sorted_ = true;
+  // The archive read again as the page stood: the page stays. Changed in
+  // between, the window shows what it holds now.
+  bool same = entries_.size() == count_;
+  const size_t rows = std::min(first_page_.size(), entries_.size());
+  for (size_t i = 0; same && i < rows; ++i) {
+    same = entries_[i].stored_name == first_page_[i].stored_name && ListingLine(entries_[i]) == ListingLine(first_page_[i]);
+  }
+  first_page_ = {};
+  count_ = entries_.size();
+  tagged_.assign(count_, false);
+  if (same) return;
+  Draw();
+  ShowLeftOut(left_out);
+  ShowFirstPage();
 }
 
 void ArchiveWindow::SortRest() {
@@ -97,14 +127,18 @@ void ArchiveWindow::SortRest() {
   first_page_ = {};
 }
 
-EntryView ArchiveWindow::Shown(size_t i) const { return sorted_ ? entries_[i] : entries_[first_page_[i]]; }
+size_t ArchiveWindow::PageRows() const { return static_cast<size_t>(geometry_.list().height()); }
+
+EntryView ArchiveWindow::Shown(size_t i) const { return sorted_ ? entries_[i] : EntryView(first_page_[i]); }
+
+void ArchiveWindow::Show() {
+  context_.main.screen().SetCursor(context_.main.layout().park());
+  // Keys typed before the window was on the terminal answer nothing in it.
+  context_.loop.DropTypedKeys();
+}
 
 void ArchiveWindow::Run() {
-  context_.main.screen().SetCursor(context_.main.layout().park());
-  // The window goes to the terminal, and keys typed before it answer
-  // nothing in it; the rest of the order is made before the first key.
-  context_.loop.DropTypedKeys();
-  SortRest();
+  SortRest();  // before the first key
   context_.loop.Run(*this, ModalOptions{.clock_runs = true});
 }
 
@@ -115,7 +149,7 @@ std::string ArchiveWindow::LeftOutNotice(size_t shown, size_t left_out) {
 }
 
 void ArchiveWindow::ShowLeftOut(size_t left_out) {
-  const std::string notice = LeftOutNotice(entries_.size(), left_out);
+  const std::string notice = LeftOutNotice(count_, left_out);
   if (notice.empty()) return;
   // Right-aligned on the top line, so the title keeps its start when both do not fit.
   const Rect inner = geometry_.inner();
@@ -264,15 +298,25 @@ bool ZipViewer(ArchiveContext& context, std::string_view path) {
   context.main.SaveScreen(MainScreen::kMain);
   ArchiveWindow window(context, ArchiveFormat::kZip, path);
   window.Draw();
-  size_t left_out = 0;
-  ZipDirectory directory = ReadZipDirectory(path, context.fs, context.members, &left_out);
-  if (std::holds_alternative<NoEndRecord>(directory)) {
+  // The first page from one walk over the directory is on the terminal
+  // before the table of every member is made (a second walk).
+  const Result<InputFile> file = context.fs.OpenRead(TrimTrailingBlanks(path));
+  ZipFirstPage first = file ? ReadZipFirstPage(FileBytes(*file), context.members, window.PageRows()) : NoEndRecord{};
+  if (std::holds_alternative<NoEndRecord>(first)) {
     context.main.RestoreScreen(MainScreen::kMain);
     return false;
   }
-  window.SetEntries(std::move(std::get<EntryTable>(directory)));
-  window.ShowLeftOut(left_out);
-  return RunWindow(window);
+  FirstMembers& page = std::get<FirstMembers>(first);
+  window.SetFirstPage(std::move(page.first), page.members);
+  window.ShowLeftOut(page.left_out);
+  window.ShowFirstPage();
+  window.Show();
+  size_t left_out = 0;
+  ZipDirectory directory = ReadZipDirectory(FileBytes(*file), context.members, &left_out);
+  auto* table = std::get_if<EntryTable>(&directory);
+  window.TakeEntries(table ? std::move(*table) : EntryTable{}, left_out);
+  window.Run();
+  return window.changed();
 }
 
 bool ArcViewer(ArchiveContext& context, std::string_view path) {

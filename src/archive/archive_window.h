@@ -64,6 +64,15 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   // Takes the reader's entries, none tagged, and finds those of the first
   // page as the listing orders them; Run sorts them all.
   void SetEntries(EntryTable entries);
+  // Takes the entries of the first page alone, in listing order, and the
+  // number of all (none tagged); TakeEntries brings the table of them all.
+  void SetFirstPage(std::vector<ArchiveEntry> first, size_t members);
+  // Takes the table of all entries after SetFirstPage and sorts it; when it
+  // does not give the page shown (the archive changed in between), the
+  // window is drawn again from it, its notice saying left_out.
+  void TakeEntries(EntryTable entries, size_t left_out);
+  // The rows of a page.
+  size_t PageRows() const;
   // Says on the frame's top line, right of the title, that members were
   // left out: how many are shown of how many (kUncounted: only that more
   // follow), and the option that shows them all. Nothing when none is left out.
@@ -73,9 +82,10 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   static std::string LeftOutNotice(size_t shown, size_t left_out);
   // Writes the first page and puts the bar on entry 1.
   void ShowFirstPage();
-  // Shows the window on the terminal, drops the keys typed before it, puts
-  // the entries past the first page in order, then hands the window the
-  // keys until it is done.
+  // Shows the window on the terminal and drops the keys typed before it.
+  void Show();
+  // Puts the entries past the first page in order, then hands the window
+  // the keys until it is done.
   void Run();
 
   bool HandleKey(const Key& key) override;
@@ -89,7 +99,7 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
 
   // ListRows: an entry row is the listing line, six blanks, the tag mark and
   // three blanks; the bar is painted over the row, its characters untouched.
-  int Count() const override { return static_cast<int>(entries_.size()); }
+  int Count() const override { return static_cast<int>(count_); }
   void DrawRow(int entry, int screen_row, bool bar) override;
 
  private:
@@ -119,7 +129,8 @@ class ArchiveWindow final : public ModalWindow, public ListRows {
   ArchiveGeometry geometry_;
   EntryTable entries_;              // in listing order once sorted_
   bool sorted_ = true;
-  std::vector<uint32_t> first_page_;  // until sorted_: the positions in entries_ of the first page's entries
+  std::vector<ArchiveEntry> first_page_;  // until sorted_: the first page's entries, in listing order
+  size_t count_ = 0;                      // the entries, all of them
   std::vector<bool> tagged_;        // the tag of each entry, same order
   ListBar bar_;
   ScrollingList list_;

@@ -48,6 +48,7 @@ std::optional<bool> LibarchiveViewer(ArchiveContext& context, std::string_view p
                        MessageLines::Fitted("Listing cut short:", problem, "the members before it are shown"));
     main.RestoreScreen(MainScreen::kSecond);
   }
+  window.Show();
   window.Run();
   return window.changed();
 }

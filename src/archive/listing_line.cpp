@@ -250,19 +250,26 @@ FieldKey NameFieldKey(const EntryTable& entries, size_t i) {
   return FieldKeyOf({shown.data(), shown.size()}, key.index);
 }
 
-// Of two members alike in their name fields, the i-th and the j-th of the
-// table, whether the i-th comes first in the listing: by the rest of the
-// line, then the stored name, then the table's order.
-bool RestBefore(const EntryTable& entries, uint32_t i, uint32_t j) {
-  const EntryView a = entries[i], b = entries[j];
+// The key of the name field of a member.
+FieldKey NameFieldKeyOf(const EntryView& entry, uint32_t index) {
+  FieldKey key;
+  key.index = index;
+  if (PlainNameFieldKey(entry.name(), entry.format, entry.utf8_name, key)) return key;
+  const std::array<char, 12> shown = ShownNameField(entry);
+  return FieldKeyOf({shown.data(), shown.size()}, index);
+}
+
+// Of two members alike in their name fields, how the first compares with
+// the second in the listing: by the rest of the line, then the stored name
+// (below 0: it comes first; 0: alike in both).
+int CompareRest(const EntryView& a, const EntryView& b) {
   char line_a[kListingLineWidth], line_b[kListingLineWidth];
   PutEntryColumns(a, line_a);
   PutEntryColumns(b, line_b);
   if (const int c = std::memcmp(line_a + kNameWidth, line_b + kNameWidth, kListingLineWidth - kNameWidth); c != 0) {
-    return c < 0;
+    return c;
   }
-  if (a.stored_name != b.stored_name) return a.stored_name < b.stored_name;
-  return i < j;
+  return a.stored_name.compare(b.stored_name);
 }
 
 }  // namespace
@@ -387,43 +394,39 @@ void SortAsListed(EntryTable& entries) {
   entries.Reorder(std::move(from));
 }
 
-std::vector<uint32_t> FirstAsListed(const EntryTable& entries, size_t count) {
-  const size_t n = entries.size();
-  count = std::min(count, n);
-  std::vector<uint32_t> positions;
-  positions.reserve(count);
+std::vector<ArchiveEntry> FirstAsListed(const EntryTable& entries, size_t count) {
   if (entries.NameFieldsRise()) {
-    for (uint32_t i = 0; i < count; ++i) positions.push_back(i);
-    return positions;
+    std::vector<ArchiveEntry> first;
+    for (size_t i = 0; i < std::min(count, entries.size()); ++i) first.emplace_back(entries[i]);
+    return first;
   }
-  const auto before = [&entries](const FieldKey& a, const FieldKey& b) {
-    if (!a.SameField(b)) return b.FieldAfter(a);
-    return RestBefore(entries, a.index, b.index);
+  FirstListed first(count);
+  for (const EntryView entry : entries) first.Add(entry);
+  return first.Take();
+}
+
+FirstListed::FirstListed(size_t count) : count_(count) { kept_.reserve(count + 1); }
+
+void FirstListed::Add(const EntryView& entry) {
+  const FieldKey key = NameFieldKeyOf(entry, static_cast<uint32_t>(added_++));
+  // Whether the new member comes before a kept one; alike in all, it came later.
+  const auto before = [&](const Kept& kept) {
+    if (!key.SameField(kept.key)) return kept.key.FieldAfter(key);
+    return CompareRest(entry, kept.entry) < 0;
   };
-  std::vector<FieldKey> first;
-  const std::vector<FieldKey>* told = entries.ArchiveOrdered() ? entries.FirstFields() : nullptr;
-  if (told && count > 0 && count < told->size() && told->back().FieldAfter((*told)[count - 1])) {
-    // The fields that came first as the members were read hold them: every
-    // other member's field comes after the count-th's.
-    const auto end = std::upper_bound(told->begin(), told->end(), (*told)[count - 1],
-                                      [](const FieldKey& a, const FieldKey& b) { return b.FieldAfter(a); });
-    first.assign(told->begin(), end);
-    std::stable_sort(first.begin(), first.end(), before);
-    first.resize(count);
-  } else if (count > 0) {
-    // The members that come first so far, in the listing's order: a new one
-    // is looked at closely only when its name field does not settle that it
-    // comes after the last of them.
-    first.reserve(count + 1);
-    for (size_t i = 0; i < n; ++i) {
-      const FieldKey key = NameFieldKey(entries, i);
-      if (first.size() == count && !before(key, first.back())) continue;
-      first.insert(std::upper_bound(first.begin(), first.end(), key, before), key);
-      if (first.size() > count) first.pop_back();
-    }
-  }
-  for (const FieldKey& key : first) positions.push_back(key.index);
-  return positions;
+  if (kept_.size() == count_ && (count_ == 0 || !before(kept_.back()))) return;
+  size_t at = kept_.size();
+  while (at > 0 && before(kept_[at - 1])) --at;
+  kept_.insert(kept_.begin() + static_cast<std::ptrdiff_t>(at), Kept{key, ArchiveEntry(entry)});
+  if (kept_.size() > count_) kept_.pop_back();
+}
+
+std::vector<ArchiveEntry> FirstListed::Take() {
+  std::vector<ArchiveEntry> first;
+  first.reserve(kept_.size());
+  for (Kept& kept : kept_) first.push_back(std::move(kept.entry));
+  kept_.clear();
+  return first;
 }
 
 std::vector<std::string> SortByListingLine(EntryTable& entries) {

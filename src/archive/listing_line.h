@@ -71,12 +71,36 @@ std::array<char, 12> ShownNameField(const EntryView& entry);
 // The table's order before does not count: alike ones keep archive order.
 void SortAsListed(EntryTable& entries);
 
-// The positions in a table in archive order (as the readers give it) of
-// the `count` members (all, when it holds fewer) that come first in the
-// listing's order, as SortAsListed would put them, in that order: from the fields the table noted as the members were
-// read, else from one look at every member's name field. A window shows its
-// first page so before the rest of a large archive is sorted.
-std::vector<uint32_t> FirstAsListed(const EntryTable& entries, size_t count);
+// The `count` members (all, when it holds fewer) of a table in archive
+// order (as the readers give it) that come first in the listing's order, as
+// SortAsListed would put them, in that order, each its own copy: one look
+// at every member (FirstListed). A window shows its first page so before
+// the rest of a large archive is sorted.
+std::vector<ArchiveEntry> FirstAsListed(const EntryTable& entries, size_t count);
+
+// Keeps, of the members given one after another in archive order, the
+// `count` that come first in the listing's order (as SortAsListed would put
+// them), each its own copy: what a window's first page shows, found in one
+// look at every member without a table of them all.
+class FirstListed {
+ public:
+  explicit FirstListed(size_t count);
+  // The next member in archive order.
+  void Add(const EntryView& entry);
+  // How many members were given.
+  size_t added() const { return added_; }
+  // The members kept, in listing order; the keeper is empty afterwards.
+  std::vector<ArchiveEntry> Take();
+
+ private:
+  struct Kept {
+    FieldKey key;
+    ArchiveEntry entry;
+  };
+  size_t count_;
+  size_t added_ = 0;
+  std::vector<Kept> kept_;  // in listing order, at most count_
+};
 
 // The same, returning the lines in the new order.
 std::vector<std::string> SortByListingLine(EntryTable& entries);

@@ -37,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/listing_line.h"
 #include "archive/little_endian.h"
 #include "pure/cp437.h"
 
@@ -240,7 +241,8 @@ std::string_view UnicodePath(std::span<const uint8_t> extra, std::string_view st
 // comment, lie whole in the bytes held (those at pos), one after another
 // in place: sizes below FFFFFFFF, no Unicode Path, room in the table.
 // Returns the position of the first header it left for the general walk.
-uint64_t AddUsualMembers(std::span<const uint8_t> held, uint64_t pos, size_t capacity, EntryTable& table) {
+template <class Table>
+uint64_t AddUsualMembers(std::span<const uint8_t> held, uint64_t pos, size_t capacity, Table& table) {
   const uint8_t* header = held.data();
   const uint8_t* const end = header + held.size();
   while (static_cast<size_t>(end - header) >= kCentralSize && Le32(header) == kCentralSignature &&
@@ -294,15 +296,64 @@ const char* ZipMethodName(uint16_t method) {
   }
 }
 
-ZipDirectory ReadZipDirectory(const ByteSource& archive, size_t capacity, size_t* left_out) {
+namespace {
+
+// The members as a FirstListed takes them, with the table's limits, so that
+// it is given the members a table would hold.
+class FirstTable {
+ public:
+  explicit FirstTable(size_t count) : first_(count) {}
+  size_t size() const { return first_.added(); }
+  void reserve(size_t, size_t) {}
+  bool CanHoldUsual(size_t name_bytes) const {
+    return size() < kMaxMembers && name_bytes <= kMaxNameBytes - name_bytes_;
+  }
+  void PushUsual(std::string_view stored_name, const EntryTable::Shared& shared, uint32_t unpacked,
+                 uint32_t packed) {
+    EntryView entry;
+    entry.format = shared.format;
+    entry.stored_name = stored_name;
+    entry.utf8_name = shared.utf8_name;
+    entry.host_system = shared.host_system;
+    entry.external_attributes = shared.external_attributes;
+    entry.unpacked = unpacked;
+    entry.packed = packed;
+    entry.method = shared.method;
+    entry.flags = shared.flags;
+    name_bytes_ += stored_name.size();
+    first_.Add(entry);
+  }
+  bool CanHold(const EntryView& entry) const {
+    return size() < kMaxMembers && kSizesBytes + NameBytes(entry) <= kMaxNameBytes - name_bytes_;
+  }
+  void push_back(const EntryView& entry) {
+    name_bytes_ += NameBytes(entry) + (entry.unicode_path.empty() && entry.method_name.empty() ? 0 : kSizesBytes);
+    first_.Add(entry);
+  }
+  std::vector<ArchiveEntry> Take() { return first_.Take(); }
+
+ private:
+  // As EntryTable counts them.
+  static constexpr uint64_t kMaxNameBytes = 0xFFFFFFFF, kMaxMembers = 0xFFFFFFFF, kSizesBytes = 8;
+  static uint64_t NameBytes(const EntryView& entry) {
+    return entry.stored_name.size() + entry.unicode_path.size() + entry.method_name.size();
+  }
+  FirstListed first_;
+  uint64_t name_bytes_ = 0;
+};
+
+// Walks the central directory, giving the table (an EntryTable, or the
+// FirstTable) each member in directory order, at most `capacity`; left_out,
+// when given, counts the members past them. False when there is no end record.
+template <class Table>
+bool WalkDirectory(const ByteSource& archive, size_t capacity, size_t* left_out, Table& table) {
   if (left_out) *left_out = 0;
   BlockReader blocks(archive);
   const auto end_pos = FindEndRecord(blocks);
-  if (!end_pos) return NoEndRecord{};
-  EntryTable table;
+  if (!end_pos) return false;
   const auto place = ReadEndRecords(blocks, *end_pos);
   const auto start = place ? DirectoryStart(blocks, *place) : std::nullopt;
-  if (!start) return table;
+  if (!start) return true;
 
   // Room for the members the end record announces, as far as the capacity
   // and the file (a header takes 46 bytes at least) allow, and for their
@@ -382,7 +433,23 @@ ZipDirectory ReadZipDirectory(const ByteSource& archive, size_t capacity, size_t
     table.push_back(entry);
     pos = next;
   }
+  return true;
+}
+
+}  // namespace
+
+ZipDirectory ReadZipDirectory(const ByteSource& archive, size_t capacity, size_t* left_out) {
+  EntryTable table;
+  if (!WalkDirectory(archive, capacity, left_out, table)) return NoEndRecord{};
   return table;
 }
+
+ZipFirstPage ReadZipFirstPage(const ByteSource& archive, size_t capacity, size_t count) {
+  FirstTable first(count);
+  size_t left_out = 0;
+  if (!WalkDirectory(archive, capacity, &left_out, first)) return NoEndRecord{};
+  return FirstMembers{first.Take(), first.size(), left_out};
+}
+
 
 }  // namespace kivo

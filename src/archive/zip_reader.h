@@ -2,6 +2,7 @@
 #pragma once
 
 #include <variant>
+#include <vector>
 
 #include "archive/archive_entry.h"
 #include "archive/byte_source.h"
@@ -22,6 +23,19 @@ using ZipDirectory = std::variant<NoEndRecord, EntryTable>;
 // data; a damaged directory gives the entries before the damage.
 ZipDirectory ReadZipDirectory(const ByteSource& archive, size_t capacity = kMaxArchiveEntries,
                               size_t* left_out = nullptr);
+
+// The members a first page of the listing shows, found in one walk over the
+// central directory without a table of them all: the `count` that come
+// first in the listing's order (as SortAsListed puts them) of those
+// ReadZipDirectory would give with the same capacity, the number of those,
+// and how many it would leave out.
+struct FirstMembers {
+  std::vector<ArchiveEntry> first;
+  size_t members = 0;
+  size_t left_out = 0;
+};
+using ZipFirstPage = std::variant<NoEndRecord, FirstMembers>;
+ZipFirstPage ReadZipFirstPage(const ByteSource& archive, size_t capacity, size_t count);
 
 // Whether names made on the host system (the high byte of "version made by")
 // are in a DOS code page: MS-DOS and OS/2 FAT, OS/2 HPFS, Windows NTFS and VFAT.

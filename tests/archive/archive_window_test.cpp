@@ -812,3 +812,41 @@ TEST(ArchiveWindowOrder, AManyPagedArchiveIsInOrderFromTheFirstPageToTheLast) {
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// The table read after the first page is on the terminal gives another page
+// when the archive changed in between: the window shows what it holds now,
+// its notice with it.
+TEST(ArchiveWindowOrder, ATableThatDoesNotGiveThePageShownIsDrawnAgain) {
+  testing::TempDir dir;
+  dir.WriteFile("N.ZIP", NumberedZip(20));
+  ViewerRig rig(dir.path(), 25);
+  ArchiveWindow window(rig.context, ArchiveFormat::kZip, "C:\\N.ZIP        ");
+  window.Draw();
+  std::vector<ArchiveEntry> shown;
+  for (int i = 1; i <= 10; ++i) {
+    ArchiveEntry e;
+    e.stored_name = Name(i);
+    e.unpacked = e.packed = 10;
+    shown.push_back(e);
+  }
+  window.SetFirstPage(shown, 20);
+  window.ShowFirstPage();
+  EXPECT_EQ(rig.screen.grid().Text(9, 8, 8), Name(1));
+  EntryTable now;
+  for (int i = 30; i >= 2; --i) {
+    ArchiveEntry e;
+    e.stored_name = Name(i);
+    now.push_back(e);
+  }
+  window.TakeEntries(std::move(now), 7);
+  EXPECT_EQ(window.Count(), 29);
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(rig.screen.grid().Text(9 + k, 8, 8), Name(2 + k)) << k;
+  const std::string notice = "[29 of 36 members, --members=all]";
+  EXPECT_EQ(rig.screen.grid().Text(6, 76 - static_cast<int>(notice.size()), static_cast<int>(notice.size())), notice);
+}
+
+}  // namespace
+}  // namespace kivo

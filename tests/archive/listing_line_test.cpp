@@ -425,10 +425,10 @@ TEST(FirstAsListed, FindsTheMembersThatComeFirstInTheListing) {
     SortAsListed(sorted);
     for (const size_t count : {size_t{1}, size_t{10}, size_t{35}, size_t{kCount + 1}}) {
       SCOPED_TRACE(std::string(c.label) + ", " + std::to_string(count) + " first");
-      const std::vector<uint32_t> first = FirstAsListed(table, count);
+      const std::vector<ArchiveEntry> first = FirstAsListed(table, count);
       ASSERT_EQ(first.size(), std::min<size_t>(count, kCount));
       for (size_t k = 0; k < first.size(); ++k) {
-        ASSERT_EQ(table[first[k]].external_attributes, sorted[k].external_attributes) << "position " << k;
+        ASSERT_EQ(first[k].external_attributes, sorted[k].external_attributes) << "position " << k;
       }
     }
   }

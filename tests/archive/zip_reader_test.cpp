@@ -525,3 +525,61 @@ TEST(ZipReader, ACapacityKeepsThatManyAndCountsTheRest) {
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// The walk that finds a first page alone gives the members the whole read
+// and sort put first, and counts the members as the whole read holds and
+// leaves them out: over members in no order with ZIP64 sizes, Unicode Paths,
+// UTF-8 names, fields alike; at the capacity and past it; a directory cut
+// short; and a file with no end record.
+TEST(ZipReader, TheFirstPageAloneIsTheFirstPageOfTheWholeRead) {
+  std::vector<testing::ZipMember> members;
+  uint32_t x = 5;
+  for (uint32_t i = 0; i < 900; ++i) {
+    x = x * 1103515245u + 12345u;
+    const uint32_t r = x >> 8;
+    testing::ZipMember m = testing::Member("D" + std::to_string(r % 7) + "/F" + std::to_string(r % 400), 8, r % 300,
+                                           r % 500);
+    if (r % 11 == 0) m.name = "common/prefix/" + std::to_string(r % 5);  // alike in their fields
+    if (r % 13 == 0) m.extra = testing::UnicodePathExtra("\xC3\xA9" + std::to_string(r % 9), m.name);
+    if (r % 17 == 0) m.unpacked = 0xFFFFFFFF, m.extra = U16(1) + U16(8) + U64(5000000000ull + r);
+    if (r % 19 == 0) m.made_by = 0x031E, m.name += "-\xC3\xBC";  // Unix: valid UTF-8 is UTF-8
+    members.push_back(m);
+  }
+  const std::string zip = testing::HandZip(members);
+  struct Case {
+    const char* label;
+    std::string bytes;
+    size_t capacity;
+  } cases[] = {
+      {"every member", zip, 100000},
+      {"the capacity below the members", zip, 300},
+      {"a directory cut short", zip.substr(0, zip.size() - 3000) + zip.substr(zip.size() - 22), 100000},
+  };
+  for (const Case& c : cases) {
+    for (const size_t count : {size_t{1}, size_t{10}, size_t{35}}) {
+      SCOPED_TRACE(std::string(c.label) + ", " + std::to_string(count) + " first");
+      size_t left_out = 0;
+      ZipDirectory whole = ReadZipDirectory(MemoryBytes(c.bytes), c.capacity, &left_out);
+      ASSERT_TRUE(std::holds_alternative<EntryTable>(whole));
+      EntryTable& table = std::get<EntryTable>(whole);
+      SortAsListed(table);
+      const ZipFirstPage first = ReadZipFirstPage(MemoryBytes(c.bytes), c.capacity, count);
+      ASSERT_TRUE(std::holds_alternative<FirstMembers>(first));
+      const FirstMembers& page = std::get<FirstMembers>(first);
+      EXPECT_EQ(page.members, table.size());
+      EXPECT_EQ(page.left_out, left_out);
+      ASSERT_EQ(page.first.size(), std::min(count, table.size()));
+      for (size_t i = 0; i < page.first.size(); ++i) {
+        EXPECT_EQ(page.first[i].stored_name, table[i].stored_name) << i;
+        EXPECT_EQ(ListingLine(page.first[i]), ListingLine(table[i])) << i;
+      }
+    }
+  }
+  EXPECT_TRUE(std::holds_alternative<NoEndRecord>(ReadZipFirstPage(MemoryBytes("not a zip"), 10, 10)));
+}
+
+}  // namespace
+}  // namespace kivo
