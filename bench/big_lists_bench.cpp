@@ -21,7 +21,9 @@
 //   archive/open   kivo --members=all, ENTER on a 65,000-member ZIP (stored in
 //                  name order, and out of it) until the
 //                  window's first page is out, beside
-//                  `zipinfo -1 FILE | head -n 256`.
+//                  `zipinfo -1 FILE | head -n 256`; then until a key sent as
+//                  the window is out is answered (the table of every member
+//                  read and sorted meanwhile), and ENTER on a 10-member ZIP.
 //   archive/keys   the same keys in the 65,000-member window beside a
 //                  10-member one.
 //   tree/keys      Up, Down, PgUp, PgDn, Home and End with --dirs=all in a
@@ -40,6 +42,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
@@ -348,6 +351,33 @@ int main(int argc, char** argv) {
     std::printf("archive/open: ENTER on a %d-member ZIP (%s) until the first page is out: kivo %.2f ms   "
                 "zipinfo -1 | head -n 256 %.2f ms   ratio %.2f (goal <= 1.0)\n",
                 members, stored, o, z, o / z);
+  }
+  {
+    // The first page comes before the table of every member is read and
+    // sorted; a key sent as soon as the window is out waits for them.
+    std::vector<double> key_ms;
+    for (int i = 0; i < runs; ++i) {
+      PtyKivo kivo(mixed_drive, home.path(), all_members);
+      if (!FirstScreen(kivo)) return 1;
+      kivo.Send("\t");
+      kivo.Settle();
+      const auto enter = Clock::now();
+      kivo.Send("\r");
+      const double window = kivo.WaitFor("T>ag_All", 5000);  // the key line: the whole window is out
+      // A key typed while the window is drawn answers nothing in it: the
+      // Down comes a millisecond after the window's last line.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      kivo.Send("\x1bOB");
+      const double answer = kivo.WaitFor("DIR00/F00001", 5000);
+      if (window < 0 || answer < 0) {
+        std::fprintf(stderr, "archive/open: no window (%.0f) or no answer to Down (%.0f)\n", window, answer);
+        return 1;
+      }
+      key_ms.push_back(MsSince(enter));
+      kivo.Settle();
+    }
+    std::printf("archive/open: the same (out of name order) until Down, sent 1 ms after the window is out, is "
+                "answered: kivo %.2f ms\n", Median(key_ms));
   }
   {
     // The window's own cost, whatever the archive holds: the same ENTER on a 10-member ZIP.
