@@ -273,8 +273,8 @@ int main(int argc, char** argv) {
   const double* peer_list = reporter.Time("zipinfo_head/listing");
   for (const auto& [name, what] : {std::pair{"window/open", "open"}, {"window/open_esc", "open and ESC"}}) {
     if (const double* kivo = reporter.Time(name); kivo && peer_list)
-      std::printf("%s, 65,000 members: kivo %.1f us, zipinfo -1 | head -n 256 %.1f us, ratio %.2fx\n", what, *kivo,
-                  *peer_list, *peer_list / *kivo);
+      std::printf("%s, 65,000 members: kivo %.1f us, zipinfo -1 | head -n 256 %.1f us, kivo/peer %.2fx\n", what,
+                  *kivo, *peer_list, *kivo / *peer_list);
   }
   {
     // Both extract into a directory without the members (kivo would ask
