@@ -87,6 +87,13 @@ class FirstListed {
   explicit FirstListed(size_t count);
   // The next member in archive order.
   void Add(const EntryView& entry);
+  // Whether a member whose name field has this key would not be kept: as
+  // many are kept as asked, and its field comes after theirs. Drop counts
+  // such a member without looking at it further.
+  bool WouldDrop(const FieldKey& field) const {
+    return kept_.size() == count_ && (count_ == 0 || field.FieldAfter(kept_.back().key));
+  }
+  void Drop() { ++added_; }
   // How many members were given.
   size_t added() const { return added_; }
   // The members kept, in listing order; the keeper is empty afterwards.

@@ -310,6 +310,12 @@ class FirstTable {
   }
   void PushUsual(std::string_view stored_name, const EntryTable::Shared& shared, uint32_t unpacked,
                  uint32_t packed) {
+    name_bytes_ += stored_name.size();
+    // Most members come after those kept, as their name fields alone tell.
+    if (FieldKey field; PlainFieldKey(stored_name, shared.utf8_name, field) && first_.WouldDrop(field)) {
+      first_.Drop();
+      return;
+    }
     EntryView entry;
     entry.format = shared.format;
     entry.stored_name = stored_name;
@@ -320,7 +326,6 @@ class FirstTable {
     entry.packed = packed;
     entry.method = shared.method;
     entry.flags = shared.flags;
-    name_bytes_ += stored_name.size();
     first_.Add(entry);
   }
   bool CanHold(const EntryView& entry) const {
