@@ -109,7 +109,8 @@ void ArchiveWindow::TakeEntries(EntryTable entries, size_t left_out) {
   bool same = entries_.size() == count_;
   const size_t rows = std::min(first_page_.size(), entries_.size());
   for (size_t i = 0; same && i < rows; ++i) {
-    same = entries_[i].stored_name == first_page_[i].stored_name && ListingLine(entries_[i]) == ListingLine(first_page_[i]);
+    same = entries_[i].stored_name == first_page_[i].stored_name &&
+           ListingLine(entries_[i]) == ListingLine(first_page_[i]);
   }
   first_page_ = {};
   count_ = entries_.size();

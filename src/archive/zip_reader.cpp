@@ -259,9 +259,9 @@ uint64_t AddUsualMembers(std::span<const uint8_t> held, uint64_t pos, size_t cap
     const uint16_t flags = Le16(&header[8]);
     const uint8_t host = header[5];
     bool utf8 = (flags & kUtf8NameFlag) != 0;
-    if (!utf8 && extra_length > 0 && !UnicodePath({header + kCentralSize + name_length, extra_length}, stored).empty()) {
-      break;
-    }
+    // A member named by a Unicode Path is the general walk's.
+    const std::span<const uint8_t> extra(header + kCentralSize + name_length, extra_length);
+    if (!utf8 && extra_length > 0 && !UnicodePath(extra, stored).empty()) break;
     if (!utf8) utf8 = !DosCodePageHost(host) && IsValidUtf8(stored);
     table.PushUsual(stored, {ArchiveFormat::kZip, utf8, host, Le16(&header[10]), flags, Le32(&header[38])}, unpacked,
                     packed);
@@ -270,33 +270,6 @@ uint64_t AddUsualMembers(std::span<const uint8_t> held, uint64_t pos, size_t cap
   }
   return pos;
 }
-
-}  // namespace
-
-bool DosCodePageHost(uint8_t host) { return host == 0 || host == 6 || host == 11 || host == 14; }
-
-const char* ZipMethodName(uint16_t method) {
-  switch (method) {
-    case 0: return "Stored  ";
-    case 1: return "Shrunk  ";
-    case 2: return "Factor 1";
-    case 3: return "Factor 2";
-    case 4: return "Factor 3";
-    case 5: return "Factor 4";
-    case 6: return "Imploded";
-    case 8: return "Deflated";
-    case 9: return "Deflat64";
-    case 12: return "BZip2   ";
-    case 14: return "LZMA    ";
-    case 93: return "Zstd    ";
-    case 95: return "XZ      ";
-    case 98: return "PPMd    ";
-    case 99: return "AES     ";
-    default: return "Unknown ";
-  }
-}
-
-namespace {
 
 // The members as a FirstListed takes them, with the table's limits, so that
 // it is given the members a table would hold.
@@ -442,6 +415,29 @@ bool WalkDirectory(const ByteSource& archive, size_t capacity, size_t* left_out,
 }
 
 }  // namespace
+
+bool DosCodePageHost(uint8_t host) { return host == 0 || host == 6 || host == 11 || host == 14; }
+
+const char* ZipMethodName(uint16_t method) {
+  switch (method) {
+    case 0: return "Stored  ";
+    case 1: return "Shrunk  ";
+    case 2: return "Factor 1";
+    case 3: return "Factor 2";
+    case 4: return "Factor 3";
+    case 5: return "Factor 4";
+    case 6: return "Imploded";
+    case 8: return "Deflated";
+    case 9: return "Deflat64";
+    case 12: return "BZip2   ";
+    case 14: return "LZMA    ";
+    case 93: return "Zstd    ";
+    case 95: return "XZ      ";
+    case 98: return "PPMd    ";
+    case 99: return "AES     ";
+    default: return "Unknown ";
+  }
+}
 
 ZipDirectory ReadZipDirectory(const ByteSource& archive, size_t capacity, size_t* left_out) {
   EntryTable table;
