@@ -299,23 +299,26 @@ bool ZipViewer(ArchiveContext& context, std::string_view path) {
   context.main.SaveScreen(MainScreen::kMain);
   ArchiveWindow window(context, ArchiveFormat::kZip, path);
   window.Draw();
-  // The first page from one walk over the directory is on the terminal
-  // before the table of every member is made (a second walk).
-  const Result<InputFile> file = context.fs.OpenRead(TrimTrailingBlanks(path));
-  ZipFirstPage first = file ? ReadZipFirstPage(FileBytes(*file), context.members, window.PageRows()) : NoEndRecord{};
-  if (std::holds_alternative<NoEndRecord>(first)) {
-    context.main.RestoreScreen(MainScreen::kMain);
-    return false;
+  {
+    // The first page from one walk over the directory is on the terminal
+    // before the table of every member is made (a second walk over the
+    // same open file, closed before the window takes keys).
+    const Result<InputFile> file = context.fs.OpenRead(TrimTrailingBlanks(path));
+    ZipFirstPage first = file ? ReadZipFirstPage(FileBytes(*file), context.members, window.PageRows()) : NoEndRecord{};
+    if (std::holds_alternative<NoEndRecord>(first)) {
+      context.main.RestoreScreen(MainScreen::kMain);
+      return false;
+    }
+    FirstMembers& page = std::get<FirstMembers>(first);
+    window.SetFirstPage(std::move(page.first), page.members);
+    window.ShowLeftOut(page.left_out);
+    window.ShowFirstPage();
+    window.Show();
+    size_t left_out = 0;
+    ZipDirectory directory = ReadZipDirectory(FileBytes(*file), context.members, &left_out);
+    auto* table = std::get_if<EntryTable>(&directory);
+    window.TakeEntries(table ? std::move(*table) : EntryTable{}, left_out);
   }
-  FirstMembers& page = std::get<FirstMembers>(first);
-  window.SetFirstPage(std::move(page.first), page.members);
-  window.ShowLeftOut(page.left_out);
-  window.ShowFirstPage();
-  window.Show();
-  size_t left_out = 0;
-  ZipDirectory directory = ReadZipDirectory(FileBytes(*file), context.members, &left_out);
-  auto* table = std::get_if<EntryTable>(&directory);
-  window.TakeEntries(table ? std::move(*table) : EntryTable{}, left_out);
   window.Run();
   return window.changed();
 }

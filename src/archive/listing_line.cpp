@@ -240,16 +240,6 @@ void OrderAlike(const EntryTable& entries, std::vector<FieldKey>& order, size_t 
   });
 }
 
-// The key of the name field of the table's i-th member.
-FieldKey NameFieldKey(const EntryTable& entries, size_t i) {
-  FieldKey key;
-  key.index = static_cast<uint32_t>(i);
-  const EntryTable::NamedAs named = entries.NameOf(i);
-  if (PlainNameFieldKey(named.name, named.format, named.utf8_name, key)) return key;
-  const std::array<char, 12> shown = ShownNameField(entries[i]);
-  return FieldKeyOf({shown.data(), shown.size()}, key.index);
-}
-
 // The key of the name field of a member.
 FieldKey NameFieldKeyOf(const EntryView& entry, uint32_t index) {
   FieldKey key;
@@ -257,6 +247,15 @@ FieldKey NameFieldKeyOf(const EntryView& entry, uint32_t index) {
   if (PlainNameFieldKey(entry.name(), entry.format, entry.utf8_name, key)) return key;
   const std::array<char, 12> shown = ShownNameField(entry);
   return FieldKeyOf({shown.data(), shown.size()}, index);
+}
+
+// The same of the table's i-th member, its name read without the rest.
+FieldKey NameFieldKey(const EntryTable& entries, size_t i) {
+  FieldKey key;
+  key.index = static_cast<uint32_t>(i);
+  const EntryTable::NamedAs named = entries.NameOf(i);
+  if (PlainNameFieldKey(named.name, named.format, named.utf8_name, key)) return key;
+  return NameFieldKeyOf(entries[i], key.index);
 }
 
 // Of two members alike in their name fields, how the first compares with
